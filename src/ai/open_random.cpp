@@ -1,0 +1,16 @@
+#include "ai/openings.h"
+#include "board/match.h"
+#include "platform/random.h"
+
+namespace travolinde {
+
+char openRandom(const Match& match, Random& random)
+{
+    for (;;) {
+        int i = random.below(kLetters);
+        if (match.available[i] == 1)
+            return match.upperLetters[i];
+    }
+}
+
+} // namespace travolinde

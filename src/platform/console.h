@@ -1,0 +1,45 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace travolinde {
+
+// The window and keyboard the game talks to. Output effects (clearing, colours) depend on
+// whether standard output is a terminal; key waits on whether standard input is one. Tests
+// hand in string streams with both flags off and read the transcript.
+struct Console {
+    std::istream* in = nullptr;
+    std::ostream* out = nullptr;
+    bool outputIsTerminal = false;
+    bool inputIsTerminal = false;
+};
+
+void write(Console& console, std::string_view text);
+
+// "CLS": an empty window with the cursor at the top left; a form feed on a pipe, so a
+// transcript keeps one page per screen.
+void clearScreen(Console& console);
+
+// A colour command such as "3E": background 3, text E, for the whole window. Nothing on a pipe.
+void setColours(Console& console, std::string_view code);
+
+// "PAUSE": the prompt, one key (or one line on a pipe), then a line break.
+void pauseForKey(Console& console);
+
+// One line without its line end ("\n" or "\r\n"); nothing at end of input.
+std::optional<std::string> readLine(Console& console);
+
+// Hands the terminal its own colours back; called on every way out of the program.
+void restoreColours(Console& console);
+
+// The text of the colour command, or empty when the colours stay as they are.
+std::string colourSequence(std::string_view code, bool outputIsTerminal);
+
+// Number of characters in a line as the player typed it: a UTF-8 sequence counts as one,
+// a byte that is not part of valid UTF-8 counts as one too.
+int characterCount(std::string_view line);
+
+} // namespace travolinde

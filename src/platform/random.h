@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace travolinde {
+
+// The random generator, handed to whoever draws: the placement of the letters, the random
+// starter, the level 1 opening and level 7's samples.
+struct Random {
+    virtual ~Random() = default;
+    // Called at every new match.
+    virtual void reseed() = 0;
+    // A uniform whole number from 0 to bound - 1.
+    virtual int below(int bound) = 0;
+};
+
+// The program's generator: reseeded from a high-resolution clock at every match, so two
+// matches begun within the same second still get different boards.
+struct ClockRandom final : Random {
+    std::mt19937_64 engine;
+    void reseed() override;
+    int below(int bound) override;
+};
+
+// A generator for tests: hands out the scripted numbers (each reduced below the bound), then
+// goes on with a fixed-seed sequence so a scripted session never runs dry.
+struct ScriptedRandom final : Random {
+    explicit ScriptedRandom(std::vector<int> script = {}, std::uint64_t seed = 1);
+    std::vector<int> script;
+    std::size_t next = 0;
+    std::mt19937_64 fallback;
+    int draws = 0;
+    void reseed() override { }
+    int below(int bound) override;
+};
+
+} // namespace travolinde
