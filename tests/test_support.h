@@ -1,0 +1,80 @@
+#pragma once
+
+// Small fixtures shared by the tests and the benchmarks.
+
+#include "board/match.h"
+#include "platform/random.h"
+
+#include <cstdlib>
+#include <initializer_list>
+#include <random>
+
+namespace travolinde::testing {
+
+struct Placed {
+    char letter;
+    int row;
+    int col;
+};
+
+// A fresh match with no letter on the board.
+inline Match emptyMatch(int level = 1, int starter = 1)
+{
+    Match match;
+    ScriptedRandom random;
+    initMatch(match, random);
+    match.level = level;
+    match.starter = starter;
+    return match;
+}
+
+inline void putLetter(Match& match, char letter, int row, int col)
+{
+    const int i = letter - 'A';
+    match.board[row][col] = letter;
+    match.letterRow[i] = row;
+    match.letterCol[i] = col;
+}
+
+// A match holding only the listed letters; every letter not listed counts as used, so the
+// rules see exactly these candidates.
+inline Match matchWith(std::initializer_list<Placed> letters, int level = 1, int starter = 1)
+{
+    Match match = emptyMatch(level, starter);
+    match.available.fill(0);
+    for (const Placed& p : letters) {
+        putLetter(match, p.letter, p.row, p.col);
+        match.available[p.letter - 'A'] = 1;
+    }
+    return match;
+}
+
+// Marks a letter as taken, as the game does: flag cleared and the board cell lowered.
+inline void markUsed(Match& match, char letter)
+{
+    const int i = letter - 'A';
+    match.available[i] = 0;
+    char& cell = match.board[match.letterRow[i]][match.letterCol[i]];
+    if (cell == letter)
+        cell = static_cast<char>(letter - 'A' + 'a');
+}
+
+// A whole random board as the game deals it.
+inline Match randomMatch(std::uint64_t seed, int level = 1, int starter = 1)
+{
+    Match match = emptyMatch(level, starter);
+    ScriptedRandom random({}, seed);
+    placeLetters(match, random);
+    locateLetters(match);
+    return match;
+}
+
+// How many random cases a differential check runs: a CI-sized count by default, the full
+// count when TRAVOLINDE_FULL_CHECKS is set in the environment.
+inline int checkCount(int ciCount, int fullCount)
+{
+    const char* full = std::getenv("TRAVOLINDE_FULL_CHECKS");
+    return (full && *full && *full != '0') ? fullCount : ciCount;
+}
+
+} // namespace travolinde::testing
