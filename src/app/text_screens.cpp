@@ -2,36 +2,162 @@
 
 #include "platform/console.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace travolinde {
 
-// Placeholder texts until the full paragraphs are written.
+namespace {
 
-void showIntroduction(Console& console)
-{
+using Paragraph = std::span<const std::string_view>;
+
+// The long texts, one entry per screen line, without the leading space. Full lines are
+// justified by hand to one right edge per paragraph (widened gaps of two or three spaces);
+// the last line of a paragraph, and one that closes a sentence early, stay short.
+// clang-format off
+constexpr std::string_view kIntroduction[] = {
+    "QUESTO GIOCO, DI TIPO COMPETITIVO MA ANCHE RICREATIVO, E' NATO QUASI COL PROPOSITO  DI  DIVERTIRE",
+    "PIU' CHE DI ESSERE UNA DIFFICILE SFIDA CON IL COMPUTER. AD OGNI NUOVA PARTITA IL  PROGRAMMA  CREA",
+    "UNO SCHEMA CASUALE DI LETTERE DELL'ALFABETO, RACCHIUSE IN UNA CORNICE CHE SEGNA IL LIMITE  FISICO",
+    "DEL GIOCO: COSI' OGNI PARTITA E' SEMPRE NUOVA E DIVERSA DA TUTTE LE ALTRE.",
+    "GIOCARE SIGNIFICA DIGITARE UNA LETTERA MAIUSCOLA AD OGNI TURNO; LA LETTERA SCELTA DIVENTA  SUBITO",
+    "MINUSCOLA AL SUO POSTO NELLO SCHEMA, PER INDICARE CHE NESSUNO DEI DUE GIOCATORI PUO' PIU' USARLA.",
+    "LO SCOPO DEL GIOCO E' COMPIERE, PASSANDO DA UNA LETTERA ALL'ALTRA, IL PERCORSO TOTALE PIU'  BREVE",
+    "ATTRAVERSO LE LETTERE CHE SI SONO SCELTE DURANTE LA PARTITA.",
+    "IL COMPUTER PUO' GIOCARE SU 7 LIVELLI, CIOE' CON 7 ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE",
+    "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE SENZA  BADARE  A  QUELLO  DEL  GIOCATORE,  E",
+    "PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.",
+    "NON C'E' ALCUNA GRAFICA VERA E PROPRIA, A PARTE GLI SFONDI E I TESTI COLORATI: TUTTO IL RESTO  E'",
+    "FATTO  CON  I  SOLI  SIMBOLI  DELLA  TASTIERA.  TUTTAVIA   TRAVOLINDE,   PUR   ESSENDO   SOLTANTO",
+    "UN'APPLICAZIONE PER CONSOLE, PUO' METTERE ALLA PROVA,  PARTITA  DOPO  PARTITA,  LA  CAPACITA'  DI",
+    "PRENDERE DECISIONI, IL  SENSO  DELL'ORIENTAMENTO,  LA  LOGICA  E  L'ABILITA'  NELL'OTTIMIZZARE  I",
+    "PERCORSI TRA LUOGHI DIVERSI.",
+    "PER TUTTI QUESTI MOTIVI, A CHI GIOCA PER LA PRIMA VOLTA, L'AUTORE CONSIGLIA VIVAMENTE DI  LEGGERE",
+    "CON ATTENZIONE L'AIUTO DI TRAVOLINDE PRIMA DI GIOCARE. BUON DIVERTIMENTO!!!",
+};
+
+constexpr std::string_view kHelpIntroduction[] = {
+    "-INTRODUZIONE: PER  QUESTO  GIOCO  E' SOLO  NECESSARIA  LA  CONOSCENZA  DELL'ALFABETO.  TRAVOLINDE  E'  UN  GIOCO",
+    "COMPETITIVO MA ANCHE RICREATIVO, NEL QUALE IL COMPUTER E' STATO PROGRAMMATO NON SOLO PER DIVERTIRE, MA ANCHE  PER",
+    "FAR RAGIONARE IN UN MODO INSOLITO, DIVERSO DA QUELLO DI TUTTI I GIORNI.",
+};
+
+constexpr std::string_view kHelpPhilosophy[] = {
+    "-FILOSOFIA DEL GIOCO: I LIVELLI DI DIFFICOLTA'  SONO  STATI  PENSATI  IN  MODO  DA  RENDERE  IL  COMPUTER  SEMPRE",
+    "PIU' COMPETITIVO MAN MANO CHE SI SALE DI LIVELLO; TUTTAVIA IL COMPUTER NON HA MAI LO  SCOPO  DI  FAR  PERDERE  IL",
+    "GIOCATORE: CERCA SOLTANTO DI TRACCIARE IL PERCORSO PIU' BREVE CHE GLI RIESCE, MIGLIORANDO  LA  PROPRIA  POSIZIONE",
+    "SENZA NECESSARIAMENTE PEGGIORARE QUELLA DELL'AVVERSARIO.",
+    "IN QUESTO SENSO SI COMPORTA COME UN ATLETA CHE, IN GARA, NON PENSA AD OSTACOLARE GLI ALTRI CONCORRENTI, MA  CERCA",
+    "SOLO DI MIGLIORARE IL PROPRIO RECORD PERSONALE.",
+};
+
+constexpr std::string_view kHelpLimits[] = {
+    "-LIMITI DEL GIOCO: IL COMPUTER E' POCO COMPETITIVO NEI LIVELLI PIU' BASSI,  SOPRATTUTTO  SE  GIOCA  PER  SECONDO.",
+    "TUTTAVIA, SE SI GIOCA RISPETTANDO LO SPIRITO DEL GIOCO, OPPURE SE IL GIOCATORE LASCIA AL COMPUTER LA PRIMA MOSSA,",
+    "SPESSO IL COMPUTER GIOCA IN MODO STIMOLANTE, E LO FA SEMPRE DI PIU' MAN MANO CHE SI SALE DI LIVELLO.",
+};
+
+constexpr std::string_view kHelpHowToPlay[] = {
+    "-COME SI GIOCA: CI SI MUOVE ALL'INTERNO DELLO SCHEMA DA UNA LETTERA  ALL'ALTRA,  NOTANDO  CHE  LE  LETTERE  USATE ",
+    "DIVENTANO MINUSCOLE E NON POSSONO PIU' ESSERE UTILIZZATE. IL PERCORSO VIENE CALCOLATO AUTOMATICAMENTE IN  METRI  E",
+    "VINCE CHI HA TRACCIATO IL PERCORSO PIU' BREVE ATTRAVERSO LE 13 LETTERE CHE HA SCELTO; TALE PERCORSO  E'  LA  SOMMA",
+    "DEI 12 PERCORSI CHE UNISCONO OGNI LETTERA ALLA SUCCESSIVA.",
+};
+
+constexpr std::string_view kHelpInputRule[] = {
+    "-REGOLA DI INPUT: BISOGNA INSERIRE, OGNI VOLTA CHE IL PROGRAMMA LO CHIEDE, UNA SOLA  LETTERA  MAIUSCOLA,  BADANDO",
+    "CHE SIA TRA QUELLE CONSENTITE; ALTRIMENTI IL PROGRAMMA SEGNALA L'ERRORE E RIPETE LA DOMANDA.",
+};
+
+constexpr std::string_view kHelpOpening[] = {
+    "-INIZIO DI PARTITA: PER VINCERE QUESTO GIOCO BISOGNA COMINCIARE  BENE.  A  VOLTE  NON  E'  COSI'  SEMPLICE  DATA",
+    "LA GRANDE VARIETA' DI APERTURE CASUALI. OVVIAMENTE, LA PRIMA LETTERA SEGNA PERCORSO TOTALE ZERO.",
+};
+
+constexpr std::string_view kHelpMechanism[] = {
+    "-MECCANISMO DEL GIOCO: IL GIOCO FUNZIONA A PARTIRE DAI LIVELLI DI DIFFICOLTA' PIU' BASSI  CON  LE  PIU'  SEMPLICI",
+    "FORMULE SCOLASTICHE, MENTRE NEI LIVELLI PIU' ALTI USA FORMULE RICAVATE DALL'OSSERVAZIONE DI COME SI  RELAZIONANO,",
+    "NELLA PRATICA, LE GRANDEZZE FONDAMENTALI DEL GIOCO: IN QUESTO MODO VIENE CALCOLATO, AD OGNI MOSSA,  UN  VANTAGGIO",
+    "MATEMATICO DI UNA LETTERA RISPETTO AD UN'ALTRA. QUESTO MECCANISMO RESTA VALIDO FINO AL LIVELLO  ESPERTO2,  MENTRE",
+    "IL LIVELLO PROVETTO, DESCRITTO NELLA PAGINA SEGUENTE, SEGUE UN CRITERIO TUTTO SUO.",
+};
+
+constexpr std::string_view kHelpProvetto[] = {
+    "-LIVELLO PROVETTO: QUEST'ULTIMO, PIU' FLESSIBILE DEGLI  ALTRI  LIVELLI,  COMBINA  DUE  MODI  DI  GIOCO  DIVERSI.",
+    "NEL PRIMO MODO IL LIVELLO ELABORA INNUMEREVOLI PERCORSI PARZIALI E UTILIZZA IL  MIGLIORE;  NEL  SECONDO  SCEGLIE",
+    "SEMPLICEMENTE LA LETTERA PIU' VICINA. QUALE DEI DUE MODI VENGA USATO DIPENDE DAL TURNO DI GIOCO  OPPURE  DA  UNA",
+    "SEMPLICE EURISTICA. COSI' IL LIVELLO RISULTA EQUILIBRATO QUANDO IL COMPUTER GIOCA PER PRIMO, E LEGGERMENTE  PIU'",
+    "FORTE QUANDO GIOCA PER SECONDO.",
+};
+
+constexpr std::string_view kHelpLastAdvice[] = {
+    "-ULTIMI CONSIGLI SUL GIOCO: E' CONVENIENTE GIOCARE TUTTI  I  LIVELLI  E  PROVARE  ANCHE  QUELLI  INFERIORI  GIA'",
+    "SUPERATI, PERCHE' A VOLTE POSSONO TORNARE A VINCERE  IN  MODO  DEL  TUTTO  INASPETTATO,  SOPRATTUTTO  QUANDO  IL",
+    "COMPUTER GIOCA PER PRIMO.",
+};
+
+constexpr std::string_view kHelpAuthorNote[] = {
+    "-NOTA DELL'AUTORE:  SE  SI  VEDONO  DELLE  FRASI  AL  POSTO  DELL'INPUT  O  CASELLE  COLORATE   SULLO   SCHERMO",
+    "VUOL DIRE CHE E' STATO PREMUTO INAVVERTITAMENTE UN TASTO DEL MOUSE; IN TAL CASO BASTA PREMERE IL  TASTO  ESCAPE",
+    "PER ELIMINARLE. BUON DIVERTIMENTO!!!",
+};
+// clang-format on
+
+// The first help page, in reading order.
+constexpr Paragraph kHelpFirstPage[] = {
+    kHelpIntroduction,
+    kHelpPhilosophy,
+    kHelpLimits,
+    kHelpHowToPlay,
+    kHelpInputRule,
+    kHelpOpening,
+    kHelpMechanism,
+};
+
+// The second help page: the top level and the closing notes.
+constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAuthorNote};
+
+// A blank line, then every line on its own row, one space in from the edge.
+void writeParagraph(Console& console, Paragraph lines) {
+    write(console, "\n");
+    for (std::string_view line : lines) {
+        write(console, "\n ");
+        write(console, line);
+    }
+}
+
+void writeHelpPage(Console& console, std::span<const Paragraph> sections) {
+    for (Paragraph section : sections)
+        writeParagraph(console, section);
+    write(console, "\n\n ");
+    pauseForKey(console);
+}
+
+} // namespace
+
+void showIntroduction(Console& console) {
     clearScreen(console);
     setColours(console, "3E");
-    write(console, "\n\n                                   INTRODUZIONE AD TRAVOLINDE");
+    write(console, "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE");
+    writeParagraph(console, kIntroduction);
+    // The game screen is wider than a default console window.
     write(console, "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--");
     write(console, "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--");
     write(console, "\n    Press any key to continue... \n    ");
     pauseForKey(console);
 }
 
-void showHelp(Console& console)
-{
+void showHelp(Console& console) {
+    // The menu's colours stay on both pages.
     clearScreen(console);
-    write(console, "\n\n                                              AIUTO DI TRAVOLINDE");
-    write(console, "\n\n ");
-    pauseForKey(console);
+    write(console, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE");
+    writeHelpPage(console, kHelpFirstPage);
     clearScreen(console);
-    write(console, "\n\n ");
-    pauseForKey(console);
+    writeHelpPage(console, kHelpSecondPage);
 }
 
-void showInformation(Console& console)
-{
+void showInformation(Console& console) {
     setColours(console, "3E");
     clearScreen(console);
     const std::string rule(46, '-');

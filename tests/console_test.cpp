@@ -1,0 +1,122 @@
+#include "platform/console.h"
+#include "platform/random.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace travolinde;
+
+TEST(Console, ColourCommandsFollowThePaletteOnlyOnATerminal)
+{
+    struct Case {
+        const char* code;
+        bool terminal;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "3E", true, "\x1b[46;93m\x1b[2J\x1b[H" }, // the menu's aqua on light yellow
+        { "0B", true, "\x1b[40;96m\x1b[2J\x1b[H" }, // level 3
+        { "1F", true, "\x1b[44;97m\x1b[2J\x1b[H" }, // level 7
+        { "8C", true, "\x1b[100;91m\x1b[2J\x1b[H" }, // bright backgrounds use the 100 range
+        { "3E", false, "" }, // a pipe gets no colours at all
+        { "3G", true, "" }, // not a colour: nothing changes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colourSequence(c.code, c.terminal), c.expected) << c.code;
+}
+
+TEST(Console, ClearIsAFormFeedOnAPipeAndAFullClearOnATerminal)
+{
+    std::istringstream in;
+    std::ostringstream pipe, terminal;
+    Console onPipe { &in, &pipe, false, false };
+    Console onTerminal { &in, &terminal, true, false };
+    clearScreen(onPipe);
+    clearScreen(onTerminal);
+    EXPECT_EQ(pipe.str(), "\f");
+    EXPECT_EQ(terminal.str(), "\x1b[H\x1b[2J\x1b[3J");
+}
+
+TEST(Console, LinesDropTheirLineEndOnlyAndTheLastLineCountsWithoutOne)
+{
+    std::istringstream in("a\r\n b \n\r\r\n\nlast");
+    std::ostringstream out;
+    Console console { &in, &out, false, false };
+    EXPECT_EQ(readLine(console), "a");
+    EXPECT_EQ(readLine(console), " b ");
+    EXPECT_EQ(readLine(console), "\r");
+    EXPECT_EQ(readLine(console), "");
+    EXPECT_EQ(readLine(console), "last");
+    EXPECT_EQ(readLine(console), std::nullopt);
+}
+
+TEST(Console, PauseOnAPipeTakesOneLineAndReturnsAtEndOfInput)
+{
+    std::istringstream in("anything\nnext\n");
+    std::ostringstream out;
+    Console console { &in, &out, false, false };
+    pauseForKey(console);
+    EXPECT_EQ(out.str(), "Premere un tasto per continuare . . . \n");
+    EXPECT_EQ(readLine(console), "next");
+    pauseForKey(console); // input has ended: no wait
+    EXPECT_EQ(out.str(), "Premere un tasto per continuare . . . \nPremere un tasto per continuare . . . \n");
+}
+
+TEST(Console, CharactersAreCountedAsTyped)
+{
+    struct Case {
+        const char* line;
+        int count;
+    };
+    const Case cases[] = {
+        { "", 0 },
+        { "A", 1 },
+        { "AB", 2 },
+        { "\xc3\x88", 1 }, // "È" is one character
+        { "\xe2\x82\xac", 1 }, // the euro sign, three bytes
+        { "\xf0\x9f\x98\x80", 1 }, // four bytes
+        { "\xc3", 1 }, // a cut sequence: one stray byte
+        { "\xff\xfe", 2 }, // bytes that are never UTF-8
+        { "\xc3\x41", 2 }, // a lead byte followed by a plain letter
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(characterCount(c.line), c.count) << c.line;
+}
+
+TEST(Random, ScriptedNumbersComeFirstThenAFixedSequence)
+{
+    ScriptedRandom a({ 7, 30, -1 }, 5);
+    EXPECT_EQ(a.below(25), 7);
+    EXPECT_EQ(a.below(25), 5);
+    EXPECT_EQ(a.below(10), 9);
+    ScriptedRandom b({}, 5);
+    ScriptedRandom c({}, 5);
+    for (int i = 0; i < 100; ++i) {
+        int value = b.below(26);
+        EXPECT_EQ(value, c.below(26));
+        EXPECT_GE(value, 0);
+        EXPECT_LT(value, 26);
+    }
+}
+
+TEST(Random, ClockGeneratorIsUniformAndReseedsApart)
+{
+    ClockRandom first, second;
+    first.reseed();
+    second.reseed();
+    int counts[25] = {};
+    bool differ = false;
+    for (int i = 0; i < 25000; ++i) {
+        int value = first.below(25);
+        ASSERT_GE(value, 0);
+        ASSERT_LT(value, 25);
+        ++counts[value];
+        differ = differ || value != second.below(25);
+    }
+    for (int count : counts) {
+        EXPECT_GT(count, 800);
+        EXPECT_LT(count, 1200);
+    }
+    EXPECT_TRUE(differ); // two matches begun in the same second get different boards
+}
