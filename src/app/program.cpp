@@ -16,13 +16,13 @@ namespace {
 
 // One level's match, from the who-starts dialog to its end. True when the player goes back
 // to the menu, false when the program ends.
-bool playLevel(Match& match, Console& console, Random& random)
+bool playLevel(Match& match, Console& console, Random& random, TakeObserver observe)
 {
     if (!chooseStarter(match, console, random))
         return false;
     placeLetters(match, random);
     locateLetters(match);
-    if (runMatch(match, console, random, computerPlayer()) == MatchOutcome::Exit)
+    if (runMatch(match, console, random, computerPlayer(), observe) == MatchOutcome::Exit)
         return false;
     initMatch(match, random);
     return true;
@@ -30,7 +30,7 @@ bool playLevel(Match& match, Console& console, Random& random)
 
 } // namespace
 
-int runProgram(Console& console, Random& random)
+int runProgram(Console& console, Random& random, TakeObserver observe)
 {
     showIntroduction(console);
     Match match;
@@ -46,7 +46,7 @@ int runProgram(Console& console, Random& random)
         if (int level = menuLevel(answer)) {
             setColours(console, levelColours(level));
             match.level = level;
-            if (!playLevel(match, console, random))
+            if (!playLevel(match, console, random, observe))
                 break;
         } else if (answer == "b") {
             showHelp(console);

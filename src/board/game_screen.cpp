@@ -22,15 +22,6 @@ constexpr std::array<std::string_view, 8> kLevelTexts = {
     "                    LIVELLO:(PROVETTO)",
 };
 
-void lowerUsedLetters(Match& match)
-{
-    for (auto& row : match.board)
-        for (char& cell : row)
-            for (int i = 0; i < kLetters; ++i)
-                if (match.available[i] == 0 && cell == match.upperLetters[i])
-                    cell = match.lowerLetters[i];
-}
-
 void appendPath(std::string& text, const std::array<char, kPathLength>& path)
 {
     for (char letter : path) {
@@ -43,6 +34,21 @@ void appendPath(std::string& text, const std::array<char, kPathLength>& path)
 }
 
 } // namespace
+
+void lowerUsedLetters(Match& match)
+{
+    // One used letter at a time over the whole board: each cell still meets the used letters
+    // in letter order, and the board is walked in runs the compiler can widen.
+    for (int i = 0; i < kLetters; ++i) {
+        if (match.available[i] != 0)
+            continue;
+        const char upper = match.upperLetters[i];
+        const char lower = match.lowerLetters[i];
+        for (auto& row : match.board)
+            for (char& cell : row)
+                cell = cell == upper ? lower : cell;
+    }
+}
 
 std::string renderGameScreen(Match& match)
 {

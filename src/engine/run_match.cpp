@@ -2,6 +2,7 @@
 
 #include "board/game_screen.h"
 #include "board/match.h"
+#include "engine/next_move.h"
 #include "engine/player_input.h"
 #include "engine/take_letter.h"
 
@@ -11,12 +12,19 @@ namespace {
 
 enum class Step { Continue, Menu, Exit };
 
-Step playerMove(Match& match, Console& console, PromptKind prompt)
+void take(Match& match, Side side, char letter, TakeObserver observe)
+{
+    takeLetter(match, side, letter);
+    if (observe)
+        observe(match, side, letter);
+}
+
+Step playerMove(Match& match, Console& console, PromptKind prompt, TakeObserver observe)
 {
     PlayerAnswer answer = readPlayerLetter(match, console, prompt);
     switch (answer.kind) {
     case PlayerAnswer::Kind::Letter:
-        takeLetter(match, Side::Player, answer.letter);
+        take(match, Side::Player, answer.letter, observe);
         return Step::Continue;
     case PlayerAnswer::Kind::Menu:
         return Step::Menu;
@@ -29,43 +37,29 @@ Step playerMove(Match& match, Console& console, PromptKind prompt)
 }
 
 void computerMove(Match& match, Console& console, Random& random,
-    void (*choose)(Match&, Console&, Random&))
+    void (*choose)(Match&, Console&, Random&), TakeObserver observe)
 {
     choose(match, console, random);
-    takeLetter(match, Side::Computer, match.computerLetter);
+    take(match, Side::Computer, match.computerLetter, observe);
 }
 
 } // namespace
 
-MatchOutcome runMatch(Match& match, Console& console, Random& random, const ComputerPlayer& computer)
+MatchOutcome runMatch(Match& match, Console& console, Random& random,
+    const ComputerPlayer& computer, TakeObserver observe)
 {
     for (;;) {
         drawGameScreen(match, console);
+        const NextMove next = nextMove(match);
+        if (next.ended)
+            return endMatch(match, console);
         Step step = Step::Continue;
-        const bool playerOpens = match.starter == 1;
-        if (match.playerStarted == 1 && match.computerStarted == 1) {
-            if (match.turn == 0)
-                match.turn = 1;
-            if (match.playerMoved == 1 && match.computerMoved == 1) {
-                ++match.turn;
-                match.playerMoved = match.computerMoved = 0;
-            }
-            if (match.turn == 13)
-                return endMatch(match, console);
-            const bool playerToMove
-                = playerOpens ? match.playerMoved == 0 : match.computerMoved == 1;
-            if (playerToMove)
-                step = playerMove(match, console, PromptKind::Next);
-            else
-                computerMove(match, console, random, computer.chooseMove);
-        } else {
-            const bool playerToStart
-                = playerOpens ? match.playerStarted == 0 : match.computerStarted == 1;
-            if (playerToStart)
-                step = playerMove(match, console, PromptKind::Start);
-            else
-                computerMove(match, console, random, computer.chooseOpening);
-        }
+        if (next.side == Side::Player)
+            step = playerMove(
+                match, console, next.opening ? PromptKind::Start : PromptKind::Next, observe);
+        else
+            computerMove(match, console, random,
+                next.opening ? computer.chooseOpening : computer.chooseMove, observe);
         if (step == Step::Menu)
             return MatchOutcome::Menu;
         if (step == Step::Exit)

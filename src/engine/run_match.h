@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/take_letter.h"
+
 namespace travolinde {
 
 struct Console;
@@ -15,9 +17,15 @@ struct ComputerPlayer {
 
 enum class MatchOutcome { Menu, Exit };
 
+// Looks at the match right after a side has taken a letter, before anything else moves:
+// for checks from outside the game. It must not change the match.
+using TakeObserver = void (*)(const Match& match, Side side, char letter);
+
 // Plays one match from its first screen to the replay question: back to the menu after "0"
 // or a replay "s"/"S", out of the program after "9", any other replay answer or end of input.
-MatchOutcome runMatch(Match& match, Console& console, Random& random, const ComputerPlayer& computer);
+// `observe`, when given, sees the match after every taken letter.
+MatchOutcome runMatch(Match& match, Console& console, Random& random,
+    const ComputerPlayer& computer, TakeObserver observe = nullptr);
 
 // The end-of-match messages, the result and the replay question, under the last screen.
 MatchOutcome endMatch(Match& match, Console& console);

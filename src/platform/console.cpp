@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include "platform/legacy_console.h"
 #include "platform/terminal.h"
 
 #include <array>
@@ -29,11 +30,28 @@ int hexDigit(char c)
     return -1;
 }
 
+// True where the window is cleared and coloured through the system rather than by escape
+// sequences; what was written so far must reach the window first.
+bool throughLegacyConsole(Console& console)
+{
+    if (!console.outputIsTerminal || !legacyConsole())
+        return false;
+    console.out->flush();
+    return true;
+}
+
 } // namespace
 
 void write(Console& console, std::string_view text) { console.out->write(text.data(), static_cast<std::streamsize>(text.size())); }
 
-void clearScreen(Console& console) { write(console, console.outputIsTerminal ? kClearTerminal : "\f"); }
+void clearScreen(Console& console)
+{
+    if (throughLegacyConsole(console)) {
+        clearLegacyConsole();
+        return;
+    }
+    write(console, console.outputIsTerminal ? kClearTerminal : "\f");
+}
 
 std::string colourSequence(std::string_view code, bool outputIsTerminal)
 {
@@ -50,6 +68,11 @@ std::string colourSequence(std::string_view code, bool outputIsTerminal)
 
 void setColours(Console& console, std::string_view code)
 {
+    if (throughLegacyConsole(console)) {
+        if (code.size() == 2 && hexDigit(code[0]) >= 0 && hexDigit(code[1]) >= 0)
+            setLegacyColours(hexDigit(code[0]), hexDigit(code[1]));
+        return;
+    }
     write(console, colourSequence(code, console.outputIsTerminal));
 }
 
@@ -77,7 +100,9 @@ std::optional<std::string> readLine(Console& console)
 
 void restoreColours(Console& console)
 {
-    if (console.outputIsTerminal)
+    if (throughLegacyConsole(console))
+        resetLegacyColours();
+    else if (console.outputIsTerminal)
         write(console, kResetColours);
     console.out->flush();
 }

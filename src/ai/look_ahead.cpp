@@ -1,0 +1,132 @@
+#include "ai/look_ahead.h"
+
+#include "ai/letter_pool.h"
+#include "board/match.h"
+#include "engine/distance.h"
+
+#include <algorithm>
+#include <array>
+
+namespace travolinde {
+
+namespace {
+
+// Leg lengths between the computer's letter and the pool, by pool position, and for each
+// position the other positions from nearest to farthest. A path's length is still summed
+// leg by leg from 0.0 in path order, so every comparison meets the same doubles as a
+// path-by-path reckoning would.
+struct LegTable {
+    int size = 0;
+    std::array<double, kLetters> fromStart {};
+    std::array<std::array<double, kLetters>, kLetters> leg {};
+    std::array<std::array<int, kLetters>, kLetters> nearest {};
+};
+
+void fillLegs(const Match& match, LegTable& legs)
+{
+    const int n = match.poolSize;
+    const int start = letterIndex(match.computerLetter);
+    std::array<int, kLetters> letter {};
+    for (int p = 0; p < n; ++p)
+        letter[p] = letterIndex(match.letterPool[p]);
+
+    legs.size = n;
+    for (int a = 0; a < n; ++a) {
+        const Cell from = letterCell(match, letter[a]);
+        legs.fromStart[a]
+            = cellDistance(match.letterRow[start], match.letterCol[start], from.row, from.col);
+        for (int b = 0; b < n; ++b) {
+            const Cell to = letterCell(match, letter[b]);
+            legs.leg[a][b] = cellDistance(from.row, from.col, to.row, to.col);
+        }
+        auto& order = legs.nearest[a];
+        int k = 0;
+        for (int b = 0; b < n; ++b)
+            if (b != a)
+                order[k++] = b;
+        std::stable_sort(order.begin(), order.begin() + k,
+            [&](int x, int y) { return legs.leg[a][x] < legs.leg[a][y]; });
+    }
+}
+
+// The shortest path's length over every first letter, taking the first letters in pool order
+// so that a tie keeps the earlier one. Beyond the first letter only the length matters, so
+// the later letters are tried nearest first and a branch stops as soon as its running sum
+// reaches the best: adding a leg never makes a sum smaller, so nothing after it can be
+// strictly shorter.
+int bestFirstPosition(const LegTable& legs)
+{
+    const int n = legs.size;
+    double best = 1000.0;
+    int bestFirst = -1;
+    for (int i = 0; i < n; ++i) {
+        const double s1 = 0.0 + legs.fromStart[i];
+        if (s1 >= best)
+            continue;
+        const auto& fromI = legs.nearest[i];
+        for (int a = 0; a < n - 1; ++a) {
+            const int j = fromI[a];
+            const double s2 = s1 + legs.leg[i][j];
+            if (s2 >= best)
+                break;
+            const auto& fromJ = legs.nearest[j];
+            for (int b = 0; b < n - 1; ++b) {
+                const int k = fromJ[b];
+                if (k == i)
+                    continue;
+                const double s3 = s2 + legs.leg[j][k];
+                if (s3 >= best)
+                    break;
+                const auto& fromK = legs.nearest[k];
+                for (int c = 0; c < n - 1; ++c) {
+                    const int l = fromK[c];
+                    if (l == i || l == j)
+                        continue;
+                    const double s4 = s3 + legs.leg[k][l];
+                    if (s4 >= best)
+                        break;
+                    // The last leg: the nearest letter still unused is the shortest ending.
+                    const auto& fromL = legs.nearest[l];
+                    for (int d = 0; d < n - 1; ++d) {
+                        const int m = fromL[d];
+                        if (m == i || m == j || m == k)
+                            continue;
+                        const double s5 = s4 + legs.leg[l][m];
+                        if (s5 < best) {
+                            best = s5;
+                            bestFirst = i;
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return bestFirst;
+}
+
+} // namespace
+
+Proposal lookAheadSearch(Match& match)
+{
+    match.candidatePath[0] = match.computerLetter;
+    compactPool(match);
+    const int n = match.poolSize;
+    if (n < lookAheadDepth)
+        return {};
+
+    LegTable legs;
+    fillLegs(match, legs);
+    const int first = bestFirstPosition(legs);
+
+    // The last path met is the pool's last five positions, from the end backwards.
+    for (int q = 1; q <= lookAheadDepth; ++q)
+        match.candidatePath[q] = match.letterPool[n - q];
+
+    if (first < 0)
+        return {};
+    const char letter = match.letterPool[first];
+    return {letter, letterCell(match, letterIndex(letter))};
+}
+
+} // namespace travolinde

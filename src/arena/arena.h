@@ -1,0 +1,143 @@
+#pragma once
+
+// The arena: whole matches between a computer level and an opponent on the player's side,
+// played with no screen through the game's own turn order, rules and scoring.
+
+#include "board/match.h"
+#include "platform/random.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace travolinde {
+
+struct Console;
+
+namespace arena {
+
+// Who plays the player's side.
+struct Opponent {
+    enum class Kind { Random, Nearest, Level };
+    Kind kind = Kind::Random;
+    int level = 0; // 1 to 7 when kind is Level
+    friend bool operator==(const Opponent&, const Opponent&) = default;
+};
+
+// "random", "nearest" or "level:N".
+std::string opponentName(const Opponent& opponent);
+
+enum class Opener { Player, Computer, Alternate };
+
+struct ArenaOptions {
+    std::vector<int> levels; // the computer's levels, in the order played
+    std::vector<Opponent> opponents; // each level meets each of these
+    bool allLevelOpponents = false; // "level:all": the opponents are the seven levels
+    int matches = 100; // per pairing
+    Opener opener = Opener::Alternate;
+    std::uint64_t seed = 1;
+    bool csv = false;
+};
+
+// A generator that draws the same numbers for the same seed on every platform. The arena
+// seeds each match itself, so the reseed that starts a match changes nothing.
+struct SeededRandom final : Random {
+    explicit SeededRandom(std::uint64_t seed = 0)
+        : engine(seed)
+    {
+    }
+    std::mt19937_64 engine;
+    void reseed() override { }
+    int below(int bound) override;
+};
+
+// The seed of one of the generators of match `index` of a run: the board (stream 0), the
+// computer (1) and the opponent (2). Match k of every pairing gets the same board.
+std::uint64_t matchSeed(std::uint64_t runSeed, int index, int stream);
+
+// Who plays a match, and who opens it (1 the player, 0 the computer, as `starter`).
+struct MatchPlayers {
+    int level = 1;
+    Opponent opponent;
+    int starter = 1;
+};
+
+struct MatchGenerators {
+    Random& board;
+    Random& computer;
+    Random& opponent;
+};
+
+// Time spent choosing letters, in seconds.
+struct MoveClock {
+    std::vector<double> computerMoves; // each computer move, in order
+    double opponentSeconds = 0.0;
+};
+
+// Turns the match into the opponent's mirrored view: the player's cell, letters, path,
+// total and flags stand in the computer's fields (and the computer's in the player's), the
+// starter is turned round, the board and the flags are copied. The view's level and its
+// scratch tables (tour, pool, candidate path) are left as they are: they carry over from one
+// of the opponent's moves to the next.
+void mirrorMatch(const Match& match, Match& view);
+
+// The opponent's letter for the player's move. A level plays its own rule in `view`, which
+// is mirrored from the match and given the opponent's level first.
+char opponentLetter(const Match& match, Match& view, const Opponent& opponent, bool opening,
+    Random& random, Console& console);
+
+// One whole match with no screen. `match` is initialised, gets its letters from the board
+// generator, and is played to its end: the game's turn order, its rules and `takeLetter`,
+// with the used letters lowered wherever the game would draw its screen. `view` is the
+// opponent's own match when it plays a level.
+void playMatch(Match& match, Match& view, const MatchPlayers& players, MatchGenerators& generators,
+    Console& console, MoveClock& clock);
+
+// Times of single moves, kept in narrow logarithmic bins so that a run of any length needs
+// the same memory; the quantiles are good to half a per cent, the maximum is exact.
+struct MoveTimes {
+    MoveTimes();
+    void add(double seconds);
+    double quantile(double q) const; // seconds; 0 when empty
+    std::int64_t count = 0;
+    double maximum = 0.0;
+    std::vector<std::int64_t> bins;
+};
+
+struct PairingResult {
+    int level = 1;
+    Opponent opponent;
+    int matches = 0;
+    int wins = 0; // for the computer
+    int draws = 0;
+    int losses = 0;
+    std::int64_t computerSum = 0, computerSquares = 0;
+    std::int64_t playerSum = 0, playerSquares = 0;
+    double computerMean() const;
+    double computerSpread() const; // standard deviation over the matches
+    double playerMean() const;
+    double playerSpread() const;
+};
+
+struct ArenaReport {
+    std::vector<PairingResult> pairings;
+    std::array<MoveTimes, 8> computerTimes; // by the computer's level, 1 to 7
+    double runSeconds = 0.0;
+    double moveSeconds = 0.0; // both sides' choosing
+};
+
+struct ArenaHooks {
+    // After every match: matches done, matches in the whole run.
+    std::function<void(long long done, long long total)> progress;
+    // Every match at its end, with the index of its pairing in the report.
+    std::function<void(std::size_t pairing, const Match& match)> matchEnded;
+};
+
+// Plays every pairing of the options: for each level, each opponent, `matches` matches.
+ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks = {});
+
+} // namespace arena
+} // namespace travolinde

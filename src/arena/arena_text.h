@@ -1,0 +1,38 @@
+#pragma once
+
+// The arena's command line and the tables it prints.
+
+#include "arena/arena.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace travolinde::arena {
+
+struct ParsedArguments {
+    ArenaOptions options;
+    bool help = false;
+    std::string error; // the complaint about a wrong argument; empty when all is well
+};
+
+// Reads the arguments after the program's name. Without --seed the run takes `clockSeed`.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::uint64_t clockSeed);
+
+// The text of --help.
+std::string helpText();
+
+// The results of every pairing, and the computer's win rates against every level when the
+// opponents are the seven levels: the figures that the seed fixes.
+std::string resultTables(const ArenaReport& report, const ArenaOptions& options);
+
+// The computer's time per move by level, and where the run's time went.
+std::string timeTables(const ArenaReport& report);
+
+// The whole report as text: a heading, the results and the times.
+std::string textReport(const ArenaReport& report, const ArenaOptions& options);
+
+// The same figures in CSV, one table after the other, separated by an empty line.
+std::string csvReport(const ArenaReport& report, const ArenaOptions& options);
+
+} // namespace travolinde::arena

@@ -1,0 +1,277 @@
+#include "ai/computer_player.h"
+#include "ai/nearest_rule.h"
+#include "arena/arena.h"
+#include "arena/arena_text.h"
+#include "board/match.h"
+#include "engine/distance.h"
+#include "engine/run_match.h"
+#include "platform/console.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace travolinde;
+using namespace travolinde::arena;
+using namespace travolinde::testing;
+
+namespace {
+
+struct NullConsole {
+    std::istringstream in;
+    std::ostringstream out;
+    Console console {&in, &out, false, false};
+};
+
+Opponent levelOpponent(int level)
+{
+    return {Opponent::Kind::Level, level};
+}
+
+// Match k of an arena run with the given seed, with the generators the arena gives it.
+struct ArenaMatch {
+    Match match;
+    Match view;
+
+    void play(const MatchPlayers& players, std::uint64_t seed, int k)
+    {
+        SeededRandom board(matchSeed(seed, k, 0));
+        SeededRandom computer(matchSeed(seed, k, 1));
+        SeededRandom opponent(matchSeed(seed, k, 2));
+        MatchGenerators generators {board, computer, opponent};
+        NullConsole null;
+        MoveClock clock;
+        playMatch(match, view, players, generators, null.console, clock);
+    }
+};
+
+int pathTotal(const Match& match, const std::array<char, kPathLength>& path)
+{
+    int total = 0;
+    for (int t = 1; t <= 12; ++t) {
+        const Cell from = letterCell(match, letterIndex(path[t - 1]));
+        const Cell to = letterCell(match, letterIndex(path[t]));
+        total += legMetres(from.row, from.col, to.row, to.col);
+    }
+    return total;
+}
+
+} // namespace
+
+TEST(Arena, TheSameSeedGivesTheSameTables)
+{
+    ArenaOptions options;
+    // The levels and opponents that draw random numbers: the level 1 opening, level 7's
+    // samples, the random opponent.
+    options.levels = {1, 7};
+    options.opponents = {{Opponent::Kind::Random, 0}, levelOpponent(7)};
+    options.matches = checkCount(2, 20);
+    options.seed = 42;
+
+    // The times come after the results in either form; they differ from run to run.
+    auto results = [&options] {
+        const ArenaReport report = runArena(options);
+        const std::string csv = csvReport(report, options);
+        return resultTables(report, options) + csv.substr(0, csv.find("\n\n"));
+    };
+    const std::string first = results();
+    EXPECT_EQ(results(), first);
+
+    options.seed = 43;
+    EXPECT_NE(results(), first) << "the seed must reach the boards";
+}
+
+// The opponent on the player's side, replayed in the game itself: the game's own computer at
+// the opponent's level, on the same board, with the other side opening, while the player
+// types the arena computer's letters. It must take exactly the opponent's letters.
+TEST(Arena, ALevelOpponentPlaysAsTheGameWouldInTheMirroredMatch)
+{
+    const int seeds = checkCount(1, 10);
+    for (int level = 1; level <= 7; ++level)
+        for (int starter : {0, 1})
+            for (int k = 0; k < seeds; ++k) {
+                SCOPED_TRACE("opponent level " + std::to_string(level) + ", starter "
+                    + std::to_string(starter) + ", match " + std::to_string(k));
+                const std::uint64_t seed = 7;
+                MatchPlayers players;
+                players.level = 2;
+                players.opponent = levelOpponent(level);
+                players.starter = starter;
+                ArenaMatch arena;
+                arena.play(players, seed, k);
+
+                Match game;
+                SeededRandom board(matchSeed(seed, k, 0));
+                initMatch(game, board);
+                game.level = level;
+                game.starter = starter == 1 ? 0 : 1;
+                placeLetters(game, board);
+                locateLetters(game);
+                NullConsole typed;
+                std::string lines;
+                for (int t = 0; t <= 12; ++t)
+                    lines += std::string(1, arena.match.computerPath[t]) + "\n";
+                typed.in.str(lines + "n\n");
+                SeededRandom opponentRandom(matchSeed(seed, k, 2));
+                runMatch(game, typed.console, opponentRandom, computerPlayer());
+
+                EXPECT_EQ(std::string(game.computerPath.begin(), game.computerPath.end()),
+                    std::string(arena.match.playerPath.begin(), arena.match.playerPath.end()));
+                EXPECT_EQ(game.playerPath, arena.match.computerPath);
+                EXPECT_EQ(game.computerTotal, arena.match.playerTotal);
+                EXPECT_EQ(game.playerTotal, arena.match.computerTotal);
+            }
+}
+
+// Single positions, against the rules called directly on the position seen from the
+// player's side.
+TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
+{
+    // Player at (10, 10), computer at (0, 0); B is the player's nearest letter, C the
+    // computer's.
+    Match match = matchWith({{'A', 10, 13}, {'B', 12, 12}, {'C', 1, 1}}, 5, 1);
+    match.turn = 4;
+    match.playerStarted = match.computerStarted = 1;
+    match.playerRow = match.playerCol = 10;
+    match.computerRow = match.computerCol = 0;
+    Match view = match;
+    NullConsole null;
+    ScriptedRandom random;
+
+    Match seenByPlayer = match;
+    seenByPlayer.computerRow = seenByPlayer.computerCol = 10;
+    const char direct = nearestRule(seenByPlayer);
+    EXPECT_EQ(direct, 'B');
+    EXPECT_EQ(nearestRule(match), 'C');
+    for (const Opponent& opponent :
+        {Opponent {Opponent::Kind::Nearest, 0}, levelOpponent(1), levelOpponent(2)})
+        EXPECT_EQ(opponentLetter(match, view, opponent, false, random, null.console), direct)
+            << opponentName(opponent);
+
+    // Turn 11 of a match the computer opened, seen from the player's side as a match its
+    // other side opened: three letters free, their centre is (0, 0), and levels 3 and 4 take
+    // the letter there, not the nearest one.
+    Match late = matchWith({{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 6, 0);
+    late.turn = 11;
+    late.playerStarted = late.computerStarted = 1;
+    late.computerMoved = 1;
+    late.playerRow = late.playerCol = 5;
+    late.computerRow = late.computerCol = 20;
+    Match direct34 = late;
+    direct34.starter = 1;
+    direct34.computerRow = direct34.computerCol = 5;
+    direct34.level = 3;
+    chooseMove(direct34, null.console, random);
+    for (int level : {3, 4})
+        EXPECT_EQ(opponentLetter(late, view, levelOpponent(level), false, random, null.console),
+            direct34.computerLetter);
+}
+
+TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
+{
+    ArenaOptions options;
+    options.levels = {2, 7};
+    options.opponents = {{Opponent::Kind::Random, 0}, levelOpponent(5)};
+    options.matches = checkCount(2, 50);
+    options.seed = 3;
+
+    std::vector<PairingResult> recomputed(options.levels.size() * options.opponents.size());
+    std::vector<int> starters;
+    ArenaHooks hooks;
+    hooks.matchEnded = [&](std::size_t p, const Match& match) {
+        std::set<char> letters(match.playerPath.begin(), match.playerPath.begin() + 13);
+        letters.insert(match.computerPath.begin(), match.computerPath.begin() + 13);
+        EXPECT_EQ(letters.size(), 26u) << "both paths hold 13 letters, all 26 used";
+        EXPECT_EQ(match.turn, 13);
+
+        const int computer = pathTotal(match, match.computerPath);
+        const int player = pathTotal(match, match.playerPath);
+        EXPECT_EQ(match.computerTotal, computer);
+        EXPECT_EQ(match.playerTotal, player);
+        PairingResult& r = recomputed[p];
+        ++r.matches;
+        (computer < player ? r.wins : computer == player ? r.draws : r.losses) += 1;
+        r.computerSum += computer;
+        r.playerSum += player;
+        if (p == 0)
+            starters.push_back(match.starter);
+    };
+    const ArenaReport report = runArena(options, hooks);
+
+    ASSERT_EQ(report.pairings.size(), recomputed.size());
+    for (std::size_t p = 0; p < recomputed.size(); ++p) {
+        const PairingResult& got = report.pairings[p];
+        EXPECT_EQ(got.matches, options.matches);
+        EXPECT_EQ(got.wins, recomputed[p].wins);
+        EXPECT_EQ(got.draws, recomputed[p].draws);
+        EXPECT_EQ(got.losses, recomputed[p].losses);
+        EXPECT_DOUBLE_EQ(got.computerMean(), recomputed[p].computerMean());
+        EXPECT_DOUBLE_EQ(got.playerMean(), recomputed[p].playerMean());
+    }
+    EXPECT_EQ(report.pairings[0].level, 2);
+    EXPECT_EQ(report.pairings[3].opponent, levelOpponent(5));
+    for (std::size_t k = 0; k < starters.size(); ++k)
+        EXPECT_EQ(starters[k], k % 2 == 0 ? 1 : 0) << "the opener alternates, the player first";
+    EXPECT_EQ(report.computerTimes[7].count, 13 * 2 * options.matches);
+    EXPECT_EQ(report.computerTimes[1].count, 0);
+}
+
+TEST(Arena, SpreadAndMoveTimes)
+{
+    PairingResult r;
+    for (int total : {10, 20, 30, 40}) {
+        ++r.matches;
+        r.computerSum += total;
+        r.computerSquares += total * total;
+    }
+    EXPECT_DOUBLE_EQ(r.computerMean(), 25.0);
+    EXPECT_NEAR(r.computerSpread(), 12.9099, 1e-4); // over n - 1
+
+    MoveTimes times;
+    EXPECT_EQ(times.quantile(0.5), 0.0);
+    for (int ms = 1; ms <= 100; ++ms)
+        times.add(ms / 1000.0);
+    EXPECT_NEAR(times.quantile(0.5), 0.050, 0.050 * 0.005);
+    EXPECT_NEAR(times.quantile(0.99), 0.099, 0.099 * 0.005);
+    EXPECT_EQ(times.maximum, 0.100);
+    EXPECT_LE(times.quantile(1.0), 0.100);
+}
+
+TEST(Arena, CommandLine)
+{
+    auto parse = [](std::vector<std::string> arguments) { return parseArguments(arguments, 99); };
+
+    ParsedArguments plain = parse({});
+    EXPECT_TRUE(plain.error.empty());
+    EXPECT_EQ(plain.options.levels.size(), 7u);
+    EXPECT_EQ(plain.options.opponents, std::vector<Opponent> {Opponent {}});
+    EXPECT_EQ(plain.options.matches, 100);
+    EXPECT_EQ(plain.options.seed, 99u);
+    EXPECT_EQ(plain.options.opener, Opener::Alternate);
+
+    ParsedArguments full = parse({"--level", "5", "--opponent=level:all", "--matches", "7",
+        "--opener", "computer", "--seed=18446744073709551615", "--csv"});
+    ASSERT_TRUE(full.error.empty()) << full.error;
+    EXPECT_EQ(full.options.levels, std::vector<int> {5});
+    EXPECT_EQ(full.options.opponents.size(), 7u);
+    EXPECT_TRUE(full.options.allLevelOpponents);
+    EXPECT_EQ(full.options.matches, 7);
+    EXPECT_EQ(full.options.opener, Opener::Computer);
+    EXPECT_EQ(full.options.seed, 18446744073709551615u);
+    EXPECT_TRUE(full.options.csv);
+    EXPECT_EQ(parse({"--opponent", "level:3"}).options.opponents,
+        std::vector<Opponent> {levelOpponent(3)});
+    EXPECT_TRUE(parse({"--help"}).help);
+
+    for (const std::vector<std::string>& wrong :
+        std::vector<std::vector<std::string>> {{"--level", "8"}, {"--level", "0"}, {"--level"},
+            {"--matches", "0"}, {"--matches", "-3"}, {"--matches", "1000001"}, {"--matches", "12x"},
+            {"--opponent", "level:9"}, {"--opponent", "level:"}, {"--opponent", "strong"},
+            {"--opener", "both"}, {"--seed", "18446744073709551616"}, {"--seed", "+1"},
+            {"--csv=yes"}, {"--colour"}, {"5"}})
+        EXPECT_FALSE(parse(wrong).error.empty()) << wrong[0];
+}

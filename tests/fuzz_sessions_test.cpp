@@ -1,0 +1,141 @@
+// Replays the fuzzer's saved sessions as ordinary tests: the seed sessions, and every input
+// that once broke the program (kept in fuzz/regressions with a note of what it broke). Each
+// runs the whole program with the match checked after every taken letter; a broken rule
+// aborts with its message. Also checks that the checks themselves notice a broken match.
+
+#include "fuzz/fuzz_session.h"
+
+#include "engine/take_letter.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace travolinde;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFuzzFolder = fs::path(__FILE__).parent_path() / "fuzz";
+
+std::vector<std::string> savedInputs()
+{
+    std::vector<std::string> names;
+    for (const char* folder : {"corpus", "regressions"}) {
+        if (!fs::is_directory(kFuzzFolder / folder))
+            continue;
+        for (const auto& entry : fs::directory_iterator(kFuzzFolder / folder))
+            if (entry.is_regular_file() && entry.path().extension() != ".md")
+                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SavedSession : public ::testing::TestWithParam<std::string> { };
+
+TEST_P(SavedSession, RunsToItsEndWithEveryRuleKept)
+{
+    std::ifstream file(kFuzzFolder / GetParam(), std::ios::binary);
+    ASSERT_TRUE(file) << GetParam();
+    const std::string bytes(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    fuzz::runSession(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedSession, ::testing::ValuesIn(savedInputs()),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+        std::string name = info.param;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+// A match in turn 2 as the game leaves it right after the player's letter: both started,
+// both moved in turn 1, the player has taken its letter of turn 2 (still upper case).
+struct Played {
+    Match match;
+    char letter = 'E';
+    fuzz::TakeHistory history {4, 1};
+};
+
+Played playedMatch()
+{
+    Played p;
+    p.match = travolinde::testing::randomMatch(7, 7, 1);
+    Match& m = p.match;
+    const char order[] = {'A', 'B', 'C', 'D'};
+    takeLetter(m, Side::Player, order[0]);
+    takeLetter(m, Side::Computer, order[1]);
+    m.turn = 1;
+    takeLetter(m, Side::Player, order[2]);
+    takeLetter(m, Side::Computer, order[3]);
+    m.turn = 2;
+    m.playerMoved = m.computerMoved = 0;
+    for (char c : order)
+        travolinde::testing::markUsed(m, c);
+    takeLetter(m, Side::Player, p.letter);
+    return p;
+}
+
+TEST(FuzzChecks, AcceptTheGamesOwnState)
+{
+    Played p = playedMatch();
+    EXPECT_EQ(fuzz::brokenInvariant(p.match, Side::Player, p.letter, p.history), "");
+}
+
+TEST(FuzzChecks, NoticeEachKindOfBrokenMatch)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Played&)> breakIt;
+    };
+    const std::vector<Case> cases = {
+        {"a stray letter on the board",
+            [](Played& p) {
+                auto& cell = p.match.board[p.match.letterRow[25]][p.match.letterCol[25]];
+                p.match.board[(p.match.letterRow[25] + 1) % kRows][p.match.letterCol[25]] = cell;
+            }},
+        {"a used letter still upper case",
+            [](Played& p) { p.match.board[p.match.letterRow[0]][p.match.letterCol[0]] = 'A'; }},
+        {"a letter in both paths", [](Played& p) { p.match.computerPath[2] = 'E'; }},
+        {"a used letter still free", [](Played& p) { p.match.available[1] = 1; }},
+        {"a total off by one", [](Played& p) { p.match.computerTotal += 1; }},
+        {"the turn out of range", [](Played& p) { p.match.turn = 14; }},
+        {"a taken letter not in the path", [](Played& p) { p.letter = 'F'; }},
+        {"the taken count not grown by one", [](Played& p) { p.history.taken = 5; }},
+        {"a moved flag wrong", [](Played& p) { p.match.computerMoved = 1; }},
+        {"tourFree left dirty", [](Played& p) { p.match.tourFree[3] = 0; }},
+        {"a free letter missing from the pool", [](Played& p) { p.match.poolSize = 10; }},
+        {"a letter twice in the pool", [](Played& p) { p.match.letterPool[1] = 'A'; }},
+    };
+    for (const Case& c : cases) {
+        Played p = playedMatch();
+        c.breakIt(p);
+        EXPECT_NE(fuzz::brokenInvariant(p.match, Side::Player, p.letter, p.history), "") << c.what;
+    }
+}
+
+TEST(FuzzChecks, StopAProgramThatWritesWithoutReading)
+{
+    fuzz::BoundedSink sink;
+    sink.limit = 100;
+    std::ostream out(&sink);
+    EXPECT_DEATH(
+        {
+            for (;;)
+                out << "a screen that is drawn again and again\n";
+        },
+        "no longer reads");
+}
+
+} // namespace
