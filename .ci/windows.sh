@@ -49,6 +49,7 @@ finish() {
   rm -rf "$scratch"
 }
 trap finish EXIT
+mkdir -p "$WINEPREFIX"
 wineserver -p
 timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 
@@ -57,8 +58,13 @@ timeout 900 ctest --test-dir "$windows_build" --output-on-failure -j2 --timeout 
 
 echo "== piped sessions: Windows against Linux, byte for byte"
 same() { # name, answers file, Linux program, Windows program
-  timeout 120 "$3" <"$2" >"$scratch/linux.out"
-  timeout 120 wine "$4" <"$2" >"$scratch/windows.out"
+  local linux=0 windows=0
+  timeout 120 "$3" <"$2" >"$scratch/linux.out" || linux=$?
+  timeout 120 wine "$4" <"$2" >"$scratch/windows.out" || windows=$?
+  if [ "$linux" != 0 ] || [ "$windows" != 0 ]; then
+    echo "$1: exit status $linux on Linux, $windows under wine (0 expected on both)"
+    exit 1
+  fi
   if ! cmp "$scratch/linux.out" "$scratch/windows.out"; then
     echo "$1: the Windows transcript differs from the Linux one"
     exit 1

@@ -13,8 +13,14 @@ std::string runGame(const std::string& input, int& status)
 {
     const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_input.txt";
     std::ofstream(inputPath, std::ios::binary) << input;
-    const std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" < \"" + inputPath + "\"";
+    std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" < \"" + inputPath + "\"";
+#ifdef _WIN32
+    // cmd /c drops the first and the last quote of its command line.
+    command = "\"" + command + "\"";
+    FILE* game = popen(command.c_str(), "rb");
+#else
     FILE* game = popen(command.c_str(), "r");
+#endif
     std::string out;
     char buffer[4096];
     for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, game)) > 0;)

@@ -119,6 +119,7 @@ bool standardInputIsTerminal()
 {
     return isConsole(STD_INPUT_HANDLE);
 }
+
 bool standardOutputIsTerminal()
 {
     return isConsole(STD_OUTPUT_HANDLE);
@@ -126,10 +127,12 @@ bool standardOutputIsTerminal()
 
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
-    // Bytes pass unchanged in both directions, as on POSIX: "\n" is not widened to "\r\n" on
-    // the way out, and a "\r" read before "\n" is dropped by the line reader itself.
-    _setmode(_fileno(stdin), _O_BINARY);
+    // Bytes pass unchanged, as on POSIX: "\n" is not widened to "\r\n" on the way out, and on a
+    // pipe a "\r" before "\n" is dropped by the line reader itself. A console keeps its text
+    // mode for reading, where Ctrl-Z at the start of a line ends the input.
     _setmode(_fileno(stdout), _O_BINARY);
+    if (!inputIsTerminal)
+        _setmode(_fileno(stdin), _O_BINARY);
 
     inputHandle = GetStdHandle(STD_INPUT_HANDLE);
     outputHandle = GetStdHandle(STD_OUTPUT_HANDLE);
