@@ -19,7 +19,7 @@ std::vector<Match> midGameBoards(int count)
     std::vector<Match> boards;
     for (int seed = 1; seed <= count; ++seed) {
         Match match = randomMatch(static_cast<std::uint64_t>(seed), 2);
-        for (char letter : { 'A', 'F', 'K', 'P', 'T' })
+        for (char letter : {'A', 'F', 'K', 'P', 'T'})
             markUsed(match, letter);
         match.computerRow = match.letterRow[0];
         match.computerCol = match.letterCol[0];

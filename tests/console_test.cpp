@@ -15,12 +15,12 @@ TEST(Console, ColourCommandsFollowThePaletteOnlyOnATerminal)
         const char* expected;
     };
     const Case cases[] = {
-        { "3E", true, "\x1b[46;93m\x1b[2J\x1b[H" }, // the menu's aqua on light yellow
-        { "0B", true, "\x1b[40;96m\x1b[2J\x1b[H" }, // level 3
-        { "1F", true, "\x1b[44;97m\x1b[2J\x1b[H" }, // level 7
-        { "8C", true, "\x1b[100;91m\x1b[2J\x1b[H" }, // bright backgrounds use the 100 range
-        { "3E", false, "" }, // a pipe gets no colours at all
-        { "3G", true, "" }, // not a colour: nothing changes
+        {"3E", true, "\x1b[46;93m\x1b[2J\x1b[H"}, // the menu's aqua on light yellow
+        {"0B", true, "\x1b[40;96m\x1b[2J\x1b[H"}, // level 3
+        {"1F", true, "\x1b[44;97m\x1b[2J\x1b[H"}, // level 7
+        {"8C", true, "\x1b[100;91m\x1b[2J\x1b[H"}, // bright backgrounds use the 100 range
+        {"3E", false, ""}, // a pipe gets no colours at all
+        {"3G", true, ""}, // not a colour: nothing changes
     };
     for (const Case& c : cases)
         EXPECT_EQ(colourSequence(c.code, c.terminal), c.expected) << c.code;
@@ -30,8 +30,8 @@ TEST(Console, ClearIsAFormFeedOnAPipeAndAFullClearOnATerminal)
 {
     std::istringstream in;
     std::ostringstream pipe, terminal;
-    Console onPipe { &in, &pipe, false, false };
-    Console onTerminal { &in, &terminal, true, false };
+    Console onPipe {&in, &pipe, false, false};
+    Console onTerminal {&in, &terminal, true, false};
     clearScreen(onPipe);
     clearScreen(onTerminal);
     EXPECT_EQ(pipe.str(), "\f");
@@ -42,7 +42,7 @@ TEST(Console, LinesDropTheirLineEndOnlyAndTheLastLineCountsWithoutOne)
 {
     std::istringstream in("a\r\n b \n\r\r\n\nlast");
     std::ostringstream out;
-    Console console { &in, &out, false, false };
+    Console console {&in, &out, false, false};
     EXPECT_EQ(readLine(console), "a");
     EXPECT_EQ(readLine(console), " b ");
     EXPECT_EQ(readLine(console), "\r");
@@ -55,12 +55,13 @@ TEST(Console, PauseOnAPipeTakesOneLineAndReturnsAtEndOfInput)
 {
     std::istringstream in("anything\nnext\n");
     std::ostringstream out;
-    Console console { &in, &out, false, false };
+    Console console {&in, &out, false, false};
     pauseForKey(console);
     EXPECT_EQ(out.str(), "Premere un tasto per continuare . . . \n");
     EXPECT_EQ(readLine(console), "next");
     pauseForKey(console); // input has ended: no wait
-    EXPECT_EQ(out.str(), "Premere un tasto per continuare . . . \nPremere un tasto per continuare . . . \n");
+    EXPECT_EQ(out.str(),
+        "Premere un tasto per continuare . . . \nPremere un tasto per continuare . . . \n");
 }
 
 TEST(Console, CharactersAreCountedAsTyped)
@@ -70,15 +71,12 @@ TEST(Console, CharactersAreCountedAsTyped)
         int count;
     };
     const Case cases[] = {
-        { "", 0 },
-        { "A", 1 },
-        { "AB", 2 },
-        { "\xc3\x88", 1 }, // "È" is one character
-        { "\xe2\x82\xac", 1 }, // the euro sign, three bytes
-        { "\xf0\x9f\x98\x80", 1 }, // four bytes
-        { "\xc3", 1 }, // a cut sequence: one stray byte
-        { "\xff\xfe", 2 }, // bytes that are never UTF-8
-        { "\xc3\x41", 2 }, // a lead byte followed by a plain letter
+        {"", 0}, {"A", 1}, {"AB", 2}, {"\xc3\x88", 1}, // "È" is one character
+        {"\xe2\x82\xac", 1}, // the euro sign, three bytes
+        {"\xf0\x9f\x98\x80", 1}, // four bytes
+        {"\xc3", 1}, // a cut sequence: one stray byte
+        {"\xff\xfe", 2}, // bytes that are never UTF-8
+        {"\xc3\x41", 2}, // a lead byte followed by a plain letter
     };
     for (const Case& c : cases)
         EXPECT_EQ(characterCount(c.line), c.count) << c.line;
@@ -86,7 +84,7 @@ TEST(Console, CharactersAreCountedAsTyped)
 
 TEST(Random, ScriptedNumbersComeFirstThenAFixedSequence)
 {
-    ScriptedRandom a({ 7, 30, -1 }, 5);
+    ScriptedRandom a({7, 30, -1}, 5);
     EXPECT_EQ(a.below(25), 7);
     EXPECT_EQ(a.below(25), 5);
     EXPECT_EQ(a.below(10), 9);

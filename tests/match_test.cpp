@@ -28,7 +28,7 @@ TEST(Match, InitialisationResetsEverythingButTheMenuChoices)
         EXPECT_EQ(match.available[i], 1);
         EXPECT_EQ(match.tourFree[i], 1);
         EXPECT_EQ(match.letterPool[i], 'A' + i);
-        EXPECT_EQ(match.tourCells[i], (Cell { 100, 100 }));
+        EXPECT_EQ(match.tourCells[i], (Cell {100, 100}));
     }
     EXPECT_EQ(match.poolSize, 26);
     EXPECT_EQ(match.turn, 0);
@@ -38,7 +38,8 @@ TEST(Match, InitialisationResetsEverythingButTheMenuChoices)
     for (char c : match.candidatePath)
         EXPECT_EQ(c, ' ');
     EXPECT_TRUE(match.moveAnswer.empty());
-    EXPECT_EQ(match.trialCounts, (std::array<int, 10> { 60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5 }));
+    EXPECT_EQ(match.trialCounts,
+        (std::array<int, 10> {60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5}));
 }
 
 TEST(Match, BorderCellsRunRoundTheRingWithEveryCornerTwice)
@@ -49,9 +50,16 @@ TEST(Match, BorderCellsRunRoundTheRingWithEveryCornerTwice)
         Cell cell;
     };
     const Case cases[] = {
-        { 0, { 0, 0 } }, { 39, { 0, 39 } }, { 40, { 0, 39 } }, { 64, { 24, 39 } },
-        { 65, { 24, 0 } }, { 104, { 24, 39 } }, { 105, { 0, 0 } }, { 129, { 24, 0 } },
-        { 50, { 10, 39 } }, { 110, { 5, 0 } },
+        {0, {0, 0}},
+        {39, {0, 39}},
+        {40, {0, 39}},
+        {64, {24, 39}},
+        {65, {24, 0}},
+        {104, {24, 39}},
+        {105, {0, 0}},
+        {129, {24, 0}},
+        {50, {10, 39}},
+        {110, {5, 0}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(match.borderCells[c.k], c.cell) << c.k;
@@ -61,7 +69,7 @@ TEST(Match, PlacementDrawsRowThenColumnAndDrawsBothAgainOnACollision)
 {
     Match match = emptyMatch();
     // A at (0, 0); B collides there and is redrawn at (24, 39); the rest follow.
-    std::vector<int> script = { 0, 0, 0, 0, 24, 39 };
+    std::vector<int> script = {0, 0, 0, 0, 24, 39};
     for (int i = 2; i < kLetters; ++i) {
         script.push_back(i);
         script.push_back(i + 10);
@@ -70,9 +78,9 @@ TEST(Match, PlacementDrawsRowThenColumnAndDrawsBothAgainOnACollision)
     placeLetters(match, random);
     locateLetters(match);
     EXPECT_EQ(random.draws, 54);
-    EXPECT_EQ(letterCell(match, 0), (Cell { 0, 0 }));
-    EXPECT_EQ(letterCell(match, 1), (Cell { 24, 39 }));
-    EXPECT_EQ(letterCell(match, 25), (Cell { 25 % 25, 35 }));
+    EXPECT_EQ(letterCell(match, 0), (Cell {0, 0}));
+    EXPECT_EQ(letterCell(match, 1), (Cell {24, 39}));
+    EXPECT_EQ(letterCell(match, 25), (Cell {25 % 25, 35}));
 }
 
 TEST(Match, RandomBoardsHold26LettersOnDistinctCells)
@@ -86,7 +94,7 @@ TEST(Match, RandomBoardsHold26LettersOnDistinctCells)
                 blanks += match.board[r][c] == ' ' ? 1 : 0;
         for (int i = 0; i < kLetters; ++i) {
             EXPECT_EQ(match.board[match.letterRow[i]][match.letterCol[i]], 'A' + i);
-            cells.insert({ match.letterRow[i], match.letterCol[i] });
+            cells.insert({match.letterRow[i], match.letterCol[i]});
         }
         EXPECT_EQ(cells.size(), 26u);
         EXPECT_EQ(blanks, 974);
@@ -95,7 +103,7 @@ TEST(Match, RandomBoardsHold26LettersOnDistinctCells)
 
 TEST(Match, TakingLettersAddsEachLegsWholeMetres)
 {
-    Match match = matchWith({ { 'A', 0, 0 }, { 'B', 1, 1 }, { 'C', 3, 3 }, { 'D', 10, 10 }, { 'E', 12, 12 } });
+    Match match = matchWith({{'A', 0, 0}, {'B', 1, 1}, {'C', 3, 3}, {'D', 10, 10}, {'E', 12, 12}});
     takeLetter(match, Side::Player, 'A'); // a start letter adds nothing
     EXPECT_EQ(match.playerTotal, 0);
     EXPECT_EQ(match.playerStarted, 1);
@@ -106,7 +114,7 @@ TEST(Match, TakingLettersAddsEachLegsWholeMetres)
     takeLetter(match, Side::Player, 'C'); // 2.83 counts 2: 3 in all, not 4
     EXPECT_EQ(match.playerTotal, 3);
     EXPECT_EQ(match.playerPath[2], 'C');
-    EXPECT_EQ((Cell { match.playerRow, match.playerCol }), (Cell { 3, 3 }));
+    EXPECT_EQ((Cell {match.playerRow, match.playerCol}), (Cell {3, 3}));
 
     match.computerTotal = 17;
     match.computerRow = match.computerCol = 10;

@@ -16,13 +16,13 @@ TEST(NearestLetter, TiesGoToTheUpperRowThenTheLeftColumn)
         const char* why;
     };
     const Case cases[] = {
-        { { 'A', 10, 13 }, { 'B', 12, 12 }, 'B', "2.83 beats 3" },
-        { { 'A', 12, 10 }, { 'B', 8, 10 }, 'B', "equal distances: the upper row" },
-        { { 'A', 10, 12 }, { 'B', 10, 8 }, 'B', "same row: the left column" },
-        { { 'A', 11, 8 }, { 'B', 9, 12 }, 'B', "upper row although further right" },
+        {{'A', 10, 13}, {'B', 12, 12}, 'B', "2.83 beats 3"},
+        {{'A', 12, 10}, {'B', 8, 10}, 'B', "equal distances: the upper row"},
+        {{'A', 10, 12}, {'B', 10, 8}, 'B', "same row: the left column"},
+        {{'A', 11, 8}, {'B', 9, 12}, 'B', "upper row although further right"},
     };
     for (const Case& c : cases) {
-        Match match = matchWith({ c.a, c.b });
+        Match match = matchWith({c.a, c.b});
         match.computerRow = match.computerCol = 10;
         EXPECT_EQ(nearestRule(match), c.expected) << c.why;
     }
@@ -31,25 +31,25 @@ TEST(NearestLetter, TiesGoToTheUpperRowThenTheLeftColumn)
 TEST(NearestLetter, WholeDistancesCountAlikeAndTheFirstMetWins)
 {
     // About 5.83 (first in scan order) and 5.10 from (0, 0): both count as 5.
-    Match match = matchWith({ { 'A', 3, 5 }, { 'B', 5, 1 } });
-    EXPECT_EQ(nearestAvailableLetter(match, { 0, 0 }, 0, 24, 0, 39, true), (Cell { 3, 5 }));
-    EXPECT_EQ(nearestAvailableLetter(match, { 0, 0 }, 0, 24, 0, 39, false), (Cell { 5, 1 }));
+    Match match = matchWith({{'A', 3, 5}, {'B', 5, 1}});
+    EXPECT_EQ(nearestAvailableLetter(match, {0, 0}, 0, 24, 0, 39, true), (Cell {3, 5}));
+    EXPECT_EQ(nearestAvailableLetter(match, {0, 0}, 0, 24, 0, 39, false), (Cell {5, 1}));
 }
 
 TEST(NearestLetter, RangesAreClippedAndUsedLettersNeverCount)
 {
-    Match match = matchWith({ { 'A', 0, 0 }, { 'B', 24, 39 }, { 'C', 12, 20 } });
+    Match match = matchWith({{'A', 0, 0}, {'B', 24, 39}, {'C', 12, 20}});
     markUsed(match, 'C');
-    EXPECT_EQ(nearestAvailableLetter(match, { 12, 20 }, -5, 40, -5, 60, false), (Cell { 24, 39 }));
-    EXPECT_EQ(nearestAvailableLetter(match, { 12, 20 }, -5, 10, -5, 10, false), (Cell { 0, 0 }));
-    EXPECT_EQ(nearestAvailableLetter(match, { 12, 20 }, 20, 30, 30, 50, false), (Cell { 24, 39 }));
-    EXPECT_EQ(nearestAvailableLetter(match, { 12, 20 }, 5, 20, 5, 30, false), std::nullopt);
-    EXPECT_EQ(nearestAvailableLetter(match, { 12, 20 }, 30, 40, 0, 39, false), std::nullopt);
+    EXPECT_EQ(nearestAvailableLetter(match, {12, 20}, -5, 40, -5, 60, false), (Cell {24, 39}));
+    EXPECT_EQ(nearestAvailableLetter(match, {12, 20}, -5, 10, -5, 10, false), (Cell {0, 0}));
+    EXPECT_EQ(nearestAvailableLetter(match, {12, 20}, 20, 30, 30, 50, false), (Cell {24, 39}));
+    EXPECT_EQ(nearestAvailableLetter(match, {12, 20}, 5, 20, 5, 30, false), std::nullopt);
+    EXPECT_EQ(nearestAvailableLetter(match, {12, 20}, 30, 40, 0, 39, false), std::nullopt);
 }
 
 TEST(NearestRule, TakesTheLastLetterWhereverItLies)
 {
-    Match match = matchWith({ { 'A', 0, 0 }, { 'Z', 24, 39 } });
+    Match match = matchWith({{'A', 0, 0}, {'Z', 24, 39}});
     markUsed(match, 'A');
     match.computerRow = match.computerCol = 0;
     EXPECT_EQ(nearestRule(match), 'Z');
@@ -96,6 +96,6 @@ TEST(OpenRandom, DrawsUntilItMeetsAFreeLetter)
     Match match = randomMatch(1);
     markUsed(match, 'C');
     markUsed(match, 'D');
-    ScriptedRandom random({ 2, 3, 29, 30 });
+    ScriptedRandom random({2, 3, 29, 30});
     EXPECT_EQ(openRandom(match, random), 'E'); // C, D, D again (29 mod 26), then E
 }

@@ -55,7 +55,8 @@ TEST(PipeSession, AScriptOfAnswersPlaysAWholeMatchToTheReplayQuestion)
     for (std::size_t at = out.find("INSERISCI POSIZIONE"); at != std::string::npos;
          at = out.find("INSERISCI POSIZIONE", at + 1))
         ++prompts;
-    for (std::size_t at = out.find("\n ERRORE"); at != std::string::npos; at = out.find("\n ERRORE", at + 1))
+    for (std::size_t at = out.find("\n ERRORE"); at != std::string::npos;
+         at = out.find("\n ERRORE", at + 1))
         ++refusals;
     EXPECT_EQ(prompts - refusals, 13u);
     EXPECT_EQ(pages, 3 + prompts + 13 + 1);

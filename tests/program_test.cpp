@@ -20,9 +20,9 @@ namespace {
 
 // Rows then columns of A to Z: A in the top left corner, B in the bottom right one, C in the
 // last column, the rest on a diagonal.
-const std::vector<int> kPlacement = { 0, 0, 24, 39, 5, 39, 1, 3, 2, 4, 3, 5, 4, 6, 5, 7, 6, 8, 7,
-    9, 8, 10, 9, 11, 10, 12, 11, 13, 12, 14, 13, 15, 14, 16, 15, 17, 16, 18, 17, 19, 18, 20, 19, 21,
-    20, 22, 21, 23, 22, 24, 23, 25 };
+const std::vector<int> kPlacement = {0, 0, 24, 39, 5, 39, 1, 3, 2, 4, 3, 5, 4, 6, 5, 7, 6, 8, 7, 9,
+    8, 10, 9, 11, 10, 12, 11, 13, 12, 14, 13, 15, 14, 16, 15, 17, 16, 18, 17, 19, 18, 20, 19, 21,
+    20, 22, 21, 23, 22, 24, 23, 25};
 
 const std::string kFirstScreen = R"(
                                     TRAVOLINDE                      LIVELLO:(FACILE)
@@ -61,19 +61,23 @@ const std::string kFirstScreen = R"(
  PERCORSO COMPUTER: 
 )";
 
-const std::string kStartPrompt = "\n PREMI IL TASTO MAIUSCOLE! (Inserisci 0 per il Menu oppure 9 per "
-                                 "l'Uscita dal programma)\n INSERISCI POSIZIONE DI PARTENZA: ";
-const std::string kNextPrompt = "\n PREMI IL TASTO MAIUSCOLE! (Inserisci 0 per il Menu oppure 9 per "
-                                "l'Uscita dal programma)\n INSERISCI POSIZIONE DI ARRIVO: ";
-const std::string kMenuError = "\n\n ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN "
-                               "LIVELLO DA 1 A 7. RIPROVA!\n Premere un tasto per continuare . . . \n";
-const std::string kStarterError
-    = "\n\n ERRORE, DEVI INSERIRE UN NUMERO DA 1 A 3, RIPETI!\n Premere un tasto per continuare . . . \n";
+const std::string kStartPrompt
+    = "\n PREMI IL TASTO MAIUSCOLE! (Inserisci 0 per il Menu oppure 9 per "
+      "l'Uscita dal programma)\n INSERISCI POSIZIONE DI PARTENZA: ";
+const std::string kNextPrompt
+    = "\n PREMI IL TASTO MAIUSCOLE! (Inserisci 0 per il Menu oppure 9 per "
+      "l'Uscita dal programma)\n INSERISCI POSIZIONE DI ARRIVO: ";
+const std::string kMenuError
+    = "\n\n ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN "
+      "LIVELLO DA 1 A 7. RIPROVA!\n Premere un tasto per continuare . . . \n";
+const std::string kStarterError = "\n\n ERRORE, DEVI INSERIRE UN NUMERO DA 1 A 3, RIPETI!\n "
+                                  "Premere un tasto per continuare . . . \n";
 const std::string kNotALetter = "\n ERRORE, IL CARATTERE USATO NON E' UNA LETTERA DELL'ALFABETO IN "
                                 "MAIUSCOLE, RIPROVA!\n Premere un tasto per continuare . . . \n";
-const std::string kOneLetter
-    = "\n ERRORE, INSERISCI SOLO UNA LETTERA PER VOLTA, RIPROVA!\n Premere un tasto per continuare . . . \n";
-const std::string kUsed = "\n ERRORE, POSIZIONE GIA' USATA. RIPETI!\n Premere un tasto per continuare . . . \n";
+const std::string kOneLetter = "\n ERRORE, INSERISCI SOLO UNA LETTERA PER VOLTA, RIPROVA!\n "
+                               "Premere un tasto per continuare . . . \n";
+const std::string kUsed
+    = "\n ERRORE, POSIZIONE GIA' USATA. RIPETI!\n Premere un tasto per continuare . . . \n";
 
 struct Session {
     std::string out;
@@ -93,7 +97,7 @@ std::vector<std::string> pagesOf(const std::string& out)
 
 Session runWith(std::istream& in, std::ostringstream& out, std::vector<int> script, bool colours)
 {
-    Console console { &in, &out, colours, false };
+    Console console {&in, &out, colours, false};
     ScriptedRandom random(std::move(script), 7);
     Session run;
     run.status = runProgram(console, random);
@@ -177,7 +181,10 @@ int count(const std::string& text, const std::string& piece)
 }
 
 // The part of a game page above the prompt: the screen itself.
-std::string screenOf(const std::string& page) { return page.substr(0, page.find("\n PREMI")); }
+std::string screenOf(const std::string& page)
+{
+    return page.substr(0, page.find("\n PREMI"));
+}
 
 int totalOn(const std::string& screen, const std::string& side)
 {
@@ -241,8 +248,9 @@ TEST(Program, WhoStartsDialogAsksAgainAfterAWrongAnswer)
 {
     Session run = play("\n3\n4\n\n\n\n 1\n\n2\n9\n");
     EXPECT_EQ(count(run.out, kStarterError), 3);
-    EXPECT_EQ(count(run.out, "\n\n\n\n\n\n\n TRAVOLINDE\n\n CHI COMINCIA LA PARTITA?\n\n 1> IL GIOCATORE"
-                             "\n 2> IL COMPUTER\n 3> SCELTA CASUALE\n\n QUALE SCELTA VUOI FARE? "),
+    EXPECT_EQ(count(run.out,
+                  "\n\n\n\n\n\n\n TRAVOLINDE\n\n CHI COMINCIA LA PARTITA?\n\n 1> IL GIOCATORE"
+                  "\n 2> IL COMPUTER\n 3> SCELTA CASUALE\n\n QUALE SCELTA VUOI FARE? "),
         4);
     // "2": the computer opened, so the first prompt comes after its letter, under turn 0.
     EXPECT_NE(run.out.find(" TURNO: 0 - IL COMPUTER INIZIA PER PRIMO."), std::string::npos);
@@ -251,7 +259,7 @@ TEST(Program, WhoStartsDialogAsksAgainAfterAWrongAnswer)
 
 TEST(Program, RandomStarterTakesOneDrawBeforeThePlacement)
 {
-    std::vector<int> script = { 0 };
+    std::vector<int> script = {0};
     script.insert(script.end(), kPlacement.begin(), kPlacement.end());
     Session computer = play("\n2\n3\n9\n", script);
     EXPECT_NE(computer.out.find("IL COMPUTER INIZIA PER PRIMO."), std::string::npos);
@@ -264,8 +272,8 @@ TEST(Program, WrongMovesGetTheirMessagesInOrderAndChangeNothing)
 {
     // The player opens; "È" is one character that is no capital letter.
     Session run = play("\n2\n1\n\n\na\n\nAB\n\n A\n\n00\n\n\xc3\x88\n\nA\nA\n\nP\n\n9\n");
-    const std::vector<std::string> expected = { kNotALetter, kNotALetter, kOneLetter, kOneLetter,
-        kOneLetter, kNotALetter };
+    const std::vector<std::string> expected
+        = {kNotALetter, kNotALetter, kOneLetter, kOneLetter, kOneLetter, kNotALetter};
     // Pages 4 to 10: the same first screen each time, each with its own error.
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const std::string& page = run.pages[4 + k];
@@ -292,9 +300,10 @@ TEST(Program, ZeroGoesBackToAFreshMenuAndNineLeaves)
     for (char c : screenOf(fresh).substr(0, fresh.find(" TURNO")))
         upper += (c >= 'A' && c <= 'Z') ? 1 : 0;
     EXPECT_EQ(upper, 26 + 10 + 6 + 7); // letters plus TRAVOLINDE, FACILE and LIVELLO
-    EXPECT_NE(fresh.find(" TURNO: 0 - IL GIOCATORE INIZIA PER PRIMO.\n DISTANZA TOTALE GIOCATORE> 0 "
-                         "METRI - DISTANZA TOTALE COMPUTER> 0 METRI\n PERCORSO GIOCATORE: \n PERCORSO "
-                         "COMPUTER: \n"),
+    EXPECT_NE(
+        fresh.find(" TURNO: 0 - IL GIOCATORE INIZIA PER PRIMO.\n DISTANZA TOTALE GIOCATORE> 0 "
+                   "METRI - DISTANZA TOTALE COMPUTER> 0 METRI\n PERCORSO GIOCATORE: \n PERCORSO "
+                   "COMPUTER: \n"),
         std::string::npos);
     EXPECT_EQ(run.pages.back(), screenOf(fresh) + kStartPrompt + "\n");
 }
@@ -312,10 +321,10 @@ TEST(Program, WholeMatchesEndWithTheResultAndTheReplayQuestion)
         const char* replay;
         bool again;
     };
-    const Case cases[] = { { "s", true }, { "S", true }, { "si", false }, { " s", false }, { "", false } };
+    const Case cases[] = {{"s", true}, {"S", true}, {"si", false}, {" s", false}, {"", false}};
     for (const Case& c : cases) {
-        for (const char* starter : { "1", "2" }) {
-            Session run = playLive({ "", "2", starter, c.replay, "d" });
+        for (const char* starter : {"1", "2"}) {
+            Session run = playLive({"", "2", starter, c.replay, "d"});
             const std::string last = run.pages[run.pages.size() - (c.again ? 3 : 1)];
             const std::string screen = last.substr(0, last.find("\n FINE GIOCO"));
             ASSERT_NE(screen, last) << starter << c.replay;
@@ -352,9 +361,9 @@ TEST(Program, ResultFollowsTheWholeMetreTotals)
         const char* message;
     };
     const Case cases[] = {
-        { 80, 80, "\n GIOCATORE E COMPUTER HANNO PAREGGIATO!" },
-        { 81, 80, "\n HA VINTO IL COMPUTER!" },
-        { 79, 80, "\n HA VINTO IL GIOCATORE!" },
+        {80, 80, "\n GIOCATORE E COMPUTER HANNO PAREGGIATO!"},
+        {81, 80, "\n HA VINTO IL COMPUTER!"},
+        {79, 80, "\n HA VINTO IL GIOCATORE!"},
     };
     for (const Case& c : cases) {
         Match match;
@@ -362,7 +371,7 @@ TEST(Program, ResultFollowsTheWholeMetreTotals)
         match.computerTotal = c.computer;
         std::istringstream in("N\n");
         std::ostringstream out;
-        Console console { &in, &out, false, false };
+        Console console {&in, &out, false, false};
         EXPECT_EQ(endMatch(match, console), MatchOutcome::Exit);
         EXPECT_EQ(out.str(),
             std::string("\n FINE GIOCO PER ESAURIMENTO POSIZIONI!") + c.message
@@ -387,6 +396,7 @@ TEST(Program, EndOfInputAtAnyQuestionEndsLikeD)
         EXPECT_EQ(run.out.back(), '\n') << input;
         EXPECT_EQ(run.out.find("\x1b"), std::string::npos);
     }
-    Session atReplay = playLive({ "", "2", "1" });
-    EXPECT_EQ(atReplay.out.substr(atReplay.out.size() - 34), "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) \n");
+    Session atReplay = playLive({"", "2", "1"});
+    EXPECT_EQ(
+        atReplay.out.substr(atReplay.out.size() - 34), "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) \n");
 }

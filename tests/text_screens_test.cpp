@@ -18,7 +18,8 @@ struct Transcript {
     int linesLeft = 0; // input lines no key wait consumed
 };
 
-Transcript render(void (*screen)(Console&), bool outputIsTerminal = false) {
+Transcript render(void (*screen)(Console&), bool outputIsTerminal = false)
+{
     std::istringstream in("\n\n\n\n");
     std::ostringstream out;
     Console console {&in, &out, outputIsTerminal, false};
@@ -29,7 +30,8 @@ Transcript render(void (*screen)(Console&), bool outputIsTerminal = false) {
     return result;
 }
 
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
+std::vector<std::string> split(const std::string& text, const std::string& separator)
+{
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (std::size_t at; (at = text.find(separator, start)) != std::string::npos;) {
@@ -48,8 +50,9 @@ struct Expected {
 };
 
 // Lines counted from their leading space; full lines share the width of the first line.
-void checkParagraph(const std::string& block, const Expected& expected, std::size_t minWidth,
-    std::size_t maxWidth) {
+void checkParagraph(
+    const std::string& block, const Expected& expected, std::size_t minWidth, std::size_t maxWidth)
+{
     SCOPED_TRACE(expected.firstLine);
     const std::vector<std::string> lines = split(block, "\n");
     ASSERT_EQ(lines.size(), expected.lines);
@@ -82,7 +85,8 @@ void checkParagraph(const std::string& block, const Expected& expected, std::siz
 
 } // namespace
 
-TEST(TextScreens, IntroductionIsOneJustifiedParagraphThenTheWindowAdvice) {
+TEST(TextScreens, IntroductionIsOneJustifiedParagraphThenTheWindowAdvice)
+{
     const Transcript shown = render(showIntroduction);
     const std::vector<std::string> pages = split(shown.text, "\f");
     ASSERT_EQ(pages.size(), 2u);
@@ -105,7 +109,8 @@ TEST(TextScreens, IntroductionIsOneJustifiedParagraphThenTheWindowAdvice) {
     EXPECT_EQ(shown.linesLeft, 3);
 }
 
-TEST(TextScreens, HelpShowsTwoPagesOfSectionsEachEndingWithItsOwnKeyWait) {
+TEST(TextScreens, HelpShowsTwoPagesOfSectionsEachEndingWithItsOwnKeyWait)
+{
     const Expected firstPage[] = {
         {" -INTRODUZIONE: PER  QUESTO  GIOCO  E' SOLO  NECESSARIA  LA  CONOSCENZA  "
          "DELL'ALFABETO.  TRAVOLINDE  E'  UN  GIOCO",
@@ -169,7 +174,8 @@ TEST(TextScreens, HelpShowsTwoPagesOfSectionsEachEndingWithItsOwnKeyWait) {
     EXPECT_EQ(second.back(), pageEnd);
 }
 
-TEST(TextScreens, InformationNamesTitleAuthorAndVersionBetweenTwoRules) {
+TEST(TextScreens, InformationNamesTitleAuthorAndVersionBetweenTwoRules)
+{
     const std::string rule(46, '-');
     const Transcript shown = render(showInformation);
     EXPECT_EQ(shown.text,
@@ -179,7 +185,8 @@ TEST(TextScreens, InformationNamesTitleAuthorAndVersionBetweenTwoRules) {
     EXPECT_EQ(shown.linesLeft, 3);
 }
 
-TEST(TextScreens, IntroductionAndInformationRecolourTheWindowOnATerminal) {
+TEST(TextScreens, IntroductionAndInformationRecolourTheWindowOnATerminal)
+{
     const std::string clear = "\x1b[H\x1b[2J\x1b[3J";
     const std::string menuColours = colourSequence("3E", true);
     struct Case {

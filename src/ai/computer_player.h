@@ -16,6 +16,9 @@ void chooseOpening(Match& match, Console& console, Random& random);
 void chooseMove(Match& match, Console& console, Random& random);
 
 // Both entry points, for the turn loop.
-inline ComputerPlayer computerPlayer() { return { chooseOpening, chooseMove }; }
+inline ComputerPlayer computerPlayer()
+{
+    return {chooseOpening, chooseMove};
+}
 
 } // namespace travolinde

@@ -25,7 +25,7 @@ std::optional<Cell> nearestAvailableLetter(const Match& match, Cell reference, i
                 d = static_cast<double>(legMetres(reference.row, reference.col, r, c));
             if (d < best) {
                 best = d;
-                result = Cell { r, c };
+                result = Cell {r, c};
             }
         }
     return result;

@@ -17,6 +17,9 @@ std::optional<Cell> nearestAvailableLetter(const Match& match, Cell reference, i
 std::optional<Cell> nearestAvailableLetter(const Match& match, Cell reference);
 
 // The letter standing in a cell.
-inline char letterAt(const Match& match, Cell cell) { return match.board[cell.row][cell.col]; }
+inline char letterAt(const Match& match, Cell cell)
+{
+    return match.board[cell.row][cell.col];
+}
 
 } // namespace travolinde

@@ -6,7 +6,7 @@ namespace travolinde {
 
 char nearestRule(const Match& match)
 {
-    return letterAt(match, *nearestAvailableLetter(match, { match.computerRow, match.computerCol }));
+    return letterAt(match, *nearestAvailableLetter(match, {match.computerRow, match.computerCol}));
 }
 
 } // namespace travolinde

@@ -15,7 +15,7 @@ char openCentre(const Match& match)
             }
     // The sums cover all 26 letter cells but are shared out over 25: the centre leans a
     // little down and to the right, and may fall just outside the board.
-    const Cell centre { rowSum / 25, colSum / 25 };
+    const Cell centre {rowSum / 25, colSum / 25};
     return letterAt(match, *nearestAvailableLetter(match, centre));
 }
 

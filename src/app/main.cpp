@@ -8,7 +8,7 @@
 int main()
 {
     using namespace travolinde;
-    Console console { &std::cin, &std::cout, standardOutputIsTerminal(), standardInputIsTerminal() };
+    Console console {&std::cin, &std::cout, standardOutputIsTerminal(), standardInputIsTerminal()};
     guardTerminal(console.outputIsTerminal, console.inputIsTerminal);
     ClockRandom random;
     random.reseed();

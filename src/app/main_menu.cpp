@@ -10,7 +10,7 @@ namespace travolinde {
 namespace {
 
 constexpr std::array<std::string_view, 8> kLevelColours
-    = { "3E", "3F", "1E", "0B", "0D", "2F", "3E", "1F" };
+    = {"3E", "3F", "1E", "0B", "0D", "2F", "3E", "1F"};
 
 constexpr std::array<std::string_view, 7> kLevelEntries = {
     "\n\n 1> ELEMENTARE",

@@ -119,7 +119,8 @@ constexpr Paragraph kHelpFirstPage[] = {
 constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAuthorNote};
 
 // A blank line, then every line on its own row, one space in from the edge.
-void writeParagraph(Console& console, Paragraph lines) {
+void writeParagraph(Console& console, Paragraph lines)
+{
     write(console, "\n");
     for (std::string_view line : lines) {
         write(console, "\n ");
@@ -127,7 +128,8 @@ void writeParagraph(Console& console, Paragraph lines) {
     }
 }
 
-void writeHelpPage(Console& console, std::span<const Paragraph> sections) {
+void writeHelpPage(Console& console, std::span<const Paragraph> sections)
+{
     for (Paragraph section : sections)
         writeParagraph(console, section);
     write(console, "\n\n ");
@@ -136,7 +138,8 @@ void writeHelpPage(Console& console, std::span<const Paragraph> sections) {
 
 } // namespace
 
-void showIntroduction(Console& console) {
+void showIntroduction(Console& console)
+{
     clearScreen(console);
     setColours(console, "3E");
     write(console, "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE");
@@ -148,7 +151,8 @@ void showIntroduction(Console& console) {
     pauseForKey(console);
 }
 
-void showHelp(Console& console) {
+void showHelp(Console& console)
+{
     // The menu's colours stay on both pages.
     clearScreen(console);
     write(console, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE");
@@ -157,7 +161,8 @@ void showHelp(Console& console) {
     writeHelpPage(console, kHelpSecondPage);
 }
 
-void showInformation(Console& console) {
+void showInformation(Console& console)
+{
     setColours(console, "3E");
     clearScreen(console);
     const std::string rule(46, '-');

@@ -6,21 +6,21 @@ namespace travolinde {
 
 namespace {
 
-constexpr std::array<int, kLetters> kAllOnes = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
-constexpr std::array<int, 10> kTrialCounts = { 60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5 };
+constexpr std::array<int, kLetters> kAllOnes
+    = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr std::array<int, 10> kTrialCounts = {60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5};
 
 void fillBorderCells(Match& match)
 {
     int k = 0;
     for (int c = 0; c < kCols; ++c)
-        match.borderCells[k++] = { 0, c };
+        match.borderCells[k++] = {0, c};
     for (int r = 0; r < kRows; ++r)
-        match.borderCells[k++] = { r, kCols - 1 };
+        match.borderCells[k++] = {r, kCols - 1};
     for (int c = 0; c < kCols; ++c)
-        match.borderCells[k++] = { kRows - 1, c };
+        match.borderCells[k++] = {kRows - 1, c};
     for (int r = 0; r < kRows; ++r)
-        match.borderCells[k++] = { r, 0 };
+        match.borderCells[k++] = {r, 0};
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void initMatch(Match& match, Random& random)
     match.moveAnswer.clear();
 
     fillBorderCells(match);
-    match.tourCells.fill({ 100, 100 });
+    match.tourCells.fill({100, 100});
 
     for (auto& row : match.board)
         row.fill(' ');
@@ -89,7 +89,10 @@ void locateLetters(Match& match)
         }
 }
 
-int letterIndex(char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' : -1; }
+int letterIndex(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c - 'A' : -1;
+}
 
 bool isCandidate(const Match& match, int row, int col)
 {

@@ -95,6 +95,9 @@ int letterIndex(char c);
 bool isCandidate(const Match& match, int row, int col);
 
 // The cell of letter i.
-inline Cell letterCell(const Match& match, int i) { return { match.letterRow[i], match.letterCol[i] }; }
+inline Cell letterCell(const Match& match, int i)
+{
+    return {match.letterRow[i], match.letterCol[i]};
+}
 
 } // namespace travolinde

@@ -42,7 +42,10 @@ bool throughLegacyConsole(Console& console)
 
 } // namespace
 
-void write(Console& console, std::string_view text) { console.out->write(text.data(), static_cast<std::streamsize>(text.size())); }
+void write(Console& console, std::string_view text)
+{
+    console.out->write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 void clearScreen(Console& console)
 {
@@ -113,11 +116,11 @@ int characterCount(std::string_view line)
     std::size_t i = 0;
     while (i < line.size()) {
         auto lead = static_cast<unsigned char>(line[i]);
-        std::size_t length = lead < 0x80 ? 1
+        std::size_t length = lead < 0x80     ? 1
             : (lead >= 0xC2 && lead <= 0xDF) ? 2
             : (lead >= 0xE0 && lead <= 0xEF) ? 3
             : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                              : 1;
+                                             : 1;
         bool valid = i + length <= line.size();
         for (std::size_t k = 1; valid && k < length; ++k)
             valid = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;

@@ -24,11 +24,14 @@ int uniformBelow(std::mt19937_64& engine, int bound)
 void ClockRandom::reseed()
 {
     auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seq { static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32) };
+    std::seed_seq seq {static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32)};
     engine.seed(seq);
 }
 
-int ClockRandom::below(int bound) { return uniformBelow(engine, bound); }
+int ClockRandom::below(int bound)
+{
+    return uniformBelow(engine, bound);
+}
 
 ScriptedRandom::ScriptedRandom(std::vector<int> numbers, std::uint64_t seed)
     : script(std::move(numbers))

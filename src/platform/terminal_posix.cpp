@@ -72,8 +72,14 @@ void installHandlers()
 
 } // namespace
 
-bool standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
-bool standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool standardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+bool standardOutputIsTerminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
 
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
@@ -102,8 +108,7 @@ bool waitForOneKey()
         drain.c_cc[VMIN] = 0;
         drain.c_cc[VTIME] = 1;
         tcsetattr(STDIN_FILENO, TCSANOW, &drain);
-        while (::read(STDIN_FILENO, key, sizeof key) > 0) {
-        }
+        while (::read(STDIN_FILENO, key, sizeof key) > 0) { }
     }
     inKeyWait = 0;
     restoreLineMode();
