@@ -8,22 +8,6 @@
 using namespace travolinde;
 using namespace travolinde::testing;
 
-namespace {
-
-// A match holding only the listed letters, all free.
-Match boardWith(const std::vector<Placed>& letters, int level, int starter = 1)
-{
-    Match match = emptyMatch(level, starter);
-    match.available.fill(0);
-    for (const Placed& p : letters) {
-        putLetter(match, p.letter, p.row, p.col);
-        match.available[p.letter - 'A'] = 1;
-    }
-    return match;
-}
-
-} // namespace
-
 TEST(CentreRule, WeighsTheCentreLetterAgainstTheNearest)
 {
     struct Case {
@@ -50,7 +34,7 @@ TEST(CentreRule, WeighsTheCentreLetterAgainstTheNearest)
             'A'},
     };
     for (const Case& c : cases) {
-        Match match = boardWith(c.letters, 3, c.starter);
+        Match match = matchWith(c.letters, 3, c.starter);
         match.turn = c.turn;
         match.computerRow = c.computer.row;
         match.computerCol = c.computer.col;

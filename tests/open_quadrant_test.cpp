@@ -8,22 +8,6 @@
 using namespace travolinde;
 using namespace travolinde::testing;
 
-namespace {
-
-// A match holding only the listed letters, all free.
-Match boardWith(const std::vector<Placed>& letters, int level, int starter = 1)
-{
-    Match match = emptyMatch(level, starter);
-    match.available.fill(0);
-    for (const Placed& p : letters) {
-        putLetter(match, p.letter, p.row, p.col);
-        match.available[p.letter - 'A'] = 1;
-    }
-    return match;
-}
-
-} // namespace
-
 TEST(OpenQuadrant, StartsFromTheCornerOfTheFullestQuarter)
 {
     struct Case {
@@ -48,7 +32,7 @@ TEST(OpenQuadrant, StartsFromTheCornerOfTheFullestQuarter)
         {"whole metres decide", {{'B', 6, 1}, {'A', 3, 7}}, ' ', 'B'},
     };
     for (const Case& c : cases) {
-        Match match = boardWith(c.letters, 3);
+        Match match = matchWith(c.letters, 3);
         if (c.used != ' ')
             markUsed(match, c.used);
         EXPECT_EQ(openQuadrant(match), c.expected) << c.why;

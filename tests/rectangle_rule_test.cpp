@@ -14,21 +14,6 @@ using namespace travolinde::testing;
 
 namespace {
 
-Match boardWith(Cell home, std::initializer_list<Cell> letters)
-{
-    Match match = emptyMatch(5);
-    match.available.fill(0);
-    char letter = 'A';
-    for (const Cell& cell : letters) {
-        putLetter(match, letter, cell.row, cell.col);
-        match.available[letter - 'A'] = 1;
-        ++letter;
-    }
-    match.computerRow = home.row;
-    match.computerCol = home.col;
-    return match;
-}
-
 // Scores a group by its mean cell from a list, whatever the rectangle's size; groups whose mean
 // is not listed score 900.
 struct ScoreByMean {
@@ -72,7 +57,7 @@ TEST(RectangleRule, ChoosesTheBestGroupAndItsLetterNearestTheComputer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const Match match = boardWith(c.home, c.letters);
+        const Match match = matchFrom(c.home, c.letters, 5);
         const RectangleBest best = rectangleRuleSearch(match);
         EXPECT_EQ(best.r0, c.r0);
         EXPECT_EQ(best.c0, c.c0);
@@ -148,7 +133,7 @@ TEST(RectangleSearch, CutRectanglesKeepTheirFullSize)
         bool mayBeat(const LetterGroup&, int, int, double) const { return true; }
         void record(const LetterGroup&, RectangleBest&) const { }
     } score;
-    Match match = boardWith({0, 5}, {{19, 5}, {24, 5}});
+    Match match = matchFrom({0, 5}, {{19, 5}, {24, 5}}, 5);
     const RectangleBest best = rectangleSearch(match, 10, 1000.0, score);
     EXPECT_EQ(best.r0, 20);
     EXPECT_EQ(best.c0, 0);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <random>
+#include <vector>
 
 namespace travolinde::testing {
 
@@ -38,7 +39,7 @@ inline void putLetter(Match& match, char letter, int row, int col)
 
 // A match holding only the listed letters; every letter not listed counts as used, so the
 // rules see exactly these candidates.
-inline Match matchWith(std::initializer_list<Placed> letters, int level = 1, int starter = 1)
+inline Match matchWith(const std::vector<Placed>& letters, int level = 1, int starter = 1)
 {
     Match match = emptyMatch(level, starter);
     match.available.fill(0);
@@ -46,6 +47,20 @@ inline Match matchWith(std::initializer_list<Placed> letters, int level = 1, int
         putLetter(match, p.letter, p.row, p.col);
         match.available[p.letter - 'A'] = 1;
     }
+    return match;
+}
+
+// A match holding free letters A, B, C... on the listed cells, in that order, with the computer
+// standing on `home`.
+inline Match matchFrom(Cell home, std::initializer_list<Cell> cells, int level)
+{
+    std::vector<Placed> letters;
+    char letter = 'A';
+    for (const Cell& cell : cells)
+        letters.push_back({letter++, cell.row, cell.col});
+    Match match = matchWith(letters, level);
+    match.computerRow = home.row;
+    match.computerCol = home.col;
     return match;
 }
 

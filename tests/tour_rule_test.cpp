@@ -15,21 +15,6 @@ using namespace travolinde::testing;
 
 namespace {
 
-Match boardWith(Cell home, std::initializer_list<Cell> letters)
-{
-    Match match = emptyMatch(6);
-    match.available.fill(0);
-    char letter = 'A';
-    for (const Cell& cell : letters) {
-        putLetter(match, letter, cell.row, cell.col);
-        match.available[letter - 'A'] = 1;
-        ++letter;
-    }
-    match.computerRow = home.row;
-    match.computerCol = home.col;
-    return match;
-}
-
 constexpr std::array<int, kLetters> kAllOnes
     = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
@@ -59,7 +44,7 @@ TEST(TourRule, TakesTheFirstStepOfTheBestTour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Match match = boardWith(c.home, c.letters);
+        Match match = matchFrom(c.home, c.letters, 6);
         const RectangleBest best = tourRuleSearch(match);
         EXPECT_EQ(best.r0, c.r0);
         EXPECT_EQ(best.c0, c.c0);
@@ -76,7 +61,7 @@ TEST(TourRule, TakesTheFirstStepOfTheBestTour)
 // two is (0, 3) and (0, 5). Entries no tour reached keep their old cells.
 TEST(TourRule, LeavesTheTourTablesAsTheLastToursLeftThem)
 {
-    Match match = boardWith({0, 0}, {{0, 3}, {0, 5}});
+    Match match = matchFrom({0, 0}, {{0, 3}, {0, 5}}, 6);
     tourRule(match);
     EXPECT_EQ(match.tourCells[0], (Cell {0, 0}));
     EXPECT_EQ(match.tourCells[1], (Cell {0, 5}));

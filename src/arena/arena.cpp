@@ -84,15 +84,7 @@ std::string opponentName(const Opponent& opponent)
 
 int SeededRandom::below(int bound)
 {
-    if (bound <= 1)
-        return 0;
-    // Rejection keeps every value equally likely, the same on every standard library.
-    const auto range = static_cast<std::uint64_t>(bound);
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % range;
-    std::uint64_t value = engine();
-    while (value >= limit)
-        value = engine();
-    return static_cast<int>(value % range);
+    return uniformBelow(engine, bound);
 }
 
 std::uint64_t matchSeed(std::uint64_t runSeed, int index, int stream)

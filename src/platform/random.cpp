@@ -4,9 +4,6 @@
 
 namespace travolinde {
 
-namespace {
-
-// Draws uniformly below bound by rejection, the same on every standard library.
 int uniformBelow(std::mt19937_64& engine, int bound)
 {
     if (bound <= 1)
@@ -18,8 +15,6 @@ int uniformBelow(std::mt19937_64& engine, int bound)
         value = engine();
     return static_cast<int>(value % range);
 }
-
-} // namespace
 
 void ClockRandom::reseed()
 {

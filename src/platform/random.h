@@ -16,6 +16,10 @@ struct Random {
     virtual int below(int bound) = 0;
 };
 
+// A uniform whole number from 0 to bound - 1 drawn from `engine` by rejection, the same on
+// every standard library.
+int uniformBelow(std::mt19937_64& engine, int bound);
+
 // The program's generator: reseeded from a high-resolution clock at every match, so two
 // matches begun within the same second still get different boards.
 struct ClockRandom final : Random {
