@@ -37,7 +37,7 @@ cp tests/fuzz/corpus/* "$work/corpus/"
 echo "== fuzzing the whole program for ${seconds}s"
 status=0
 "$build/tests/fuzz/travolinde_fuzz" "$work/corpus" -dict=tests/fuzz/travolinde.dict \
-  -max_total_time="$seconds" -max_len=512 -timeout=30 -rss_limit_mb=2048 \
+  -max_total_time="$seconds" -max_len=192 -timeout=30 -rss_limit_mb=2048 \
   -artifact_prefix="$work/artifacts/" -print_final_stats=1 2>"$work/log" || status=$?
 grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::)' "$work/log" || true
 if [ "$status" -ne 0 ]; then

@@ -8,12 +8,21 @@ int uniformBelow(std::mt19937_64& engine, int bound)
 {
     if (bound <= 1)
         return 0;
-    const auto range = static_cast<std::uint64_t>(bound);
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % range;
-    std::uint64_t value = engine();
-    while (value >= limit)
-        value = engine();
-    return static_cast<int>(value % range);
+    // The top 32 bits of a draw scaled by the bound: the high half of the product is the
+    // number, and the few low halves that would favour some numbers are drawn again. A
+    // division is needed only when a low half falls below the bound, so a draw costs one
+    // multiplication nearly always (level 7 makes 300,000 of them in one move).
+    const auto range = static_cast<std::uint32_t>(bound);
+    std::uint64_t product = (engine() >> 32) * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+        const std::uint32_t threshold = (0u - range) % range;
+        while (low < threshold) {
+            product = (engine() >> 32) * range;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<int>(product >> 32);
 }
 
 void ClockRandom::reseed()
