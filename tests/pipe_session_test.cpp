@@ -6,12 +6,22 @@
 #include <fstream>
 #include <string>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Runs the game with `input` as its standard input; gives back its output and exit status.
 std::string runGame(const std::string& input, int& status)
 {
-    const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_input.txt";
+    // Each test of each run has its own file: ctest runs tests side by side.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_" + test->name() + "_"
+        + std::to_string(getpid()) + ".txt";
     std::ofstream(inputPath, std::ios::binary) << input;
     std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" < \"" + inputPath + "\"";
 #ifdef _WIN32
@@ -26,6 +36,7 @@ std::string runGame(const std::string& input, int& status)
     for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, game)) > 0;)
         out.append(buffer, got);
     status = pclose(game);
+    std::remove(inputPath.c_str());
     return out;
 }
 
@@ -33,13 +44,17 @@ std::string runGame(const std::string& input, int& status)
 
 TEST(PipeSession, AScriptOfAnswersPlaysAWholeMatchToTheReplayQuestion)
 {
-    // The player does not see the board: it names the letters in turn, with one line that is no
-    // letter per round so a refused answer and the line its key wait eats fall on every letter.
+    // The player does not see the board: it names the letters in turn. "S" is never named, so
+    // whatever line meets the replay question is an explicit "no", on any board: the player opens
+    // every turn, so two letters are still free at its last move and it never needs the "S". Two
+    // lines that are no letter make a round of 27 lines, an odd count, so a refused answer and the
+    // line its key wait eats fall on every letter in turn.
     std::string input = "\n2\n1\n";
     for (int round = 0; round < 40; ++round) {
         for (char c = 'A'; c <= 'Z'; ++c)
-            input += std::string(1, c) + "\n";
-        input += "-\n";
+            if (c != 'S')
+                input += std::string(1, c) + "\n";
+        input += "-\n-\n";
     }
     int status = -1;
     const std::string out = runGame(input, status);
