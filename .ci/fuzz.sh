@@ -6,28 +6,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${TRAVOLINDE_FUZZ_BUILD_DIR:-build-fuzz-ci}
+source .ci/lib.sh
+build=build/fuzz
 seconds=${TRAVOLINDE_FUZZ_SECONDS:-120}
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "== installing: clang"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq clang </dev/null
-fi
+command -v clang++ >/dev/null 2>&1 || install_packages "fuzzing" clang
 # libFuzzer's run time comes in a package of its own.
 probe=$(mktemp -d)
 printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' >"$probe/probe.cpp"
 if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
-  echo "== installing: libclang-rt-dev"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq libclang-rt-dev </dev/null
+  install_packages "fuzzing" libclang-rt-dev
 fi
 rm -rf "$probe"
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
-  -DTRAVOLINDE_FUZZ=ON -DTRAVOLINDE_BUILD_TESTS=OFF -DTRAVOLINDE_BUILD_BENCH=OFF
-cmake --build "$build" --target travolinde_fuzz -j2
+cmake --preset fuzz
+cmake --build --preset fuzz
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

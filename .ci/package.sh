@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${TRAVOLINDE_PACKAGE_BUILD_DIR:-build-package}
+source .ci/lib.sh
+build=build/package
 
 if ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   echo "skipped: not a Debian system (no dpkg or apt-get)"
@@ -22,11 +23,7 @@ command -v groff >/dev/null 2>&1 || need+=(groff-base)
 command -v lintian >/dev/null 2>&1 || need+=(lintian)
 command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 command -v file >/dev/null 2>&1 || need+=(file)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "== installing: ${need[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${need[@]}" </dev/null
-fi
+install_packages "the package round trip" "${need[@]}"
 
 # A package left by an interrupted earlier run would hide what this one installs.
 if dpkg -s travolinde >/dev/null 2>&1; then
@@ -49,10 +46,9 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS
 rm -f "$build"/travolinde_*.deb
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTRAVOLINDE_BUILD_TESTS=OFF \
-  -DTRAVOLINDE_BUILD_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games
-cmake --build "$build" -j2
-(cd "$build" && cpack -G DEB)
+cmake --preset package
+cmake --build --preset package
+cpack --preset package
 deb=$(ls "$build"/travolinde_*.deb)
 dpkg-deb --info "$deb"
 contents=$(dpkg-deb --contents "$deb")

@@ -6,26 +6,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-linux_build=build
-windows_build=build-windows
+source .ci/lib.sh
+linux_build=build/dev
+windows_build=build/windows
 
 need=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-x86-64-posix)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
 [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || need+=(googletest)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "== installing: ${need[*]}"
-  if ! { apt-get update -qq \
-    && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${need[@]}"; }; then
-    echo "== Windows checks skipped: could not install ${need[*]}"
-    exit 0
-  fi
+if [ ${#need[@]} -gt 0 ] && ! (install_packages "the Windows checks" "${need[@]}"); then
+  echo "== Windows checks skipped: could not install ${need[*]}"
+  exit 0
 fi
 
 echo "== cross build for Windows (mingw-w64, static)"
-cmake -S . -B "$windows_build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DTRAVOLINDE_WERROR=ON -DTRAVOLINDE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$windows_build" -j2
+cmake --preset windows >/dev/null
+cmake --build --preset windows
 dlls=$(x86_64-w64-mingw32-objdump -p "$windows_build/travolinde.exe" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')
 echo "travolinde.exe imports only system DLLs: $dlls"
 case "$dlls" in
@@ -34,8 +30,8 @@ esac
 
 # The Linux side of the comparison: the transcript program of the ordinary build.
 if [ ! -x "$linux_build/tests/travolinde_transcript" ] || [ ! -x "$linux_build/travolinde" ]; then
-  cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=Release -DTRAVOLINDE_WERROR=ON >/dev/null
-  cmake --build "$linux_build" -j2 --target travolinde travolinde_transcript
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev --target travolinde travolinde_transcript
 fi
 
 # Wine in a throw-away prefix, without a display. The server is kept up for the whole run so
@@ -54,7 +50,7 @@ wineserver -p
 timeout 300 wineboot -i </dev/null >/dev/null 2>&1
 
 echo "== unit tests under wine"
-timeout 900 ctest --test-dir "$windows_build" --output-on-failure -j2 --timeout 300
+timeout 900 ctest --preset windows
 
 echo "== piped sessions: Windows against Linux, byte for byte"
 same() { # name, answers file, Linux program, Windows program
