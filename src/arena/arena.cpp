@@ -202,6 +202,51 @@ double PairingResult::playerSpread() const
     return sampleSpread(playerSum, playerSquares, matches);
 }
 
+namespace {
+
+// FNV-1a over the events of the signature's matches.
+struct Digest final : MatchObserver {
+    std::uint64_t value = 14695981039346656037ULL;
+    void add(std::uint64_t byte) { value = (value ^ (byte & 0xff)) * 1099511628211ULL; }
+    void letterTaken(const Match&, Side side, char letter) override
+    {
+        add(static_cast<std::uint64_t>(side));
+        add(static_cast<unsigned char>(letter));
+    }
+};
+
+} // namespace
+
+std::uint64_t behaviourSignature()
+{
+    constexpr std::uint64_t kSeed = 20240613;
+    constexpr int kMatches = 2;
+    Digest digest;
+    Match match;
+    int index = 0;
+    for (const Level& level : levels())
+        for (int starter : {1, 0})
+            for (const Opponent opponent : {Opponent {Opponent::Kind::Nearest, 0},
+                     Opponent {Opponent::Kind::Level, level.number % 7 + 1}})
+                for (int k = 0; k < kMatches; ++k, ++index) {
+                    SeededRandom board(matchSeed(kSeed, index, 0));
+                    SeededRandom computerRandom(matchSeed(kSeed, index, 1));
+                    SeededRandom opponentRandom(matchSeed(kSeed, index, 2));
+                    initMatch(match, board);
+                    match.level = level.number;
+                    match.starter = starter;
+                    placeLetters(match, board);
+                    locateLetters(match);
+                    const auto computer = makePlayer(level, computerRandom);
+                    const auto player = makeOpponent(opponent, opponentRandom);
+                    travolinde::playMatch(match, *player, *computer, digest);
+                    for (const SideRecord& side : match.sides)
+                        for (int shift = 0; shift < 32; shift += 8)
+                            digest.add(static_cast<std::uint64_t>(side.total) >> shift);
+                }
+    return digest.value;
+}
+
 ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
 {
     const auto runStart = Clock::now();

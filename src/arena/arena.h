@@ -125,6 +125,11 @@ struct ArenaHooks {
     std::function<void(std::size_t pairing, const Match& match)> matchEnded;
 };
 
+// The behaviour signature: a fixed set of seeded matches (every level, both openers, against
+// the nearest-letter opponent and against the next level) folded into one number from every
+// letter taken, by whom, and every final total. Any change to how any level plays changes it.
+std::uint64_t behaviourSignature();
+
 // Plays every pairing of the options: for each level, each opponent, `matches` matches.
 ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks = {});
 
