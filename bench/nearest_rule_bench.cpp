@@ -21,8 +21,8 @@ std::vector<Match> midGameBoards(int count)
         Match match = randomMatch(static_cast<std::uint64_t>(seed), 2);
         for (char letter : {'A', 'F', 'K', 'P', 'T'})
             markUsed(match, letter);
-        match.computerRow = match.letterRow[0];
-        match.computerCol = match.letterCol[0];
+        match.computer().row = match.letterRow[0];
+        match.computer().col = match.letterCol[0];
         boards.push_back(match);
     }
     return boards;

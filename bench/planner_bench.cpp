@@ -16,34 +16,34 @@ using namespace travolinde::testing;
 
 namespace {
 
-const std::vector<Match>& positions(int turn)
+const std::vector<Level7Match>& positions(int turn)
 {
-    static std::vector<Match> byTurn[13];
-    std::vector<Match>& list = byTurn[turn];
+    static std::vector<Level7Match> byTurn[13];
+    std::vector<Level7Match>& list = byTurn[turn];
     if (list.empty())
         for (std::uint64_t seed = 1; seed <= 16; ++seed)
             list.push_back(playLevel7(seed, 0, false, turn));
     return list;
 }
 
-template <Proposal (*search)(Match&)> void lookAheadTurn3(benchmark::State& state)
+template <Proposal (*search)(Level7Match&)> void lookAheadTurn3(benchmark::State& state)
 {
     const auto& boards = positions(3);
     std::size_t k = 0;
     for (auto _ : state) {
-        Match match = boards[k++ % boards.size()];
+        Level7Match match = boards[k++ % boards.size()];
         benchmark::DoNotOptimize(search(match));
     }
 }
 
-template <Proposal (*search)(Match&, Random&)> void sampledTurn8(benchmark::State& state)
+template <Proposal (*search)(Level7Match&, Random&)> void sampledTurn8(benchmark::State& state)
 {
     const auto& boards = positions(8);
     ClockRandom random;
     random.reseed();
     std::size_t k = 0;
     for (auto _ : state) {
-        Match match = boards[k++ % boards.size()];
+        Level7Match match = boards[k++ % boards.size()];
         benchmark::DoNotOptimize(search(match, random));
     }
 }

@@ -62,13 +62,19 @@ BENCHMARK(BM_Level5Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Level6Fast(benchmark::State& state)
 {
-    timeEachPosition(state, positions(10, 6), [](Match& m) { return tourRule(m); });
+    timeEachPosition(state, positions(10, 6), [](Match& m) {
+        TourMatch seen = m;
+        return tourRule(seen);
+    });
 }
 BENCHMARK(BM_Level6Fast)->Unit(benchmark::kMillisecond);
 
 void BM_Level6Plain(benchmark::State& state)
 {
-    timeEachPosition(state, positions(1, 6), [](Match& m) { return plainTourRule(m); });
+    timeEachPosition(state, positions(1, 6), [](Match& m) {
+        TourMatch seen = m;
+        return plainTourRule(seen);
+    });
 }
 BENCHMARK(BM_Level6Plain)->Unit(benchmark::kMillisecond)->Iterations(1);
 

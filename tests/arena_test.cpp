@@ -1,10 +1,11 @@
-#include "ai/computer_player.h"
+#include "ai/centre_rule.h"
 #include "ai/nearest_rule.h"
+#include "app/program.h"
 #include "arena/arena.h"
 #include "arena/arena_text.h"
 #include "board/match.h"
 #include "engine/distance.h"
-#include "engine/run_match.h"
+#include "levels/level_table.h"
 #include "platform/console.h"
 #include "test_support.h"
 
@@ -35,7 +36,6 @@ Opponent levelOpponent(int level)
 // Match k of an arena run with the given seed, with the generators the arena gives it.
 struct ArenaMatch {
     Match match;
-    Match view;
 
     void play(const MatchPlayers& players, std::uint64_t seed, int k)
     {
@@ -43,9 +43,8 @@ struct ArenaMatch {
         SeededRandom computer(matchSeed(seed, k, 1));
         SeededRandom opponent(matchSeed(seed, k, 2));
         MatchGenerators generators {board, computer, opponent};
-        NullConsole null;
         MoveClock clock;
-        playMatch(match, view, players, generators, null.console, clock);
+        playMatch(match, players, generators, clock);
     }
 };
 
@@ -114,16 +113,18 @@ TEST(Arena, ALevelOpponentPlaysAsTheGameWouldInTheMirroredMatch)
                 NullConsole typed;
                 std::string lines;
                 for (int t = 0; t <= 12; ++t)
-                    lines += std::string(1, arena.match.computerPath[t]) + "\n";
+                    lines += std::string(1, arena.match.computer().path[t]) + "\n";
                 typed.in.str(lines + "n\n");
                 SeededRandom opponentRandom(matchSeed(seed, k, 2));
-                runMatch(game, typed.console, opponentRandom, computerPlayer());
+                const auto computer = makePlayer(*findLevel(level), opponentRandom);
+                runMatch(game, typed.console, *computer);
 
-                EXPECT_EQ(std::string(game.computerPath.begin(), game.computerPath.end()),
-                    std::string(arena.match.playerPath.begin(), arena.match.playerPath.end()));
-                EXPECT_EQ(game.playerPath, arena.match.computerPath);
-                EXPECT_EQ(game.computerTotal, arena.match.playerTotal);
-                EXPECT_EQ(game.playerTotal, arena.match.computerTotal);
+                EXPECT_EQ(std::string(game.computer().path.begin(), game.computer().path.end()),
+                    std::string(
+                        arena.match.player().path.begin(), arena.match.player().path.end()));
+                EXPECT_EQ(game.player().path, arena.match.computer().path);
+                EXPECT_EQ(game.computer().total, arena.match.player().total);
+                EXPECT_EQ(game.player().total, arena.match.computer().total);
             }
 }
 
@@ -135,40 +136,40 @@ TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
     // computer's.
     Match match = matchWith({{'A', 10, 13}, {'B', 12, 12}, {'C', 1, 1}}, 5, 1);
     match.turn = 4;
-    match.playerStarted = match.computerStarted = 1;
-    match.playerRow = match.playerCol = 10;
-    match.computerRow = match.computerCol = 0;
-    Match view = match;
-    NullConsole null;
+    match.player().started = match.computer().started = 1;
+    match.player().row = match.player().col = 10;
+    match.computer().row = match.computer().col = 0;
     ScriptedRandom random;
+    // The opponent's letter for the player's move.
+    auto opponentLetter = [&random](const Match& position, const Opponent& opponent) {
+        const auto player = makeOpponent(opponent, random);
+        MatchObserver nobody;
+        return player->choose(position, Side::Player, false, nobody).letter;
+    };
 
     Match seenByPlayer = match;
-    seenByPlayer.computerRow = seenByPlayer.computerCol = 10;
+    seenByPlayer.computer().row = seenByPlayer.computer().col = 10;
     const char direct = nearestRule(seenByPlayer);
     EXPECT_EQ(direct, 'B');
     EXPECT_EQ(nearestRule(match), 'C');
     for (const Opponent& opponent :
         {Opponent {Opponent::Kind::Nearest, 0}, levelOpponent(1), levelOpponent(2)})
-        EXPECT_EQ(opponentLetter(match, view, opponent, false, random, null.console), direct)
-            << opponentName(opponent);
+        EXPECT_EQ(opponentLetter(match, opponent), direct) << opponentName(opponent);
 
     // Turn 11 of a match the computer opened, seen from the player's side as a match its
     // other side opened: three letters free, their centre is (0, 0), and levels 3 and 4 take
     // the letter there, not the nearest one.
     Match late = matchWith({{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 6, 0);
     late.turn = 11;
-    late.playerStarted = late.computerStarted = 1;
-    late.computerMoved = 1;
-    late.playerRow = late.playerCol = 5;
-    late.computerRow = late.computerCol = 20;
+    late.player().started = late.computer().started = 1;
+    late.computer().moved = 1;
+    late.player().row = late.player().col = 5;
+    late.computer().row = late.computer().col = 20;
     Match direct34 = late;
     direct34.starter = 1;
-    direct34.computerRow = direct34.computerCol = 5;
-    direct34.level = 3;
-    chooseMove(direct34, null.console, random);
+    direct34.computer().row = direct34.computer().col = 5;
     for (int level : {3, 4})
-        EXPECT_EQ(opponentLetter(late, view, levelOpponent(level), false, random, null.console),
-            direct34.computerLetter);
+        EXPECT_EQ(opponentLetter(late, levelOpponent(level)), centreRule(direct34));
 }
 
 TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
@@ -183,15 +184,15 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
     std::vector<int> starters;
     ArenaHooks hooks;
     hooks.matchEnded = [&](std::size_t p, const Match& match) {
-        std::set<char> letters(match.playerPath.begin(), match.playerPath.begin() + 13);
-        letters.insert(match.computerPath.begin(), match.computerPath.begin() + 13);
+        std::set<char> letters(match.player().path.begin(), match.player().path.begin() + 13);
+        letters.insert(match.computer().path.begin(), match.computer().path.begin() + 13);
         EXPECT_EQ(letters.size(), 26u) << "both paths hold 13 letters, all 26 used";
         EXPECT_EQ(match.turn, 13);
 
-        const int computer = pathTotal(match, match.computerPath);
-        const int player = pathTotal(match, match.playerPath);
-        EXPECT_EQ(match.computerTotal, computer);
-        EXPECT_EQ(match.playerTotal, player);
+        const int computer = pathTotal(match, match.computer().path);
+        const int player = pathTotal(match, match.player().path);
+        EXPECT_EQ(match.computer().total, computer);
+        EXPECT_EQ(match.player().total, player);
         PairingResult& r = recomputed[p];
         ++r.matches;
         (computer < player ? r.wins : computer == player ? r.draws : r.losses) += 1;

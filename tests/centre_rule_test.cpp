@@ -36,8 +36,8 @@ TEST(CentreRule, WeighsTheCentreLetterAgainstTheNearest)
     for (const Case& c : cases) {
         Match match = matchWith(c.letters, 3, c.starter);
         match.turn = c.turn;
-        match.computerRow = c.computer.row;
-        match.computerCol = c.computer.col;
+        match.computer().row = c.computer.row;
+        match.computer().col = c.computer.col;
         EXPECT_EQ(centreRule(match), c.expected) << c.why;
         match.level = 4;
         EXPECT_EQ(centreRule(match), c.expected) << c.why;

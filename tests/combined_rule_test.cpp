@@ -1,11 +1,12 @@
 // Level 7's move rule: which way it plays in each turn, the waiting message, and the isolation
 // test that takes a lone nearest letter before the planner's choice.
 
+#include "ai/combined_rule.h"
 #include "ai/computer_player.h"
 #include "ai/isolation.h"
 #include "ai/nearest_rule.h"
 #include "level7_play.h"
-#include "platform/console.h"
+#include "levels/level_table.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +57,8 @@ TEST(IsolationTest, TakesTheNearestLetterWhenNothingFreeLiesWithinEight)
             markUsed(match, letter);
         for (char letter : c.usedNotRedrawn)
             match.available[letter - 'A'] = 0;
-        match.computerRow = 12;
-        match.computerCol = 20;
+        match.computer().row = 12;
+        match.computer().col = 20;
         const Proposal proposal {c.proposal, letterCell(match, c.proposal - 'A')};
         const Proposal result = isolationTest(match, proposal);
         EXPECT_EQ(result.letter, c.expected) << c.why;
@@ -65,27 +66,43 @@ TEST(IsolationTest, TakesTheNearestLetterWhenNothingFreeLiesWithinEight)
     }
 }
 
-std::string moveOutput(Match& match)
+// What a level's move tells the front end, and the letter it takes.
+struct Heard final : MatchObserver {
+    std::string said;
+    void thinking(const Match&, Side) override { said += kThinking; }
+};
+
+std::string moveOutput(const Match& match, int level, char* letter = nullptr)
 {
-    std::istringstream keys;
-    std::ostringstream screen;
-    Console console {&keys, &screen, false, false};
+    Heard heard;
     ScriptedRandom random({}, 99);
-    chooseMove(match, console, random);
-    return screen.str();
+    const auto moves = findLevel(level)->moves();
+    const char chosen = moves->choose(match, random, heard, Side::Computer);
+    if (letter)
+        *letter = chosen;
+    return heard.said;
+}
+
+std::string level7Output(Level7Match& match, char& letter)
+{
+    Heard heard;
+    ScriptedRandom random({}, 99);
+    letter = combinedRule(match, match, random, heard, Side::Computer);
+    return heard.said;
 }
 
 TEST(CombinedRule, PlansOnlyInTurnsThreeToTenAndAnnouncesOnlyTheLookAhead)
 {
     for (int starter : {0, 1})
         for (int turn = 1; turn <= 12; ++turn) {
-            Match match
+            Level7Match match
                 = playLevel7(static_cast<std::uint64_t>(40 + turn), starter, turn % 2, turn);
-            const Match before = match;
-            const std::string output = moveOutput(match);
+            const Level7Match before = match;
+            char computerLetter = ' ';
+            const std::string output = level7Output(match, computerLetter);
             const bool planner = turn >= 3 && turn <= 10;
             EXPECT_EQ(output, turn <= 7 && planner ? kThinking : "") << "turn " << turn;
-            EXPECT_EQ(match.available[letterIndex(match.computerLetter)], 1) << "turn " << turn;
+            EXPECT_EQ(match.available[letterIndex(computerLetter)], 1) << "turn " << turn;
             if (planner) {
                 // The pool was brought up to date: exactly the free letters are live.
                 int free = 0;
@@ -93,7 +110,7 @@ TEST(CombinedRule, PlansOnlyInTurnsThreeToTenAndAnnouncesOnlyTheLookAhead)
                     free += flag;
                 EXPECT_EQ(match.poolSize, free) << "turn " << turn;
             } else {
-                EXPECT_EQ(match.computerLetter, nearestRule(before)) << "turn " << turn;
+                EXPECT_EQ(computerLetter, nearestRule(before)) << "turn " << turn;
                 EXPECT_EQ(match.letterPool, before.letterPool) << "turn " << turn;
                 EXPECT_EQ(match.poolSize, before.poolSize) << "turn " << turn;
             }
@@ -104,9 +121,9 @@ TEST(CombinedRule, NoOtherLevelShowsTheMessage)
 {
     for (int level = 1; level <= 6; ++level)
         for (int turn : {3, 5, 7}) {
-            Match match = playLevel7(static_cast<std::uint64_t>(level * 10 + turn), 0, false, turn);
-            match.level = level;
-            EXPECT_EQ(moveOutput(match), "") << "level " << level << " turn " << turn;
+            const Match match
+                = playLevel7(static_cast<std::uint64_t>(level * 10 + turn), 0, false, turn);
+            EXPECT_EQ(moveOutput(match, level), "") << "level " << level << " turn " << turn;
         }
 }
 

@@ -80,7 +80,7 @@ Played playedMatch()
     takeLetter(m, Side::Player, order[2]);
     takeLetter(m, Side::Computer, order[3]);
     m.turn = 2;
-    m.playerMoved = m.computerMoved = 0;
+    m.player().moved = m.computer().moved = 0;
     for (char c : order)
         travolinde::testing::markUsed(m, c);
     takeLetter(m, Side::Player, p.letter);
@@ -105,18 +105,15 @@ TEST(FuzzChecks, NoticeEachKindOfBrokenMatch)
                 auto& cell = p.match.board[p.match.letterRow[25]][p.match.letterCol[25]];
                 p.match.board[(p.match.letterRow[25] + 1) % kRows][p.match.letterCol[25]] = cell;
             }},
-        {"a used letter still upper case",
-            [](Played& p) { p.match.board[p.match.letterRow[0]][p.match.letterCol[0]] = 'A'; }},
-        {"a letter in both paths", [](Played& p) { p.match.computerPath[2] = 'E'; }},
+        {"a used letter lowered on the board",
+            [](Played& p) { p.match.board[p.match.letterRow[0]][p.match.letterCol[0]] = 'a'; }},
+        {"a letter in both paths", [](Played& p) { p.match.computer().path[2] = 'E'; }},
         {"a used letter still free", [](Played& p) { p.match.available[1] = 1; }},
-        {"a total off by one", [](Played& p) { p.match.computerTotal += 1; }},
+        {"a total off by one", [](Played& p) { p.match.computer().total += 1; }},
         {"the turn out of range", [](Played& p) { p.match.turn = 14; }},
         {"a taken letter not in the path", [](Played& p) { p.letter = 'F'; }},
         {"the taken count not grown by one", [](Played& p) { p.history.taken = 5; }},
-        {"a moved flag wrong", [](Played& p) { p.match.computerMoved = 1; }},
-        {"tourFree left dirty", [](Played& p) { p.match.tourFree[3] = 0; }},
-        {"a free letter missing from the pool", [](Played& p) { p.match.poolSize = 10; }},
-        {"a letter twice in the pool", [](Played& p) { p.match.letterPool[1] = 'A'; }},
+        {"a moved flag wrong", [](Played& p) { p.match.computer().moved = 1; }},
     };
     for (const Case& c : cases) {
         Played p = playedMatch();

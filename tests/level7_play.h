@@ -1,18 +1,17 @@
 #pragma once
 
 // Level 7 positions as a real match reaches them: the computer plays by its own rule (a
-// random start letter, then chooseMove), the player takes random free letters, and the pool
+// random start letter, then its move rule), the player takes random free letters, and the pool
 // carries the order every earlier planner move left in it.
 
-#include "ai/computer_player.h"
+#include "ai/combined_rule.h"
 #include "board/match.h"
-#include "engine/take_letter.h"
-#include "platform/console.h"
+#include "engine/play_match.h"
+#include "level_memory.h"
 #include "platform/random.h"
 #include "test_support.h"
 
 #include <functional>
-#include <sstream>
 
 namespace travolinde::testing {
 
@@ -34,52 +33,67 @@ inline Match latticeMatch(std::uint64_t seed, int level, int starter)
     return match;
 }
 
-inline char randomFreeLetter(const Match& match, Random& random)
-{
-    int free = 0;
-    for (int i = 0; i < kLetters; ++i)
-        free += match.available[i];
-    int pick = random.below(free);
-    for (int i = 0; i < kLetters; ++i)
-        if (match.available[i] == 1 && pick-- == 0)
-            return match.upperLetters[i];
-    return ' ';
-}
+// The player's side: random free letters.
+struct RandomLetters final : Player {
+    Random& random;
+    explicit RandomLetters(Random& r)
+        : random(r)
+    {
+    }
+    Answer choose(const Match& match, Side, bool, MatchObserver&) override
+    {
+        return Answer::take(randomFreeLetter(match, random));
+    }
+};
+
+// Level 7 with a random start letter, its pool kept where the test can read it; it stops
+// the match at its move of `stopTurn`.
+struct Level7Side final : Player {
+    Random& random;
+    int stopTurn;
+    const std::function<void(const Level7Match&)>& beforeComputer;
+    Level7Match stopped;
+    LetterPool pool;
+
+    Level7Side(Random& r, int stop, const std::function<void(const Level7Match&)>& before)
+        : random(r)
+        , stopTurn(stop)
+        , beforeComputer(before)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        if (match.turn == stopTurn) {
+            stopped = match;
+            static_cast<LetterPool&>(stopped) = pool;
+            return {Answer::Kind::Exit};
+        }
+        if (opening)
+            return Answer::take(randomFreeLetter(match, random));
+        if (beforeComputer) {
+            Level7Match seen = match;
+            static_cast<LetterPool&>(seen) = pool;
+            beforeComputer(seen);
+        }
+        return Answer::take(combinedRule(match, pool, random, observer, side));
+    }
+};
 
 // Plays a level 7 match up to the computer's move of `stopTurn` (1 to 12, or 13 for the whole
-// match) and hands back the match as that move finds it. `beforeComputer` sees the match before
-// every computer move of turns 1 to 12 that is played.
-inline Match playLevel7(std::uint64_t seed, int starter, bool lattice, int stopTurn,
-    const std::function<void(const Match&)>& beforeComputer = {})
+// match) and hands back the match, with the pool, as that move finds it. `beforeComputer` sees
+// the match before every computer move of turns 1 to 12 that is played.
+inline Level7Match playLevel7(std::uint64_t seed, int starter, bool lattice, int stopTurn,
+    const std::function<void(const Level7Match&)>& beforeComputer = {})
 {
     Match match = lattice ? latticeMatch(seed, 7, starter) : randomMatch(seed, 7, starter);
     ScriptedRandom random({}, seed * 7919 + 17);
-    std::ostringstream screen;
-    std::istringstream keys;
-    Console console {&keys, &screen, false, false};
-
-    for (int turn = 0; turn <= 12; ++turn) {
-        match.turn = turn;
-        match.playerMoved = match.computerMoved = 0;
-        for (int move = 0; move < 2; ++move) {
-            const bool computer = (move == 0) == (starter == 0);
-            if (!computer) {
-                takeLetter(match, Side::Player, randomFreeLetter(match, random));
-                continue;
-            }
-            if (turn == stopTurn)
-                return match;
-            if (turn == 0) {
-                match.computerLetter = randomFreeLetter(match, random);
-            } else {
-                if (beforeComputer)
-                    beforeComputer(match);
-                chooseMove(match, console, random);
-            }
-            takeLetter(match, Side::Computer, match.computerLetter);
-        }
-    }
-    return match;
+    RandomLetters player(random);
+    Level7Side computer(random, stopTurn, beforeComputer);
+    if (playMatch(match, player, computer) == MatchEnd::Exit)
+        return computer.stopped;
+    Level7Match whole = match;
+    static_cast<LetterPool&>(whole) = computer.pool;
+    return whole;
 }
 
 } // namespace travolinde::testing

@@ -1,3 +1,5 @@
+#include "ai/letter_pool.h"
+#include "ai/tour_rule.h"
 #include "board/match.h"
 #include "engine/take_letter.h"
 #include "test_support.h"
@@ -13,9 +15,6 @@ TEST(Match, InitialisationResetsEverythingButTheMenuChoices)
 {
     Match match = randomMatch(3, 6, 0);
     takeLetter(match, Side::Computer, 'A');
-    match.poolSize = 4;
-    match.tourFree[3] = 0;
-    match.moveAnswer.push_back('A');
     ScriptedRandom random;
     initMatch(match, random);
 
@@ -26,25 +25,46 @@ TEST(Match, InitialisationResetsEverythingButTheMenuChoices)
             EXPECT_EQ(cell, ' ');
     for (int i = 0; i < kLetters; ++i) {
         EXPECT_EQ(match.available[i], 1);
-        EXPECT_EQ(match.tourFree[i], 1);
-        EXPECT_EQ(match.letterPool[i], 'A' + i);
-        EXPECT_EQ(match.tourCells[i], (Cell {100, 100}));
     }
-    EXPECT_EQ(match.poolSize, 26);
     EXPECT_EQ(match.turn, 0);
-    EXPECT_EQ(match.computerStarted + match.computerMoved + match.computerTotal, 0);
-    for (char c : match.computerPath)
+    EXPECT_EQ(match.computer().started + match.computer().moved + match.computer().total, 0);
+    for (char c : match.computer().path)
         EXPECT_EQ(c, ' ');
-    for (char c : match.candidatePath)
+}
+
+TEST(Match, LevelsWorkingMemoryStartsAfresh)
+{
+    const LetterPool pool;
+    const TourTables tour;
+    for (int i = 0; i < kLetters; ++i) {
+        EXPECT_EQ(tour.tourFree[i], 1);
+        EXPECT_EQ(pool.letterPool[i], 'A' + i);
+        EXPECT_EQ(tour.tourCells[i], (Cell {100, 100}));
+    }
+    EXPECT_EQ(pool.poolSize, 26);
+    for (char c : pool.candidatePath)
         EXPECT_EQ(c, ' ');
-    EXPECT_TRUE(match.moveAnswer.empty());
-    EXPECT_EQ(match.trialCounts,
+    EXPECT_EQ(pool.trialCounts,
         (std::array<int, 10> {60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5}));
+}
+
+TEST(Match, MirroredViewSwapsTheSidesAndTheOpener)
+{
+    Match match = randomMatch(5, 3, 1);
+    takeLetter(match, Side::Player, 'C');
+    takeLetter(match, Side::Computer, 'K');
+    const Match view = mirroredMatch(match);
+    EXPECT_EQ(view.player().path, match.computer().path);
+    EXPECT_EQ(view.computer().path, match.player().path);
+    EXPECT_EQ(view.computer().row, match.player().row);
+    EXPECT_EQ(view.starter, 0);
+    EXPECT_EQ(lastLetter(view, Side::Computer), 'C');
+    EXPECT_EQ(view.board, match.board);
+    EXPECT_EQ(view.available, match.available);
 }
 
 TEST(Match, BorderCellsRunRoundTheRingWithEveryCornerTwice)
 {
-    Match match = emptyMatch();
     struct Case {
         int k;
         Cell cell;
@@ -62,7 +82,7 @@ TEST(Match, BorderCellsRunRoundTheRingWithEveryCornerTwice)
         {110, {5, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(match.borderCells[c.k], c.cell) << c.k;
+        EXPECT_EQ(borderCells()[c.k], c.cell) << c.k;
 }
 
 TEST(Match, PlacementDrawsRowThenColumnAndDrawsBothAgainOnACollision)
@@ -105,21 +125,21 @@ TEST(Match, TakingLettersAddsEachLegsWholeMetres)
 {
     Match match = matchWith({{'A', 0, 0}, {'B', 1, 1}, {'C', 3, 3}, {'D', 10, 10}, {'E', 12, 12}});
     takeLetter(match, Side::Player, 'A'); // a start letter adds nothing
-    EXPECT_EQ(match.playerTotal, 0);
-    EXPECT_EQ(match.playerStarted, 1);
-    EXPECT_EQ(match.playerPath[0], 'A');
+    EXPECT_EQ(match.player().total, 0);
+    EXPECT_EQ(match.player().started, 1);
+    EXPECT_EQ(match.player().path[0], 'A');
     match.turn = 1;
     takeLetter(match, Side::Player, 'B'); // 1.41 counts 1
     match.turn = 2;
     takeLetter(match, Side::Player, 'C'); // 2.83 counts 2: 3 in all, not 4
-    EXPECT_EQ(match.playerTotal, 3);
-    EXPECT_EQ(match.playerPath[2], 'C');
-    EXPECT_EQ((Cell {match.playerRow, match.playerCol}), (Cell {3, 3}));
+    EXPECT_EQ(match.player().total, 3);
+    EXPECT_EQ(match.player().path[2], 'C');
+    EXPECT_EQ((Cell {match.player().row, match.player().col}), (Cell {3, 3}));
 
-    match.computerTotal = 17;
-    match.computerRow = match.computerCol = 10;
+    match.computer().total = 17;
+    match.computer().row = match.computer().col = 10;
     takeLetter(match, Side::Computer, 'E'); // a leg of 2.83 on 17 makes 19
-    EXPECT_EQ(match.computerTotal, 19);
-    EXPECT_EQ(match.computerMoved, 1);
+    EXPECT_EQ(match.computer().total, 19);
+    EXPECT_EQ(match.computer().moved, 1);
     EXPECT_EQ(match.available[4], 0);
 }

@@ -23,7 +23,7 @@ TEST(NearestLetter, TiesGoToTheUpperRowThenTheLeftColumn)
     };
     for (const Case& c : cases) {
         Match match = matchWith({c.a, c.b});
-        match.computerRow = match.computerCol = 10;
+        match.computer().row = match.computer().col = 10;
         EXPECT_EQ(nearestRule(match), c.expected) << c.why;
     }
 }
@@ -51,7 +51,7 @@ TEST(NearestRule, TakesTheLastLetterWhereverItLies)
 {
     Match match = matchWith({{'A', 0, 0}, {'Z', 24, 39}});
     markUsed(match, 'A');
-    match.computerRow = match.computerCol = 0;
+    match.computer().row = match.computer().col = 0;
     EXPECT_EQ(nearestRule(match), 'Z');
 }
 

@@ -49,7 +49,7 @@ inline FrameStart plainNearestFrameLetter(const Match& match, DenseRectangle rec
 {
     double best = 1000.0;
     FrameStart start {};
-    for (const BorderCell& frame : match.borderCells)
+    for (const BorderCell& frame : borderCells())
         for (int r = rectangle.row; r < std::min(rectangle.row + rectangle.height, kRows); ++r)
             for (int c = rectangle.col; c < std::min(rectangle.col + rectangle.width, kCols); ++c) {
                 if (!isCandidate(match, r, c))

@@ -142,7 +142,7 @@ Match variedBoard(std::uint64_t seed)
                 cell = {std::clamp(centre.row + below(7) - 3, 0, kRows - 1),
                     std::clamp(centre.col + below(7) - 3, 0, kCols - 1)};
             } else if (shape == 2 && below(4) != 0) {
-                cell = match.borderCells[below(kBorderCells)];
+                cell = borderCells()[below(kBorderCells)];
             } else if (shape == 3 && below(4) != 0) {
                 const int row = below(4);
                 const int col = below(4);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "level_memory.h"
+
 // Level 7's planner read word for word, path by path with nothing kept between paths: the
 // reference the fast searches are checked and timed against.
 
@@ -33,7 +35,7 @@ inline double plainLeg(const Match& match, char from, char to)
 }
 
 // The length of candidatePath[0] -> [1] -> ... -> [legs], summed from 0.0 in path order.
-inline double plainPathLength(const Match& match, int legs)
+inline double plainPathLength(const Level7Match& match, int legs)
 {
     double length = 0.0;
     for (int q = 1; q <= legs; ++q)
@@ -47,9 +49,9 @@ inline Proposal plainProposal(const Match& match, char letter)
     return {letter, {match.letterRow[i], match.letterCol[i]}};
 }
 
-inline Proposal plainLookAheadSearch(Match& match)
+inline Proposal plainLookAheadSearch(Level7Match& match)
 {
-    match.candidatePath[0] = match.computerLetter;
+    match.candidatePath[0] = lastLetter(match, Side::Computer);
     compactPool(match);
     const int n = match.poolSize;
     double best = 1000.0;
@@ -84,9 +86,9 @@ inline Proposal plainLookAheadSearch(Match& match)
     return proposal;
 }
 
-inline Proposal plainSampledSearch(Match& match, Random& random)
+inline Proposal plainSampledSearch(Level7Match& match, Random& random)
 {
-    match.candidatePath[0] = match.computerLetter;
+    match.candidatePath[0] = lastLetter(match, Side::Computer);
     const int budget = match.trialCounts[match.starter == 0 ? match.turn - 8 : 5 + match.turn - 8];
     compactPool(match);
     const int n = match.poolSize;

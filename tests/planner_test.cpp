@@ -19,12 +19,12 @@ using namespace travolinde::testing;
 
 namespace {
 
-std::string livePool(const Match& match)
+std::string livePool(const Level7Match& match)
 {
     return std::string(match.letterPool.begin(), match.letterPool.begin() + match.poolSize);
 }
 
-void setPool(Match& match, const std::string& letters)
+void setPool(Level7Match& match, const std::string& letters)
 {
     for (std::size_t p = 0; p < letters.size(); ++p)
         match.letterPool[p] = letters[p];
@@ -57,7 +57,7 @@ TEST(LetterPool, CompactionTakesUsedLettersAlphabeticallyAndFillsFromTheEnd)
         {"FBDEAC", "", "FBDEAC"},
     };
     for (const Case& c : cases) {
-        Match match = emptyMatch(7);
+        Level7Match match = emptyMatch(7);
         setPool(match, c.pool);
         markAllUsed(match, c.used);
         compactPool(match);
@@ -67,10 +67,10 @@ TEST(LetterPool, CompactionTakesUsedLettersAlphabeticallyAndFillsFromTheEnd)
 
 TEST(LetterPool, LivesForTheWholeMatchAndRestartsAtEveryNewOne)
 {
-    Match match = playLevel7(5, 0, false, 13);
+    Level7Match match = playLevel7(5, 0, false, 13);
     EXPECT_LT(match.poolSize, kLetters);
-    ScriptedRandom random;
-    initMatch(match, random);
+    // Every match gets a fresh level 7 player, whose pool starts full again.
+    static_cast<LetterPool&>(match) = LetterPool {};
     EXPECT_EQ(livePool(match), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
@@ -79,7 +79,7 @@ TEST(LetterPool, LivesForTheWholeMatchAndRestartsAtEveryNewOne)
 // far off at the top and bottom edges.
 Match mirrorBoard()
 {
-    Match match = matchWith(
+    Level7Match match = matchWith(
         {
             {'B', 12, 20},
             {'Z', 12, 18},
@@ -106,9 +106,9 @@ Match mirrorBoard()
         7, 0);
     match.available.fill(1);
     markAllUsed(match, "BCHMQX");
-    match.computerLetter = 'B';
-    match.computerRow = 12;
-    match.computerCol = 20;
+    match.computer().path[0] = 'B';
+    match.computer().row = 12;
+    match.computer().col = 20;
     match.turn = 3;
     return match;
 }
@@ -125,10 +125,10 @@ TEST(LookAhead, EqualPathsGoToTheEarlierPoolPosition)
         {"the same letters in alphabetical order", "ADEFGIJKLNOPRSTUVWYZ", 'D'},
     };
     for (const Case& c : cases) {
-        Match match = mirrorBoard();
+        Level7Match match = mirrorBoard();
         if (!c.pool.empty())
             setPool(match, c.pool);
-        Match plain = match;
+        Level7Match plain = match;
         const Proposal fast = lookAheadSearch(match);
         EXPECT_EQ(fast.letter, c.proposal) << c.why;
         EXPECT_EQ(fast, plainLookAheadSearch(plain)) << c.why;
@@ -163,15 +163,15 @@ std::vector<int> drawsFor(std::string pool, const std::vector<std::string>& samp
 // stands in the pool; summed backwards, B's would.
 Match lastBitBoard(int turn)
 {
-    Match match = matchWith(
+    Level7Match match = matchWith(
         {{'A', 12, 20}, {'B', 11, 19}, {'C', 10, 18}, {'E', 9, 17}, {'F', 8, 16}, {'G', 8, 15},
             {'H', 12, 21}, {'I', 13, 22}, {'J', 14, 23}, {'K', 15, 24}, {'L', 16, 25}, {'M', 0, 0},
             {'N', 0, 39}, {'O', 24, 0}, {'P', 24, 39}, {'Q', 0, 20}},
         7, 0);
     match.available['A' - 'A'] = 0;
-    match.computerLetter = 'A';
-    match.computerRow = 12;
-    match.computerCol = 20;
+    match.computer().path[0] = 'A';
+    match.computer().row = 12;
+    match.computer().col = 20;
     match.turn = turn;
     return match;
 }
@@ -179,11 +179,11 @@ Match lastBitBoard(int turn)
 TEST(Planner, SumsEveryPathLegByLegFromTheComputersLetter)
 {
     for (const std::string pool : {"BCEFGHIJKLMNOPQ", "HIJKLBCEFGMNOPQ"}) {
-        Match match = lastBitBoard(3);
+        Level7Match match = lastBitBoard(3);
         setPool(match, pool);
         EXPECT_EQ(lookAheadSearch(match).letter, 'H') << pool;
     }
-    Match match = lastBitBoard(8);
+    Level7Match match = lastBitBoard(8);
     match.trialCounts[0] = 2;
     compactPool(match);
     ScriptedRandom random(drawsFor(livePool(match), {"BCEFG", "HIJKL"}));
@@ -192,7 +192,7 @@ TEST(Planner, SumsEveryPathLegByLegFromTheComputersLetter)
 
 TEST(LookAhead, LeavesTheLastPathMetInTheCandidatePath)
 {
-    Match match = mirrorBoard();
+    Level7Match match = mirrorBoard();
     lookAheadSearch(match);
     // Pool A Z Y D E F G U I J K L W N O P V R S T: the last five positions, backwards.
     EXPECT_EQ(std::string(match.candidatePath.begin(), match.candidatePath.end()), "BTSRVP");
@@ -201,16 +201,16 @@ TEST(LookAhead, LeavesTheLastPathMetInTheCandidatePath)
 TEST(SampledSearch, OneSampleTakesItsLettersOutAndPutsThemBackAtTheEnd)
 {
     // Live pool A B C D E F once the used letters have gone (the computer stands on used G).
-    Match match = matchWith({{'A', 5, 5}, {'B', 5, 9}, {'C', 9, 9}, {'D', 20, 30}, {'E', 6, 6},
-                                {'F', 15, 15}, {'G', 4, 4}},
+    Level7Match match = matchWith({{'A', 5, 5}, {'B', 5, 9}, {'C', 9, 9}, {'D', 20, 30},
+                                      {'E', 6, 6}, {'F', 15, 15}, {'G', 4, 4}},
         7, 0);
     match.available['G' - 'A'] = 0;
-    match.computerLetter = 'G';
-    match.computerRow = 4;
-    match.computerCol = 4;
+    match.computer().path[0] = 'G';
+    match.computer().row = 4;
+    match.computer().col = 4;
     match.turn = 10;
     match.trialCounts[2] = 1;
-    Match plain = match;
+    Level7Match plain = match;
 
     ScriptedRandom random({4, 0, 2});
     const Proposal proposal = sampledSearch(match, random);
@@ -237,13 +237,13 @@ TEST(SampledSearch, EqualPathsGoToTheFirstDrawn)
         {{"YZE", "ZYE", "DUI"}, 'Z'}, // a longer first sample is beaten, then the tie
     };
     for (const Case& c : cases) {
-        Match match = matchWith({{'B', 12, 20}, {'Z', 12, 18}, {'Y', 12, 16}, {'E', 12, 14},
-                                    {'D', 12, 22}, {'U', 12, 24}, {'I', 12, 26}},
+        Level7Match match = matchWith({{'B', 12, 20}, {'Z', 12, 18}, {'Y', 12, 16}, {'E', 12, 14},
+                                          {'D', 12, 22}, {'U', 12, 24}, {'I', 12, 26}},
             7, 0);
         match.available['B' - 'A'] = 0;
-        match.computerLetter = 'B';
-        match.computerRow = 12;
-        match.computerCol = 20;
+        match.computer().path[0] = 'B';
+        match.computer().row = 12;
+        match.computer().col = 20;
         match.turn = 10;
         match.trialCounts[2] = static_cast<int>(c.samples.size());
         compactPool(match);
@@ -268,7 +268,7 @@ TEST(SampledSearch, BudgetByTurnIsHalvedWhenThePlayerOpened)
         {10, 1, 180},
     };
     for (const Case& c : cases) {
-        Match match = playLevel7(11, c.starter, false, c.turn);
+        Level7Match match = playLevel7(11, c.starter, false, c.turn);
         EXPECT_EQ(sampleBudget(match), c.samples);
         ScriptedRandom random({}, 3);
         sampledSearch(match, random);
@@ -307,11 +307,11 @@ TEST(Planner, AgreesWithThePlainReadingOverWholeMatches)
         const auto seed = static_cast<std::uint64_t>(1000 + game);
         const int starter = game % 4 < 2 ? 0 : 1;
         const bool lattice = game % 2 == 0;
-        playLevel7(seed, starter, lattice, 13, [&](const Match& position) {
+        playLevel7(seed, starter, lattice, 13, [&](const Level7Match& position) {
             if (position.turn < 3 || position.turn > 10)
                 return;
-            Match fast = position;
-            Match plain = position;
+            Level7Match fast = position;
+            Level7Match plain = position;
             if (position.turn <= 7) {
                 ++lookAheads;
                 EXPECT_EQ(lookAheadSearch(fast), plainLookAheadSearch(plain))

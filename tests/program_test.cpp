@@ -1,6 +1,5 @@
 #include "app/program.h"
 #include "board/match.h"
-#include "engine/run_match.h"
 #include "platform/console.h"
 #include "platform/random.h"
 
@@ -367,8 +366,8 @@ TEST(Program, ResultFollowsTheWholeMetreTotals)
     };
     for (const Case& c : cases) {
         Match match;
-        match.playerTotal = c.player;
-        match.computerTotal = c.computer;
+        match.player().total = c.player;
+        match.computer().total = c.computer;
         std::istringstream in("N\n");
         std::ostringstream out;
         Console console {&in, &out, false, false};

@@ -111,8 +111,8 @@ TEST(RectangleSearch, OnTheWayPreference)
             score.scores.push_back({cell, value});
             ++letter;
         }
-        match.computerRow = 20;
-        match.computerCol = 20;
+        match.computer().row = 20;
+        match.computer().col = 20;
         const RectangleBest best = rectangleSearch(match, c.largestSide, 1000.0, score);
         EXPECT_EQ((Cell {best.r0, best.c0}), c.best);
         EXPECT_EQ(best.score, c.score);

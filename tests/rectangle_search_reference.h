@@ -1,5 +1,7 @@
 #pragma once
 
+#include "level_memory.h"
+
 // The plain reading of the rectangle search of levels 5 and 6: every rectangle scanned cell by
 // cell, every tour walked on the match's own tables. Slow, and the reference the fast search
 // is checked against.
@@ -42,8 +44,9 @@ struct PlainRectangle {
 };
 
 // ScoreOf: double(Match&, const PlainRectangle&, Cell& firstStep).
-template <class ScoreOf>
-PlainBest plainRectangleSearch(Match& match, int largestSide, double scoreCeiling, ScoreOf scoreOf)
+template <class MatchRecord, class ScoreOf>
+PlainBest plainRectangleSearch(
+    MatchRecord& match, int largestSide, double scoreCeiling, ScoreOf scoreOf)
 {
     PlainBest best;
     best.score = scoreCeiling;
@@ -70,10 +73,11 @@ PlainBest plainRectangleSearch(Match& match, int largestSide, double scoreCeilin
                     Cell firstStep {};
                     double s = scoreOf(match, rect, firstStep);
                     const bool preferred = best.score > 0.07 && best.score < scoreCeiling
-                        && ((match.computerCol < rect.meanCol && rect.meanCol < best.meanCol)
-                            || (best.meanCol < rect.meanCol && rect.meanCol < match.computerCol))
-                        && ((match.computerRow < rect.meanRow && rect.meanRow < best.meanRow)
-                            || (best.meanRow < rect.meanRow && rect.meanRow < match.computerRow));
+                        && ((match.computer().col < rect.meanCol && rect.meanCol < best.meanCol)
+                            || (best.meanCol < rect.meanCol && rect.meanCol < match.computer().col))
+                        && ((match.computer().row < rect.meanRow && rect.meanRow < best.meanRow)
+                            || (best.meanRow < rect.meanRow
+                                && rect.meanRow < match.computer().row));
                     if (preferred)
                         s = best.score - 0.05;
                     if (s < best.score) {
@@ -96,7 +100,8 @@ inline PlainBest plainDensitySearch(const Match& match)
 {
     Match copy = match;
     return plainRectangleSearch(copy, 20, 1000.0, [](Match& m, const PlainRectangle& rect, Cell&) {
-        const double d = cellDistance(m.computerRow, m.computerCol, rect.meanRow, rect.meanCol);
+        const double d
+            = cellDistance(m.computer().row, m.computer().col, rect.meanRow, rect.meanCol);
         return d * std::sqrt(static_cast<double>(rect.h * rect.w))
             / std::sqrt(static_cast<double>(rect.n * rect.n * rect.n));
     });
@@ -105,7 +110,7 @@ inline PlainBest plainDensitySearch(const Match& match)
 // The letter of the best group nearest the computer.
 inline char plainRectangleRule(const Match& match, const PlainBest& best)
 {
-    const auto chosen = nearestAvailableLetter(match, {match.computerRow, match.computerCol},
+    const auto chosen = nearestAvailableLetter(match, {match.computer().row, match.computer().col},
         best.r0, best.r0 + best.h - 1, best.c0, best.c0 + best.w - 1, false);
     return letterAt(match, *chosen);
 }
@@ -116,13 +121,13 @@ inline char plainRectangleRule(const Match& match)
 }
 
 // The greedy tour on the match's tourCells and tourFree.
-inline double plainTourScore(Match& m, const PlainRectangle& rect, Cell& firstStep)
+inline double plainTourScore(TourMatch& m, const PlainRectangle& rect, Cell& firstStep)
 {
     const int n = rect.n;
-    m.tourCells[0] = {m.computerRow, m.computerCol};
+    m.tourCells[0] = {m.computer().row, m.computer().col};
     for (int j = 1; j <= n; ++j)
         m.tourCells[j] = rect.cells[j - 1];
-    Cell position {m.computerRow, m.computerCol};
+    Cell position {m.computer().row, m.computer().col};
     double tourLength = 0.0;
     for (int step = 0; step < n; ++step) {
         int stepBest = 1000;
@@ -147,12 +152,12 @@ inline double plainTourScore(Match& m, const PlainRectangle& rect, Cell& firstSt
     return std::sqrt(tourLength / n);
 }
 
-inline PlainBest plainTourSearch(Match& match)
+inline PlainBest plainTourSearch(TourMatch& match)
 {
     return plainRectangleSearch(match, 15, 3000.0, plainTourScore);
 }
 
-inline char plainTourRule(Match& match)
+inline char plainTourRule(TourMatch& match)
 {
     const PlainBest best = plainTourSearch(match);
     return letterAt(match, best.firstStep);
@@ -173,8 +178,8 @@ inline Match positionAtTurn(std::uint64_t seed, int turn, bool computerOpened, i
     const int computerLast = computerOpened ? 2 * (turn - 1) : 2 * (turn - 1) + 1;
     for (int k = 0; k < used; ++k)
         markUsed(match, static_cast<char>('A' + order[k]));
-    match.computerRow = match.letterRow[order[computerLast]];
-    match.computerCol = match.letterCol[order[computerLast]];
+    match.computer().row = match.letterRow[order[computerLast]];
+    match.computer().col = match.letterCol[order[computerLast]];
     match.turn = turn;
     return match;
 }

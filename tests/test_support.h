@@ -59,19 +59,15 @@ inline Match matchFrom(Cell home, std::initializer_list<Cell> cells, int level)
     for (const Cell& cell : cells)
         letters.push_back({letter++, cell.row, cell.col});
     Match match = matchWith(letters, level);
-    match.computerRow = home.row;
-    match.computerCol = home.col;
+    match.computer().row = home.row;
+    match.computer().col = home.col;
     return match;
 }
 
-// Marks a letter as taken, as the game does: flag cleared and the board cell lowered.
+// Marks a letter as taken, as the game does: its flag cleared, the board left as dealt.
 inline void markUsed(Match& match, char letter)
 {
-    const int i = letter - 'A';
-    match.available[i] = 0;
-    char& cell = match.board[match.letterRow[i]][match.letterCol[i]];
-    if (cell == letter)
-        cell = static_cast<char>(letter - 'A' + 'a');
+    match.available[letter - 'A'] = 0;
 }
 
 // A whole random board as the game deals it.

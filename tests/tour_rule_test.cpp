@@ -44,7 +44,7 @@ TEST(TourRule, TakesTheFirstStepOfTheBestTour)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Match match = matchFrom(c.home, c.letters, 6);
+        TourMatch match = matchFrom(c.home, c.letters, 6);
         const RectangleBest best = tourRuleSearch(match);
         EXPECT_EQ(best.r0, c.r0);
         EXPECT_EQ(best.c0, c.c0);
@@ -61,7 +61,7 @@ TEST(TourRule, TakesTheFirstStepOfTheBestTour)
 // two is (0, 3) and (0, 5). Entries no tour reached keep their old cells.
 TEST(TourRule, LeavesTheTourTablesAsTheLastToursLeftThem)
 {
-    Match match = matchFrom({0, 0}, {{0, 3}, {0, 5}}, 6);
+    TourMatch match = matchFrom({0, 0}, {{0, 3}, {0, 5}}, 6);
     tourRule(match);
     EXPECT_EQ(match.tourCells[0], (Cell {0, 0}));
     EXPECT_EQ(match.tourCells[1], (Cell {0, 5}));
@@ -75,18 +75,18 @@ TEST(TourRule, LeavesTheTourTablesAsTheLastToursLeftThem)
 // move is the plain reading's, leaves the same tour table, and every letter unvisited.
 TEST(TourRule, EveryMoveOfAMatchLeavesTheTablesAsThePlainReading)
 {
-    Match match = randomMatch(42, 6, 0);
+    TourMatch match = randomMatch(42, 6, 0);
     takeLetter(match, Side::Computer, 'M');
     takeLetter(match, Side::Player, 'Q');
     for (int turn = 1; turn <= 12; ++turn) {
         match.turn = turn;
-        Match plain = match;
+        TourMatch plain = match;
         const char letter = tourRule(match);
         EXPECT_EQ(letter, plainTourRule(plain)) << "turn " << turn;
         EXPECT_EQ(match.tourCells, plain.tourCells) << "turn " << turn;
         EXPECT_EQ(match.tourFree, kAllOnes) << "turn " << turn;
         takeLetter(match, Side::Computer, letter);
-        const auto reply = nearestAvailableLetter(match, {match.playerRow, match.playerCol});
+        const auto reply = nearestAvailableLetter(match, {match.player().row, match.player().col});
         takeLetter(match, Side::Player, letterAt(match, *reply));
     }
 }
@@ -100,8 +100,8 @@ TEST(TourRule, MatchesThePlainReadingOnRandomPositions)
     for (int k = 0; k < count; ++k) {
         const int turn = 1 + k % 12;
         const bool computerOpened = (k / 12) % 2 == 0;
-        Match plainMatch = positionAtTurn(5000 + k, turn, computerOpened, 6);
-        Match fastMatch = plainMatch;
+        TourMatch plainMatch = positionAtTurn(5000 + k, turn, computerOpened, 6);
+        TourMatch fastMatch = plainMatch;
         const PlainBest plain = plainTourSearch(plainMatch);
         const RectangleBest fast = tourRuleSearch(fastMatch);
         ASSERT_TRUE(fast.found) << "position " << k;

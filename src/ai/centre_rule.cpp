@@ -21,7 +21,7 @@ char centreRule(const Match& match)
     const int freeLetters = 2 * (13 - match.turn) - (match.starter == 1 ? 1 : 0);
     const Cell freeCentre {rowSum / freeLetters, colSum / freeLetters};
 
-    const Cell position {match.computerRow, match.computerCol};
+    const Cell position {match.computer().row, match.computer().col};
     const Cell centreLetter = *nearestAvailableLetter(match, freeCentre);
     const Cell nearestLetter = *nearestAvailableLetter(match, position);
     const double a

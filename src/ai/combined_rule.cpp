@@ -1,14 +1,16 @@
 #include "ai/combined_rule.h"
 
 #include "ai/isolation.h"
+#include "ai/letter_pool.h"
 #include "ai/look_ahead.h"
 #include "ai/nearest_rule.h"
 #include "ai/sampled_search.h"
-#include "platform/console.h"
+#include "engine/player.h"
 
 namespace travolinde {
 
-char combinedRule(Match& match, Console& console, Random& random)
+char combinedRule(
+    const Match& match, LetterPool& pool, Random& random, MatchObserver& observer, Side side)
 {
     if (match.turn <= 2 || match.turn >= 11)
         return nearestRule(match);
@@ -16,10 +18,10 @@ char combinedRule(Match& match, Console& console, Random& random)
     Proposal proposal;
     if (match.turn <= 7) {
         // The five-letter look-ahead is the one search long enough to be felt.
-        write(console, "\n Un attimo sto pensando...");
-        proposal = lookAheadSearch(match);
+        observer.thinking(match, side);
+        proposal = lookAheadSearch(match, pool);
     } else {
-        proposal = sampledSearch(match, random);
+        proposal = sampledSearch(match, pool, random);
     }
     return isolationTest(match, proposal).letter;
 }

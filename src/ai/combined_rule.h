@@ -2,12 +2,16 @@
 
 namespace travolinde {
 
-struct Console;
+struct LetterPool;
 struct Match;
+struct MatchObserver;
 struct Random;
+enum class Side;
 
 // Level 7: the nearest letter in turns 1, 2, 11 and 12, the planner with the isolation test
-// in turns 3 to 10.
-char combinedRule(Match& match, Console& console, Random& random);
+// in turns 3 to 10. `match` is seen from the computer's side; the observer hears, for
+// `side`, that the look-ahead is about to start.
+char combinedRule(
+    const Match& match, LetterPool& pool, Random& random, MatchObserver& observer, Side side);
 
 } // namespace travolinde

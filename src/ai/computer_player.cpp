@@ -2,52 +2,115 @@
 
 #include "ai/centre_rule.h"
 #include "ai/combined_rule.h"
+#include "ai/letter_pool.h"
 #include "ai/nearest_rule.h"
 #include "ai/openings.h"
 #include "ai/rectangle_rule.h"
 #include "ai/tour_rule.h"
-#include "board/match.h"
 
 namespace travolinde {
 
-void chooseOpening(Match& match, Console&, Random& random)
-{
-    switch (match.level) {
-    case 1:
-        match.computerLetter = openRandom(match, random);
-        break;
-    case 2:
-        match.computerLetter = openCentre(match);
-        break;
-    case 3:
-        match.computerLetter = openQuadrant(match);
-        break;
-    default:
-        match.computerLetter = openFrame(match);
-        break;
+namespace {
+
+struct NearestMoves final : MoveRule {
+    char choose(const Match& match, Random&, MatchObserver&, Side) override
+    {
+        return nearestRule(match);
     }
+};
+
+struct CentreMoves final : MoveRule {
+    char choose(const Match& match, Random&, MatchObserver&, Side) override
+    {
+        return centreRule(match);
+    }
+};
+
+struct RectangleMoves final : MoveRule {
+    char choose(const Match& match, Random&, MatchObserver&, Side) override
+    {
+        return rectangleRule(match);
+    }
+};
+
+struct TourMoves final : MoveRule {
+    TourTables tables;
+    char choose(const Match& match, Random&, MatchObserver&, Side) override
+    {
+        return tourRule(match, tables);
+    }
+};
+
+struct CombinedMoves final : MoveRule {
+    LetterPool pool;
+    char choose(const Match& match, Random& random, MatchObserver& observer, Side side) override
+    {
+        return combinedRule(match, pool, random, observer, side);
+    }
+};
+
+} // namespace
+
+char openRandomRule(const Match& match, Random& random)
+{
+    return openRandom(match, random);
 }
 
-void chooseMove(Match& match, Console& console, Random& random)
+char openCentreRule(const Match& match, Random&)
 {
-    switch (match.level) {
-    case 3:
-    case 4:
-        match.computerLetter = centreRule(match);
-        break;
-    case 5:
-        match.computerLetter = rectangleRule(match);
-        break;
-    case 6:
-        match.computerLetter = tourRule(match);
-        break;
-    case 7:
-        match.computerLetter = combinedRule(match, console, random);
-        break;
-    default:
-        match.computerLetter = nearestRule(match);
-        break;
-    }
+    return openCentre(match);
+}
+
+char openQuadrantRule(const Match& match, Random&)
+{
+    return openQuadrant(match);
+}
+
+char openFrameRule(const Match& match, Random&)
+{
+    return openFrame(match);
+}
+
+std::unique_ptr<MoveRule> nearestMoves()
+{
+    return std::make_unique<NearestMoves>();
+}
+
+std::unique_ptr<MoveRule> centreMoves()
+{
+    return std::make_unique<CentreMoves>();
+}
+
+std::unique_ptr<MoveRule> rectangleMoves()
+{
+    return std::make_unique<RectangleMoves>();
+}
+
+std::unique_ptr<MoveRule> tourMoves()
+{
+    return std::make_unique<TourMoves>();
+}
+
+std::unique_ptr<MoveRule> combinedMoves()
+{
+    return std::make_unique<CombinedMoves>();
+}
+
+ComputerPlayer::ComputerPlayer(OpeningRule opening, std::unique_ptr<MoveRule> moves, Random& random)
+    : opening_(opening)
+    , moves_(std::move(moves))
+    , random_(random)
+{
+}
+
+Answer ComputerPlayer::choose(const Match& match, Side side, bool opening, MatchObserver& observer)
+{
+    auto decide = [&](const Match& seen) {
+        return opening ? opening_(seen, random_) : moves_->choose(seen, random_, observer, side);
+    };
+    if (side == Side::Computer)
+        return Answer::take(decide(match));
+    return Answer::take(decide(mirroredMatch(match)));
 }
 
 } // namespace travolinde

@@ -1,24 +1,49 @@
 #pragma once
 
-#include "engine/run_match.h"
+#include "engine/player.h"
+
+#include <memory>
 
 namespace travolinde {
 
-struct Console;
-struct Match;
 struct Random;
 
-// The computer's start letter in turn 0, by the opening rule of `level`, in `computerLetter`.
-void chooseOpening(Match& match, Console& console, Random& random);
+// A level's rule for its start letter: a free letter of the match seen from its own side.
+using OpeningRule = char (*)(const Match& match, Random& random);
 
-// The computer's letter of turns 1 to 12, by the move rule of `level` and `turn`, in
-// `computerLetter`. Only the level's own scratch tables change besides.
-void chooseMove(Match& match, Console& console, Random& random);
+// A level's rule for its letters of turns 1 to 12, with whatever working memory the level
+// keeps for the whole match. The match is seen from the rule's own side ("computer");
+// `side` is where that side really sits, for the observer.
+struct MoveRule {
+    virtual ~MoveRule() = default;
+    virtual char choose(const Match& match, Random& random, MatchObserver& observer, Side side) = 0;
+};
 
-// Both entry points, for the turn loop.
-inline ComputerPlayer computerPlayer()
-{
-    return {chooseOpening, chooseMove};
-}
+using MoveRuleMaker = std::unique_ptr<MoveRule> (*)();
+
+// The openings of levels 1 to 7, and their move rules, each a fresh working memory.
+char openRandomRule(const Match& match, Random& random);
+char openCentreRule(const Match& match, Random& random);
+char openQuadrantRule(const Match& match, Random& random);
+char openFrameRule(const Match& match, Random& random);
+std::unique_ptr<MoveRule> nearestMoves();
+std::unique_ptr<MoveRule> centreMoves();
+std::unique_ptr<MoveRule> rectangleMoves();
+std::unique_ptr<MoveRule> tourMoves();
+std::unique_ptr<MoveRule> combinedMoves();
+
+// A computer level as a player: its opening, then its move rule, drawing from `random`. On
+// the player's side of a match it plays the mirrored match, so its rules always see
+// themselves as the computer.
+class ComputerPlayer final : public Player {
+public:
+    ComputerPlayer(OpeningRule opening, std::unique_ptr<MoveRule> moves, Random& random);
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
+
+private:
+    OpeningRule opening_;
+    std::unique_ptr<MoveRule> moves_;
+    Random& random_;
+};
 
 } // namespace travolinde

@@ -8,7 +8,8 @@ namespace travolinde {
 
 Proposal isolationTest(const Match& match, const Proposal& proposal)
 {
-    const Cell nearest = *nearestAvailableLetter(match, {match.computerRow, match.computerCol});
+    const Cell nearest
+        = *nearestAvailableLetter(match, {match.computer().row, match.computer().col});
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
             if (!isCandidate(match, r, c) || Cell {r, c} == nearest)

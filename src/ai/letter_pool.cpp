@@ -1,18 +1,24 @@
 #include "ai/letter_pool.h"
 
-#include "board/match.h"
-
 namespace travolinde {
 
-void compactPool(Match& match)
+LetterPool::LetterPool()
+    : trialCounts {60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5}
 {
-    for (int e = 0; e < kLetters && match.poolSize > 0; ++e) {
+    for (int i = 0; i < kLetters; ++i)
+        letterPool[i] = static_cast<char>('A' + i);
+    candidatePath.fill(' ');
+}
+
+void compactPool(const Match& match, LetterPool& pool)
+{
+    for (int e = 0; e < kLetters && pool.poolSize > 0; ++e) {
         if (match.available[e] != 0)
             continue;
-        for (int p = 0; p < match.poolSize; ++p) {
-            if (match.letterPool[p] == match.upperLetters[e]) {
-                --match.poolSize;
-                match.letterPool[p] = match.letterPool[match.poolSize];
+        for (int p = 0; p < pool.poolSize; ++p) {
+            if (pool.letterPool[p] == match.upperLetters[e]) {
+                --pool.poolSize;
+                pool.letterPool[p] = pool.letterPool[pool.poolSize];
                 break;
             }
         }

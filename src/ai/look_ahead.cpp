@@ -22,13 +22,13 @@ struct LegTable {
     std::array<std::array<int, kLetters>, kLetters> nearest {};
 };
 
-void fillLegs(const Match& match, LegTable& legs)
+void fillLegs(const Match& match, const LetterPool& pool, LegTable& legs)
 {
-    const int n = match.poolSize;
-    const int start = letterIndex(match.computerLetter);
+    const int n = pool.poolSize;
+    const int start = letterIndex(lastLetter(match, Side::Computer));
     std::array<int, kLetters> letter {};
     for (int p = 0; p < n; ++p)
-        letter[p] = letterIndex(match.letterPool[p]);
+        letter[p] = letterIndex(pool.letterPool[p]);
 
     legs.size = n;
     for (int a = 0; a < n; ++a) {
@@ -107,25 +107,25 @@ int bestFirstPosition(const LegTable& legs)
 
 } // namespace
 
-Proposal lookAheadSearch(Match& match)
+Proposal lookAheadSearch(const Match& match, LetterPool& pool)
 {
-    match.candidatePath[0] = match.computerLetter;
-    compactPool(match);
-    const int n = match.poolSize;
+    pool.candidatePath[0] = lastLetter(match, Side::Computer);
+    compactPool(match, pool);
+    const int n = pool.poolSize;
     if (n < lookAheadDepth)
         return {};
 
     LegTable legs;
-    fillLegs(match, legs);
+    fillLegs(match, pool, legs);
     const int first = bestFirstPosition(legs);
 
     // The last path met is the pool's last five positions, from the end backwards.
     for (int q = 1; q <= lookAheadDepth; ++q)
-        match.candidatePath[q] = match.letterPool[n - q];
+        pool.candidatePath[q] = pool.letterPool[n - q];
 
     if (first < 0)
         return {};
-    const char letter = match.letterPool[first];
+    const char letter = pool.letterPool[first];
     return {letter, letterCell(match, letterIndex(letter))};
 }
 

@@ -6,7 +6,8 @@ namespace travolinde {
 
 char nearestRule(const Match& match)
 {
-    return letterAt(match, *nearestAvailableLetter(match, {match.computerRow, match.computerCol}));
+    return letterAt(
+        match, *nearestAvailableLetter(match, {match.computer().row, match.computer().col}));
 }
 
 } // namespace travolinde

@@ -21,7 +21,7 @@ std::optional<FrameStart> nearestFrameLetter(const Match& match, DenseRectangle 
 
     double best = 1000.0;
     std::optional<FrameStart> start;
-    for (const BorderCell& frame : match.borderCells)
+    for (const BorderCell& frame : borderCells())
         for (const Cell& letter : letters) {
             const double d = cellDistance(letter.row, letter.col, frame.row, frame.col);
             if (d < best) {
@@ -34,25 +34,25 @@ std::optional<FrameStart> nearestFrameLetter(const Match& match, DenseRectangle 
 
 namespace {
 
-enum class Side { top, right, bottom, left };
+enum class FrameSide { top, right, bottom, left };
 
 // The free letter nearest the side's point of the frame, within five cells either way of the
 // anchor along the side and strictly between the tentative letter and that side.
-std::optional<Cell> searchSide(const Match& match, FrameStart start, Side side)
+std::optional<Cell> searchSide(const Match& match, FrameStart start, FrameSide side)
 {
     const Cell letter = start.letter;
     const Cell anchor = start.anchor;
     switch (side) {
-    case Side::top:
+    case FrameSide::top:
         return nearestAvailableLetter(
             match, {0, anchor.col}, 0, letter.row - 1, anchor.col - 5, anchor.col + 5, false);
-    case Side::right:
+    case FrameSide::right:
         return nearestAvailableLetter(match, {anchor.row, kCols - 1}, anchor.row - 5,
             anchor.row + 5, letter.col + 1, kCols - 1, false);
-    case Side::bottom:
+    case FrameSide::bottom:
         return nearestAvailableLetter(match, {kRows - 1, anchor.col}, letter.row + 1, kRows - 1,
             anchor.col - 5, anchor.col + 5, false);
-    case Side::left:
+    case FrameSide::left:
         return nearestAvailableLetter(
             match, {anchor.row, 0}, anchor.row - 5, anchor.row + 5, 0, letter.col - 1, false);
     }
@@ -67,24 +67,24 @@ Cell lookTowardsFrame(const Match& match, FrameStart start)
     const int bC = start.anchor.col;
     // A corner anchor looks along both sides that meet there; an anchor elsewhere on the frame
     // along its own side only.
-    Side sides[2];
+    FrameSide sides[2];
     int count = 0;
     if (bR == 0) {
-        sides[count++] = Side::top;
+        sides[count++] = FrameSide::top;
         if (bC == kCols - 1)
-            sides[count++] = Side::right;
+            sides[count++] = FrameSide::right;
         else if (bC == 0)
-            sides[count++] = Side::left;
+            sides[count++] = FrameSide::left;
     } else if (bC == kCols - 1) {
-        sides[count++] = Side::right;
+        sides[count++] = FrameSide::right;
         if (bR == kRows - 1)
-            sides[count++] = Side::bottom;
+            sides[count++] = FrameSide::bottom;
     } else if (bR == kRows - 1) {
-        sides[count++] = Side::bottom;
+        sides[count++] = FrameSide::bottom;
         if (bC == 0)
-            sides[count++] = Side::left;
+            sides[count++] = FrameSide::left;
     } else {
-        sides[count++] = Side::left;
+        sides[count++] = FrameSide::left;
     }
 
     Cell chosen = start.letter;

@@ -14,7 +14,7 @@ struct FrameStart {
     Cell anchor;
 };
 
-// The free letter of the rectangle nearest the frame: frame cells in `borderCells` order,
+// The free letter of the rectangle nearest the frame: frame cells in `borderCells()` order,
 // each against the rectangle's cells in scan order, the first strictly nearer pair kept.
 // Nothing when the rectangle holds no free letter.
 std::optional<FrameStart> nearestFrameLetter(const Match& match, DenseRectangle rectangle);

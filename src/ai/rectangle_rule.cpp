@@ -35,14 +35,14 @@ struct DensityScore {
 
 RectangleBest rectangleRuleSearch(const Match& match)
 {
-    DensityScore score {{match.computerRow, match.computerCol}};
+    DensityScore score {{match.computer().row, match.computer().col}};
     return rectangleSearch(match, kLargestSide, kScoreCeiling, score);
 }
 
 char rectangleRule(const Match& match)
 {
     const RectangleBest best = rectangleRuleSearch(match);
-    const auto chosen = nearestAvailableLetter(match, {match.computerRow, match.computerCol},
+    const auto chosen = nearestAvailableLetter(match, {match.computer().row, match.computer().col},
         best.r0, best.r0 + best.h - 1, best.c0, best.c0 + best.w - 1, false);
     return letterAt(match, *chosen);
 }

@@ -108,8 +108,8 @@ RectangleBest rectangleSearch(
     const FreeLetters letters = listFreeLetters(match);
     GroupSums sums;
     fillGroupSums(letters, sums);
-    const int homeRow = match.computerRow;
-    const int homeCol = match.computerCol;
+    const int homeRow = match.computer().row;
+    const int homeCol = match.computer().col;
 
     RectangleBest best;
     best.score = scoreCeiling;

@@ -9,26 +9,27 @@
 
 namespace travolinde {
 
-int sampleBudget(const Match& match)
+int sampleBudget(const Match& match, const LetterPool& pool)
 {
     const int row = match.starter == 0 ? 0 : 5;
-    return match.trialCounts[row + match.turn - 8];
+    return pool.trialCounts[row + match.turn - 8];
 }
 
-Proposal sampledSearch(Match& match, Random& random)
+Proposal sampledSearch(const Match& match, LetterPool& letters, Random& random)
 {
-    match.candidatePath[0] = match.computerLetter;
-    const int budget = sampleBudget(match);
-    compactPool(match);
-    const int n = match.poolSize;
+    const char computerLetter = lastLetter(match, Side::Computer);
+    letters.candidatePath[0] = computerLetter;
+    const int budget = sampleBudget(match, letters);
+    compactPool(match, letters);
+    const int n = letters.poolSize;
     const int steps = 13 - match.turn;
 
     // The pool as letter indices, and every leg between the computer's letter and the pool
     // letters, worked out once for all the samples.
     std::array<int, kLetters> pool {};
     for (int p = 0; p < n; ++p)
-        pool[p] = letterIndex(match.letterPool[p]);
-    const int start = letterIndex(match.computerLetter);
+        pool[p] = letterIndex(letters.letterPool[p]);
+    const int start = letterIndex(computerLetter);
     std::array<double, kLetters> fromStart {};
     std::array<std::array<double, kLetters>, kLetters> leg {};
     for (int a = 0; a < n; ++a) {
@@ -68,10 +69,10 @@ Proposal sampledSearch(Match& match, Random& random)
     }
 
     for (int p = 0; p < n; ++p)
-        match.letterPool[p] = match.upperLetters[pool[p]];
+        letters.letterPool[p] = match.upperLetters[pool[p]];
     if (budget > 0)
         for (int q = 1; q <= 5; ++q)
-            match.candidatePath[q] = ' ';
+            letters.candidatePath[q] = ' ';
     if (bestLetter < 0)
         return {};
     return {match.upperLetters[bestLetter], letterCell(match, bestLetter)};

@@ -4,6 +4,7 @@
 
 namespace travolinde {
 
+struct LetterPool;
 struct Match;
 struct Random;
 
@@ -14,10 +15,10 @@ struct Random;
 // live pool one by one (the last live entry fills each gap) and then puts them back at the
 // pool's end in the order drawn. Compacts the pool first; afterwards `candidatePath` holds
 // the computer's letter followed by blanks.
-Proposal sampledSearch(Match& match, Random& random);
+Proposal sampledSearch(const Match& match, LetterPool& pool, Random& random);
 
 // The number of samples for the current turn (8 to 10): the second half of `trialCounts`
 // when the player opened the match.
-int sampleBudget(const Match& match);
+int sampleBudget(const Match& match, const LetterPool& pool);
 
 } // namespace travolinde

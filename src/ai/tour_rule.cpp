@@ -125,11 +125,12 @@ Cell letterOfGroup(const FreeLetters& letters, std::uint32_t group, int k)
 // The tables as the tours left them: entry 0 the computer's cell, entry j the j-th letter of
 // the last rectangle visited holding at least j letters, later entries untouched; and every
 // letter unvisited again.
-void leaveTourTables(Match& match, const FreeLetters& letters, const RectangleBest& best)
+void leaveTourTables(
+    const Match& match, TourTables& tables, const FreeLetters& letters, const RectangleBest& best)
 {
     if (!best.found)
         return;
-    match.tourCells[0] = {match.computerRow, match.computerCol};
+    tables.tourCells[0] = {match.computer().row, match.computer().col};
     int latest = -1;
     std::uint32_t group = 0;
     for (int j = kLetters - 1; j >= 1; --j) {
@@ -138,25 +139,31 @@ void leaveTourTables(Match& match, const FreeLetters& letters, const RectangleBe
             group = best.lastGroupOfSize[j];
         }
         if (latest >= 0)
-            match.tourCells[j] = letterOfGroup(letters, group, j - 1);
+            tables.tourCells[j] = letterOfGroup(letters, group, j - 1);
     }
-    match.tourFree.fill(1);
+    tables.tourFree.fill(1);
 }
 
 } // namespace
 
-RectangleBest tourRuleSearch(Match& match)
+TourTables::TourTables()
+{
+    tourCells.fill({100, 100});
+    tourFree.fill(1);
+}
+
+RectangleBest tourRuleSearch(const Match& match, TourTables& tables)
 {
     const FreeLetters letters = listFreeLetters(match);
-    TourScore score(letters, {match.computerRow, match.computerCol});
+    TourScore score(letters, {match.computer().row, match.computer().col});
     const RectangleBest best = rectangleSearch(match, kLargestSide, kScoreCeiling, score);
-    leaveTourTables(match, letters, best);
+    leaveTourTables(match, tables, letters, best);
     return best;
 }
 
-char tourRule(Match& match)
+char tourRule(const Match& match, TourTables& tables)
 {
-    const RectangleBest best = tourRuleSearch(match);
+    const RectangleBest best = tourRuleSearch(match, tables);
     return letterAt(match, best.firstStep);
 }
 

@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include "levels/level_table.h"
 #include "platform/console.h"
 
 #include <array>
@@ -8,19 +9,6 @@
 namespace travolinde {
 
 namespace {
-
-constexpr std::array<std::string_view, 8> kLevelColours
-    = {"3E", "3F", "1E", "0B", "0D", "2F", "3E", "1F"};
-
-constexpr std::array<std::string_view, 7> kLevelEntries = {
-    "\n\n 1> ELEMENTARE",
-    "\n 2> FACILE",
-    "\n 3> MEDIO",
-    "\n 4> ALTO",
-    "\n 5> ESPERTO1",
-    "\n 6> ESPERTO2",
-    "\n 7> PROVETTO",
-};
 
 // TRAVOLINDE in block letters of '@', five rows of 80 characters at most.
 constexpr std::array<std::string_view, 5> kBanner = {
@@ -35,13 +23,15 @@ constexpr std::array<std::string_view, 5> kBanner = {
 
 std::string_view levelColours(int level)
 {
-    return (level >= 1 && level <= 7) ? kLevelColours[level] : kMenuColours;
+    const Level* found = findLevel(level);
+    return found ? found->colours : kMenuColours;
 }
 
 int menuLevel(std::string_view answer)
 {
-    if (answer.size() == 1 && answer[0] >= '1' && answer[0] <= '7')
-        return answer[0] - '0';
+    for (const Level& level : levels())
+        if (answer == std::to_string(level.number))
+            return level.number;
     return 0;
 }
 
@@ -63,8 +53,11 @@ void drawMainMenu(Console& console)
     text += "\n\n c> Informazioni";
     text += "\n\n d> Uscita dal programma";
     text += "\n\n\n LIVELLI DI DIFFICOLTA':";
-    for (auto entry : kLevelEntries)
-        text += entry;
+    text += "\n";
+    for (const Level& level : levels()) {
+        text += "\n " + std::to_string(level.number) + "> ";
+        text += level.name;
+    }
     text += "\n\n SCEGLI L'OPZIONE O IL LIVELLO CHE PREFERISCI: ";
     write(console, text);
 }

@@ -6,14 +6,15 @@ namespace travolinde {
 
 struct Console;
 
-// The colour command of a level (1 to 7), and of the menu and text screens.
+// The colour command of a level (the menu's when there is no such level), and of the menu
+// and text screens.
 std::string_view levelColours(int level);
 inline constexpr std::string_view kMenuColours = "3E";
 
 // Clears the window, sets the menu colours and writes the banner, options, levels and prompt.
 void drawMainMenu(Console& console);
 
-// The menu answer's level, 1 to 7, or 0 when the answer is not exactly a level.
+// The menu answer's level number, or 0 when the answer is not exactly a level.
 int menuLevel(std::string_view answer);
 
 } // namespace travolinde

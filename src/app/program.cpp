@@ -1,11 +1,14 @@
 #include "app/program.h"
 
-#include "ai/computer_player.h"
+#include "app/game_screen.h"
+#include "app/human_player.h"
 #include "app/main_menu.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"
 #include "board/match.h"
-#include "engine/run_match.h"
+#include "engine/play_match.h"
+#include "engine/result.h"
+#include "levels/level_table.h"
 #include "platform/console.h"
 
 #include <ostream>
@@ -14,21 +17,88 @@ namespace travolinde {
 
 namespace {
 
+// The game's window on a match: the screen before every move, the waiting message before a
+// long search, and the outside check after every letter.
+struct ScreenObserver final : MatchObserver {
+    Console& console;
+    TakeObserver observe = nullptr;
+
+    ScreenObserver(Console& c, TakeObserver o)
+        : console(c)
+        , observe(o)
+    {
+    }
+    void beforeMove(const Match& match) override { drawGameScreen(match, console); }
+    void letterTaken(const Match& match, Side side, char letter) override
+    {
+        if (observe)
+            observe(match, side, letter);
+    }
+    void thinking(const Match&, Side) override
+    {
+        write(console, "\n Un attimo sto pensando...");
+        // On the screen before the search begins, however long it takes.
+        console.out->flush();
+    }
+};
+
 // One level's match, from the who-starts dialog to its end. True when the player goes back
 // to the menu, false when the program ends.
-bool playLevel(Match& match, Console& console, Random& random, TakeObserver observe)
+bool playLevel(
+    Match& match, const Level& level, Console& console, Random& random, TakeObserver observe)
 {
     if (!chooseStarter(match, console, random))
         return false;
     placeLetters(match, random);
     locateLetters(match);
-    if (runMatch(match, console, random, computerPlayer(), observe) == MatchOutcome::Exit)
+    const auto computer = makePlayer(level, random);
+    if (runMatch(match, console, *computer, observe) == MatchOutcome::Exit)
         return false;
     initMatch(match, random);
     return true;
 }
 
 } // namespace
+
+MatchOutcome runMatch(Match& match, Console& console, Player& computer, TakeObserver observe)
+{
+    HumanPlayer person(console);
+    ScreenObserver screen(console, observe);
+    switch (playMatch(match, person, computer, screen)) {
+    case MatchEnd::Finished:
+        return endMatch(match, console);
+    case MatchEnd::Menu:
+        return MatchOutcome::Menu;
+    case MatchEnd::Exit:
+        break;
+    }
+    return MatchOutcome::Exit;
+}
+
+MatchOutcome endMatch(const Match& match, Console& console)
+{
+    write(console, "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!");
+    switch (matchResult(match)) {
+    case Result::Draw:
+        write(console, "\n GIOCATORE E COMPUTER HANNO PAREGGIATO!");
+        break;
+    case Result::ComputerWins:
+        write(console, "\n HA VINTO IL COMPUTER!");
+        break;
+    case Result::PlayerWins:
+        write(console, "\n HA VINTO IL GIOCATORE!");
+        break;
+    }
+    write(console, "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
+    const auto line = readLine(console);
+    if (!line)
+        return MatchOutcome::Exit;
+    if (*line == "s" || *line == "S") {
+        clearScreen(console);
+        return MatchOutcome::Menu;
+    }
+    return MatchOutcome::Exit;
+}
 
 int runProgram(Console& console, Random& random, TakeObserver observe)
 {
@@ -41,12 +111,11 @@ int runProgram(Console& console, Random& random, TakeObserver observe)
         auto line = readLine(console);
         if (!line)
             break;
-        match.menuAnswer = *line;
-        const std::string& answer = match.menuAnswer;
-        if (int level = menuLevel(answer)) {
-            setColours(console, levelColours(level));
-            match.level = level;
-            if (!playLevel(match, console, random, observe))
+        const std::string& answer = *line;
+        if (const Level* level = findLevel(menuLevel(answer))) {
+            setColours(console, level->colours);
+            match.level = level->number;
+            if (!playLevel(match, *level, console, random, observe))
                 break;
         } else if (answer == "b") {
             showHelp(console);

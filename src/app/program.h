@@ -1,11 +1,28 @@
 #pragma once
 
-#include "engine/run_match.h"
+#include "board/match.h"
 
 namespace travolinde {
 
 struct Console;
+struct Player;
 struct Random;
+
+// Looks at the match right after a side has taken a letter, before anything else moves:
+// for checks from outside the game. It must not change the match.
+using TakeObserver = void (*)(const Match& match, Side side, char letter);
+
+enum class MatchOutcome { Menu, Exit };
+
+// Plays one dealt match between the person at the keyboard and `computer`, from its first
+// screen to the replay question: back to the menu after "0" or a replay "s"/"S", out of the
+// program after "9", any other replay answer or end of input. `observe`, when given, sees
+// the match after every taken letter.
+MatchOutcome runMatch(
+    Match& match, Console& console, Player& computer, TakeObserver observe = nullptr);
+
+// The end-of-match messages, the result and the replay question, under the last screen.
+MatchOutcome endMatch(const Match& match, Console& console);
 
 // The whole program: introduction, main menu, matches, until the player leaves. Always 0.
 // `observe`, when given, sees every match after each taken letter.

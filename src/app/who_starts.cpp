@@ -21,16 +21,16 @@ bool chooseStarter(Match& match, Console& console, Random& random)
         auto line = readLine(console);
         if (!line)
             return false;
-        match.starterAnswer = *line;
-        if (match.starterAnswer == "1") {
+        const std::string& answer = *line;
+        if (answer == "1") {
             match.starter = 1;
             return true;
         }
-        if (match.starterAnswer == "2") {
+        if (answer == "2") {
             match.starter = 0;
             return true;
         }
-        if (match.starterAnswer == "3") {
+        if (answer == "3") {
             match.starter = random.below(2);
             return true;
         }

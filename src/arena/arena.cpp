@@ -1,17 +1,13 @@
 #include "arena/arena.h"
 
-#include "ai/computer_player.h"
 #include "ai/nearest_letter.h"
-#include "board/game_screen.h"
-#include "engine/next_move.h"
-#include "engine/take_letter.h"
-#include "platform/console.h"
+#include "engine/play_match.h"
+#include "engine/result.h"
+#include "levels/level_table.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <istream>
-#include <ostream>
 
 namespace travolinde::arena {
 
@@ -24,32 +20,59 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::uint64_t splitMix(std::uint64_t x)
-{
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
+// A player timed by a clock: every answer adds its time to `seconds`, and to `each` when given.
+class TimedPlayer final : public Player {
+public:
+    TimedPlayer(Player& inner, double& seconds, std::vector<double>* each)
+        : inner_(inner)
+        , seconds_(seconds)
+        , each_(each)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        const auto start = Clock::now();
+        const Answer answer = inner_.choose(match, side, opening, observer);
+        const double spent = secondsSince(start);
+        seconds_ += spent;
+        if (each_)
+            each_->push_back(spent);
+        return answer;
+    }
 
-// The last letter of a path, or ' ' when it holds none yet.
-char lastLetter(const std::array<char, kPathLength>& path)
-{
-    for (int i = kPathLength - 1; i >= 0; --i)
-        if (letterIndex(path[i]) >= 0)
-            return path[i];
-    return ' ';
-}
+private:
+    Player& inner_;
+    double& seconds_;
+    std::vector<double>* each_;
+};
 
-char randomFreeLetter(const Match& match, Random& random)
-{
-    std::array<char, kLetters> free {};
-    int count = 0;
-    for (int i = 0; i < kLetters; ++i)
-        if (match.available[i] == 1)
-            free[count++] = match.upperLetters[i];
-    return free[random.below(count)];
-}
+struct RandomOpponent final : Player {
+    Random& random;
+    explicit RandomOpponent(Random& r)
+        : random(r)
+    {
+    }
+    Answer choose(const Match& match, Side, bool, MatchObserver&) override
+    {
+        return Answer::take(randomFreeLetter(match, random));
+    }
+};
+
+// A random start letter, then always the free letter nearest its own cell.
+struct NearestOpponent final : Player {
+    Random& random;
+    explicit NearestOpponent(Random& r)
+        : random(r)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver&) override
+    {
+        if (opening)
+            return Answer::take(randomFreeLetter(match, random));
+        const SideRecord& own = match.side(side);
+        return Answer::take(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col})));
+    }
+};
 
 // The times are binned from 10 ns upward, each bin half a per cent wider than the one
 // before; 4800 bins reach past a minute.
@@ -89,94 +112,39 @@ int SeededRandom::below(int bound)
 
 std::uint64_t matchSeed(std::uint64_t runSeed, int index, int stream)
 {
-    return splitMix(splitMix(splitMix(runSeed) ^ static_cast<std::uint64_t>(index))
+    return splitMix64(splitMix64(splitMix64(runSeed) ^ static_cast<std::uint64_t>(index))
         + static_cast<std::uint64_t>(stream));
 }
 
-void mirrorMatch(const Match& match, Match& view)
-{
-    view.board = match.board;
-    view.letterRow = match.letterRow;
-    view.letterCol = match.letterCol;
-    view.upperLetters = match.upperLetters;
-    view.lowerLetters = match.lowerLetters;
-    view.available = match.available;
-    view.turn = match.turn;
-    view.starter = match.starter == 1 ? 0 : 1;
-
-    view.computerStarted = match.playerStarted;
-    view.playerStarted = match.computerStarted;
-    view.computerMoved = match.playerMoved;
-    view.playerMoved = match.computerMoved;
-    view.computerPath = match.playerPath;
-    view.playerPath = match.computerPath;
-    view.computerTotal = match.playerTotal;
-    view.playerTotal = match.computerTotal;
-    view.computerRow = match.playerRow;
-    view.computerCol = match.playerCol;
-    view.playerRow = match.computerRow;
-    view.playerCol = match.computerCol;
-    // Between two moves the computer's letter is the last one it took.
-    view.computerLetter = lastLetter(match.playerPath);
-}
-
-char opponentLetter(const Match& match, Match& view, const Opponent& opponent, bool opening,
-    Random& random, Console& console)
+std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random)
 {
     switch (opponent.kind) {
     case Opponent::Kind::Random:
-        return randomFreeLetter(match, random);
+        return std::make_unique<RandomOpponent>(random);
     case Opponent::Kind::Nearest:
-        if (opening)
-            return randomFreeLetter(match, random);
-        return letterAt(match, *nearestAvailableLetter(match, {match.playerRow, match.playerCol}));
+        return std::make_unique<NearestOpponent>(random);
     case Opponent::Kind::Level:
         break;
     }
-    mirrorMatch(match, view);
-    view.level = opponent.level;
-    if (opening)
-        chooseOpening(view, console, random);
-    else
-        chooseMove(view, console, random);
-    return view.computerLetter;
+    return makePlayer(*findLevel(opponent.level), random);
 }
 
-void playMatch(Match& match, Match& view, const MatchPlayers& players, MatchGenerators& generators,
-    Console& console, MoveClock& clock)
+void playMatch(
+    Match& match, const MatchPlayers& players, MatchGenerators& generators, MoveClock& clock)
 {
     initMatch(match, generators.board);
     match.level = players.level;
     match.starter = players.starter;
     placeLetters(match, generators.board);
     locateLetters(match);
-    if (players.opponent.kind == Opponent::Kind::Level) {
-        // A fresh match of the opponent's own, its scratch tables in their starting state.
-        view = match;
-    }
 
-    for (;;) {
-        // Where the game draws its screen, which lowers the used letters for good.
-        lowerUsedLetters(match);
-        const NextMove next = nextMove(match);
-        if (next.ended)
-            return;
-        if (next.side == Side::Computer) {
-            const auto start = Clock::now();
-            if (next.opening)
-                chooseOpening(match, console, generators.computer);
-            else
-                chooseMove(match, console, generators.computer);
-            clock.computerMoves.push_back(secondsSince(start));
-            takeLetter(match, Side::Computer, match.computerLetter);
-        } else {
-            const auto start = Clock::now();
-            const char letter = opponentLetter(
-                match, view, players.opponent, next.opening, generators.opponent, console);
-            clock.opponentSeconds += secondsSince(start);
-            takeLetter(match, Side::Player, letter);
-        }
-    }
+    // Fresh players for every match, their working memory in its starting state.
+    const auto computer = makePlayer(*findLevel(players.level), generators.computer);
+    const auto opponent = makeOpponent(players.opponent, generators.opponent);
+    double computerSeconds = 0.0;
+    TimedPlayer timedComputer(*computer, computerSeconds, &clock.computerMoves);
+    TimedPlayer timedOpponent(*opponent, clock.opponentSeconds, nullptr);
+    travolinde::playMatch(match, timedOpponent, timedComputer);
 }
 
 MoveTimes::MoveTimes()
@@ -234,6 +202,51 @@ double PairingResult::playerSpread() const
     return sampleSpread(playerSum, playerSquares, matches);
 }
 
+namespace {
+
+// FNV-1a over the events of the signature's matches.
+struct Digest final : MatchObserver {
+    std::uint64_t value = 14695981039346656037ULL;
+    void add(std::uint64_t byte) { value = (value ^ (byte & 0xff)) * 1099511628211ULL; }
+    void letterTaken(const Match&, Side side, char letter) override
+    {
+        add(static_cast<std::uint64_t>(side));
+        add(static_cast<unsigned char>(letter));
+    }
+};
+
+} // namespace
+
+std::uint64_t behaviourSignature()
+{
+    constexpr std::uint64_t kSeed = 20240613;
+    constexpr int kMatches = 2;
+    Digest digest;
+    Match match;
+    int index = 0;
+    for (const Level& level : levels())
+        for (int starter : {1, 0})
+            for (const Opponent opponent : {Opponent {Opponent::Kind::Nearest, 0},
+                     Opponent {Opponent::Kind::Level, level.number % 7 + 1}})
+                for (int k = 0; k < kMatches; ++k, ++index) {
+                    SeededRandom board(matchSeed(kSeed, index, 0));
+                    SeededRandom computerRandom(matchSeed(kSeed, index, 1));
+                    SeededRandom opponentRandom(matchSeed(kSeed, index, 2));
+                    initMatch(match, board);
+                    match.level = level.number;
+                    match.starter = starter;
+                    placeLetters(match, board);
+                    locateLetters(match);
+                    const auto computer = makePlayer(level, computerRandom);
+                    const auto player = makeOpponent(opponent, opponentRandom);
+                    travolinde::playMatch(match, *player, *computer, digest);
+                    for (const SideRecord& side : match.sides)
+                        for (int shift = 0; shift < 32; shift += 8)
+                            digest.add(static_cast<std::uint64_t>(side.total) >> shift);
+                }
+    return digest.value;
+}
+
 ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
 {
     const auto runStart = Clock::now();
@@ -246,13 +259,7 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
             report.pairings.push_back(pairing);
         }
 
-    // Level 7 writes a waiting message; with no screen it goes nowhere.
-    std::istream nothingIn(nullptr);
-    std::ostream nothingOut(nullptr);
-    Console console {&nothingIn, &nothingOut, false, false};
-
     Match match;
-    Match view;
     MoveClock clock;
     clock.computerMoves.reserve(16);
     const long long total = static_cast<long long>(report.pairings.size()) * options.matches;
@@ -274,7 +281,7 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
 
             clock.computerMoves.clear();
             clock.opponentSeconds = 0.0;
-            playMatch(match, view, players, generators, console, clock);
+            playMatch(match, players, generators, clock);
 
             for (double seconds : clock.computerMoves) {
                 times.add(seconds);
@@ -283,18 +290,23 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
             report.moveSeconds += clock.opponentSeconds;
 
             ++pairing.matches;
-            if (match.computerTotal < match.playerTotal)
+            switch (matchResult(match)) {
+            case Result::ComputerWins:
                 ++pairing.wins;
-            else if (match.computerTotal == match.playerTotal)
+                break;
+            case Result::Draw:
                 ++pairing.draws;
-            else
+                break;
+            case Result::PlayerWins:
                 ++pairing.losses;
-            pairing.computerSum += match.computerTotal;
+                break;
+            }
+            pairing.computerSum += match.computer().total;
             pairing.computerSquares
-                += static_cast<std::int64_t>(match.computerTotal) * match.computerTotal;
-            pairing.playerSum += match.playerTotal;
+                += static_cast<std::int64_t>(match.computer().total) * match.computer().total;
+            pairing.playerSum += match.player().total;
             pairing.playerSquares
-                += static_cast<std::int64_t>(match.playerTotal) * match.playerTotal;
+                += static_cast<std::int64_t>(match.player().total) * match.player().total;
 
             if (hooks.matchEnded)
                 hooks.matchEnded(p, match);

@@ -4,18 +4,18 @@
 // played with no screen through the game's own turn order, rules and scoring.
 
 #include "board/match.h"
+#include "engine/player.h"
 #include "platform/random.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace travolinde {
-
-struct Console;
 
 namespace arena {
 
@@ -77,24 +77,13 @@ struct MoveClock {
     double opponentSeconds = 0.0;
 };
 
-// Turns the match into the opponent's mirrored view: the player's cell, letters, path,
-// total and flags stand in the computer's fields (and the computer's in the player's), the
-// starter is turned round, the board and the flags are copied. The view's level and its
-// scratch tables (tour, pool, candidate path) are left as they are: they carry over from one
-// of the opponent's moves to the next.
-void mirrorMatch(const Match& match, Match& view);
-
-// The opponent's letter for the player's move. A level plays its own rule in `view`, which
-// is mirrored from the match and given the opponent's level first.
-char opponentLetter(const Match& match, Match& view, const Opponent& opponent, bool opening,
-    Random& random, Console& console);
+// The player who plays `opponent` on the player's side, drawing from `random`.
+std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random);
 
 // One whole match with no screen. `match` is initialised, gets its letters from the board
-// generator, and is played to its end: the game's turn order, its rules and `takeLetter`,
-// with the used letters lowered wherever the game would draw its screen. `view` is the
-// opponent's own match when it plays a level.
-void playMatch(Match& match, Match& view, const MatchPlayers& players, MatchGenerators& generators,
-    Console& console, MoveClock& clock);
+// generator, and is played to its end by the engine between the level and the opponent.
+void playMatch(
+    Match& match, const MatchPlayers& players, MatchGenerators& generators, MoveClock& clock);
 
 // Times of single moves, kept in narrow logarithmic bins so that a run of any length needs
 // the same memory; the quantiles are good to half a per cent, the maximum is exact.
@@ -135,6 +124,11 @@ struct ArenaHooks {
     // Every match at its end, with the index of its pairing in the report.
     std::function<void(std::size_t pairing, const Match& match)> matchEnded;
 };
+
+// The behaviour signature: a fixed set of seeded matches (every level, both openers, against
+// the nearest-letter opponent and against the next level) folded into one number from every
+// letter taken, by whom, and every final total. Any change to how any level plays changes it.
+std::uint64_t behaviourSignature();
 
 // Plays every pairing of the options: for each level, each opponent, `matches` matches.
 ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks = {});

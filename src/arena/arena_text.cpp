@@ -124,6 +124,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
 
         if (name == "--help" || name == "-h") {
             parsed.help = true;
+        } else if (name == "--signature") {
+            parsed.signature = true;
         } else if (name == "--csv") {
             options.csv = true;
         } else if (name == "--all-levels") {

@@ -13,6 +13,7 @@ namespace travolinde::arena {
 struct ParsedArguments {
     ArenaOptions options;
     bool help = false;
+    bool signature = false; // --signature: print the behaviour signature only
     std::string error; // the complaint about a wrong argument; empty when all is well
 };
 

@@ -4,6 +4,7 @@
 #include "arena/arena_text.h"
 
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -61,6 +62,14 @@ int main(int argc, char** argv)
     if (parsed.help) {
         std::cout << helpText();
         return 0;
+    }
+
+    if (parsed.signature) {
+        char text[32];
+        std::snprintf(
+            text, sizeof text, "%016llx", static_cast<unsigned long long>(behaviourSignature()));
+        std::cout << "firma: " << text << "\n";
+        return std::cout ? 0 : 1;
     }
 
     ProgressLine progress;

@@ -2,28 +2,64 @@
 
 #include "platform/random.h"
 
+#include <utility>
+
 namespace travolinde {
 
 namespace {
 
 constexpr std::array<int, kLetters> kAllOnes
     = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-constexpr std::array<int, 10> kTrialCounts = {60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5};
 
-void fillBorderCells(Match& match)
+std::array<BorderCell, kBorderCells> frameOrder()
 {
+    std::array<BorderCell, kBorderCells> cells {};
     int k = 0;
     for (int c = 0; c < kCols; ++c)
-        match.borderCells[k++] = {0, c};
+        cells[k++] = {0, c};
     for (int r = 0; r < kRows; ++r)
-        match.borderCells[k++] = {r, kCols - 1};
+        cells[k++] = {r, kCols - 1};
     for (int c = 0; c < kCols; ++c)
-        match.borderCells[k++] = {kRows - 1, c};
+        cells[k++] = {kRows - 1, c};
     for (int r = 0; r < kRows; ++r)
-        match.borderCells[k++] = {r, 0};
+        cells[k++] = {r, 0};
+    return cells;
 }
 
 } // namespace
+
+const std::array<BorderCell, kBorderCells>& borderCells()
+{
+    static const std::array<BorderCell, kBorderCells> cells = frameOrder();
+    return cells;
+}
+
+char randomFreeLetter(const Match& match, Random& random)
+{
+    std::array<char, kLetters> free {};
+    int count = 0;
+    for (int i = 0; i < kLetters; ++i)
+        if (match.available[i] == 1)
+            free[count++] = match.upperLetters[i];
+    return free[random.below(count)];
+}
+
+Match mirroredMatch(const Match& match)
+{
+    Match view = match;
+    std::swap(view.sides[0], view.sides[1]);
+    view.starter = match.starter == 1 ? 0 : 1;
+    return view;
+}
+
+char lastLetter(const Match& match, Side side)
+{
+    const auto& path = match.side(side).path;
+    for (int i = kPathLength - 1; i >= 0; --i)
+        if (letterIndex(path[i]) >= 0)
+            return path[i];
+    return ' ';
+}
 
 void initMatch(Match& match, Random& random)
 {
@@ -32,32 +68,16 @@ void initMatch(Match& match, Random& random)
         match.lowerLetters[i] = static_cast<char>('a' + i);
     }
     match.available = kAllOnes;
-    match.tourFree = kAllOnes;
 
-    match.trialCounts = kTrialCounts;
-    match.letterPool = match.upperLetters;
-
-    match.playerPath.fill(' ');
-    match.computerPath.fill(' ');
-    match.candidatePath.fill(' ');
-
-    match.menuAnswer.clear();
-    match.starterAnswer.clear();
-    match.replayAnswer.clear();
-    match.moveAnswer.clear();
-
-    fillBorderCells(match);
-    match.tourCells.fill({100, 100});
-
+    for (SideRecord& record : match.sides) {
+        record = SideRecord {};
+        record.path.fill(' ');
+    }
     for (auto& row : match.board)
         row.fill(' ');
 
     random.reseed();
 
-    match.poolSize = kLetters;
-    match.computerMoved = match.playerMoved = 0;
-    match.computerStarted = match.playerStarted = 0;
-    match.computerTotal = match.playerTotal = 0;
     match.turn = 0;
 }
 
@@ -96,7 +116,7 @@ int letterIndex(char c)
 
 bool isCandidate(const Match& match, int row, int col)
 {
-    int i = letterIndex(match.board[row][col]);
+    const int i = letterIndex(match.board[row][col]);
     return i >= 0 && match.available[i] == 1;
 }
 

@@ -12,23 +12,16 @@ void takeLetter(Match& match, Side side, char letter)
         return;
     const int row = match.letterRow[i];
     const int col = match.letterCol[i];
-    const bool player = side == Side::Player;
     const bool startLetter = match.turn == 0;
+    SideRecord& mover = match.side(side);
 
     match.available[i] = 0;
-    (player ? match.playerPath : match.computerPath)[match.turn] = match.upperLetters[i];
-
-    int& sideRow = player ? match.playerRow : match.computerRow;
-    int& sideCol = player ? match.playerCol : match.computerCol;
+    mover.path[match.turn] = match.upperLetters[i];
     if (!startLetter)
-        (player ? match.playerTotal : match.computerTotal) += legMetres(sideRow, sideCol, row, col);
-    sideRow = row;
-    sideCol = col;
-
-    if (startLetter)
-        (player ? match.playerStarted : match.computerStarted) = 1;
-    else
-        (player ? match.playerMoved : match.computerMoved) = 1;
+        mover.total += legMetres(mover.row, mover.col, row, col);
+    mover.row = row;
+    mover.col = col;
+    (startLetter ? mover.started : mover.moved) = 1;
 }
 
 } // namespace travolinde

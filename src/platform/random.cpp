@@ -4,6 +4,14 @@
 
 namespace travolinde {
 
+std::uint64_t splitMix64(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
 int uniformBelow(std::mt19937_64& engine, int bound)
 {
     if (bound <= 1)

@@ -16,6 +16,10 @@ struct Random {
     virtual int below(int bound) = 0;
 };
 
+// SplitMix64: the golden-ratio step added to `x`, then mixed so every bit of the result
+// depends on every bit of `x`. Used to derive seeds and as a small fast generator.
+std::uint64_t splitMix64(std::uint64_t x);
+
 // A uniform whole number from 0 to bound - 1 drawn from `engine` by rejection, the same on
 // every standard library.
 int uniformBelow(std::mt19937_64& engine, int bound);

@@ -11,7 +11,6 @@
 #include "app/program.h"
 #include "board/match.h"
 #include "engine/distance.h"
-#include "engine/run_match.h"
 #include "platform/console.h"
 #include "platform/random.h"
 
@@ -63,10 +62,9 @@ struct ByteRandom final : Random {
     // A small, fast generator: level 7 draws tens of thousands of numbers a move.
     std::uint64_t splitMix()
     {
-        std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
+        const std::uint64_t z = splitMix64(state);
+        state += 0x9e3779b97f4a7c15ull;
+        return z;
     }
 };
 
@@ -179,21 +177,18 @@ inline std::string brokenInvariant(
         const int c = m.letterCol[i];
         if (r < 0 || r >= kRows || c < 0 || c >= kCols)
             return "a letter's cell is off the board";
-        // The screen lowers every used letter before each move; the one just taken is
-        // still upper case.
-        const char cell = m.board[r][c];
-        const bool upper = m.available[i] == 1 || i == taken;
-        if (cell != (upper ? m.upperLetters[i] : m.lowerLetters[i]))
-            return "a letter's cell does not hold the letter in the right case";
+        // Play never writes on the board: every letter stays upper case, used or not.
+        if (m.board[r][c] != m.upperLetters[i])
+            return "a letter's cell does not hold its letter";
     }
 
     // The paths against the flags, the turn and the totals.
     std::string broken;
-    const int playerLength = pathLength(m.playerPath, broken);
-    const int computerLength = pathLength(m.computerPath, broken);
+    const int playerLength = pathLength(m.player().path, broken);
+    const int computerLength = pathLength(m.computer().path, broken);
     if (!broken.empty())
         return broken;
-    const auto& moverPath = side == Side::Player ? m.playerPath : m.computerPath;
+    const auto& moverPath = side == Side::Player ? m.player().path : m.computer().path;
     if (m.turn > 12 || moverPath[m.turn] != letter)
         return "the letter taken is not in the mover's path at the turn";
     for (int n : {playerLength, computerLength}) {
@@ -202,9 +197,9 @@ inline std::string brokenInvariant(
     }
     std::array<int, kLetters> seen {};
     for (int k = 0; k < playerLength; ++k)
-        ++seen[letterIndex(m.playerPath[k])];
+        ++seen[letterIndex(m.player().path[k])];
     for (int k = 0; k < computerLength; ++k)
-        ++seen[letterIndex(m.computerPath[k])];
+        ++seen[letterIndex(m.computer().path[k])];
     int used = 0;
     for (int i = 0; i < kLetters; ++i) {
         if (seen[i] > 1)
@@ -217,42 +212,27 @@ inline std::string brokenInvariant(
         return "the number of used letters did not grow by exactly one";
     if (m.turn < history.turn)
         return "the turn went back";
-    if (m.playerStarted != (playerLength > 0 ? 1 : 0)
-        || m.computerStarted != (computerLength > 0 ? 1 : 0))
+    if (m.player().started != (playerLength > 0 ? 1 : 0)
+        || m.computer().started != (computerLength > 0 ? 1 : 0))
         return "a started flag does not match the path";
     const int playerMoved = m.turn > 0 && playerLength == m.turn + 1 ? 1 : 0;
     const int computerMoved = m.turn > 0 && computerLength == m.turn + 1 ? 1 : 0;
-    if (m.playerMoved != playerMoved || m.computerMoved != computerMoved)
+    if (m.player().moved != playerMoved || m.computer().moved != computerMoved)
         return "a moved flag does not match the path";
-    if (m.playerTotal != pathMetres(m, m.playerPath, playerLength)
-        || m.computerTotal != pathMetres(m, m.computerPath, computerLength))
+    if (m.player().total != pathMetres(m, m.player().path, playerLength)
+        || m.computer().total != pathMetres(m, m.computer().path, computerLength))
         return "a total is not the sum of its path's whole-metre legs";
     if (playerLength > 0) {
-        const int last = letterIndex(m.playerPath[playerLength - 1]);
-        if (m.playerRow != m.letterRow[last] || m.playerCol != m.letterCol[last])
+        const int last = letterIndex(m.player().path[playerLength - 1]);
+        if (m.player().row != m.letterRow[last] || m.player().col != m.letterCol[last])
             return "the player's cell is not its last letter's";
     }
     if (computerLength > 0) {
-        const int last = letterIndex(m.computerPath[computerLength - 1]);
-        if (m.computerRow != m.letterRow[last] || m.computerCol != m.letterCol[last])
+        const int last = letterIndex(m.computer().path[computerLength - 1]);
+        if (m.computer().row != m.letterRow[last] || m.computer().col != m.letterCol[last])
             return "the computer's cell is not its last letter's";
     }
 
-    // The computer player's scratch tables, as they must be between two moves.
-    for (int free : m.tourFree)
-        if (free != 1)
-            return "tourFree is not all ones between moves";
-    if (m.poolSize < 0 || m.poolSize > kLetters)
-        return "poolSize out of 0..26";
-    std::array<int, kLetters> inPool {};
-    for (int k = 0; k < m.poolSize; ++k) {
-        const int i = letterIndex(m.letterPool[k]);
-        if (i < 0 || inPool[i]++)
-            return "the live letter pool is not a set of distinct letters";
-    }
-    for (int i = 0; i < kLetters; ++i)
-        if (m.available[i] == 1 && !inPool[i])
-            return "a free letter is missing from the live letter pool";
     return {};
 }
 
@@ -279,7 +259,7 @@ inline void runSession(const std::uint8_t* data, std::size_t size, bool echo = f
     draws = &random;
     auto observe = [](const Match& m, Side side, char letter) {
         // A new match starts with its first letter.
-        if (m.turn == 0 && history.taken > 0 && (m.playerStarted + m.computerStarted) == 1)
+        if (m.turn == 0 && history.taken > 0 && (m.player().started + m.computer().started) == 1)
             history = {};
         std::string broken = brokenInvariant(m, side, letter, history);
         if (broken.empty() && draws->emptyChoice)

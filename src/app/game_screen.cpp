@@ -1,0 +1,76 @@
+#include "app/game_screen.h"
+
+#include "board/match.h"
+#include "levels/level_table.h"
+#include "platform/console.h"
+
+#include <array>
+
+namespace travolinde {
+
+namespace {
+
+// The level's part of the title, right-aligned so it ends flush with the frame.
+std::string levelTitle(int number)
+{
+    const Level* level = findLevel(number);
+    if (!level)
+        return "";
+    const std::string text = "LIVELLO:(" + std::string(level->name) + ")";
+    constexpr std::size_t kWidth = 38;
+    return std::string(kWidth > text.size() ? kWidth - text.size() : 0, ' ') + text;
+}
+
+void appendPath(std::string& text, const std::array<char, kPathLength>& path)
+{
+    for (char letter : path) {
+        int i = letterIndex(letter);
+        if (i >= 0) {
+            text += static_cast<char>('a' + i);
+            text += ' ';
+        }
+    }
+}
+
+} // namespace
+
+std::string renderGameScreen(const Match& match)
+{
+
+    const std::string rule = " " + std::string(83, '@');
+    std::string text;
+    text.reserve(4096);
+    text += "\n                                    TRAVOLINDE";
+    text += levelTitle(match.level);
+    text += "\n\n";
+    text += rule + "\n";
+    for (const auto& row : match.board) {
+        text += " @ ";
+        for (char cell : row) {
+            const int i = letterIndex(cell);
+            text += i >= 0 && match.available[i] == 0 ? match.lowerLetters[i] : cell;
+            text += ' ';
+        }
+        text += "@\n";
+    }
+    text += rule;
+    text += "\n\n TURNO: " + std::to_string(match.turn);
+    text += match.starter == 1 ? " - IL GIOCATORE INIZIA PER PRIMO."
+                               : " - IL COMPUTER INIZIA PER PRIMO.";
+    text += "\n DISTANZA TOTALE GIOCATORE> " + std::to_string(match.player().total) + " METRI";
+    text += " - DISTANZA TOTALE COMPUTER> " + std::to_string(match.computer().total) + " METRI";
+    text += "\n PERCORSO GIOCATORE: ";
+    appendPath(text, match.player().path);
+    text += "\n PERCORSO COMPUTER: ";
+    appendPath(text, match.computer().path);
+    text += "\n";
+    return text;
+}
+
+void drawGameScreen(const Match& match, Console& console)
+{
+    clearScreen(console);
+    write(console, renderGameScreen(match));
+}
+
+} // namespace travolinde

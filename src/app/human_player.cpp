@@ -1,0 +1,44 @@
+#include "app/human_player.h"
+
+#include "platform/console.h"
+
+namespace travolinde {
+
+Answer HumanPlayer::choose(const Match& match, Side, bool opening, MatchObserver&)
+{
+    using Kind = Answer::Kind;
+    write(console_, "\n PREMI IL TASTO MAIUSCOLE!");
+    write(console_, " (Inserisci 0 per il Menu oppure 9 per l'Uscita dal programma)");
+    write(console_,
+        opening ? "\n INSERISCI POSIZIONE DI PARTENZA: " : "\n INSERISCI POSIZIONE DI ARRIVO: ");
+    const auto line = readLine(console_);
+    if (!line)
+        return {Kind::Exit};
+    const std::string& answer = *line;
+
+    if (answer == "0")
+        return {Kind::Menu};
+    if (answer == "9")
+        return {Kind::Exit};
+    if (characterCount(answer) > 1) {
+        write(console_, "\n ERRORE, INSERISCI SOLO UNA LETTERA PER VOLTA, RIPROVA!\n ");
+        pauseForKey(console_);
+        return {Kind::Again};
+    }
+    const int i = answer.empty() ? -1 : letterIndex(answer[0]);
+    if (i < 0) {
+        write(console_,
+            "\n ERRORE, IL CARATTERE USATO NON E' UNA LETTERA DELL'ALFABETO IN MAIUSCOLE, "
+            "RIPROVA!\n ");
+        pauseForKey(console_);
+        return {Kind::Again};
+    }
+    if (match.available[i] == 0) {
+        write(console_, "\n ERRORE, POSIZIONE GIA' USATA. RIPETI!\n ");
+        pauseForKey(console_);
+        return {Kind::Again};
+    }
+    return Answer::take(match.upperLetters[i]);
+}
+
+} // namespace travolinde

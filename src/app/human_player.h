@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/player.h"
+
+namespace travolinde {
+
+struct Console;
+
+// The person at the keyboard: asks for each letter under the game screen and checks it. A
+// wrong answer gets its message and a key wait and is asked again; "0" goes back to the
+// menu, "9" and the end of input leave the program.
+class HumanPlayer final : public Player {
+public:
+    explicit HumanPlayer(Console& console)
+        : console_(console)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
+
+private:
+    Console& console_;
+};
+
+} // namespace travolinde

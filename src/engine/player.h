@@ -1,0 +1,41 @@
+#pragma once
+
+#include "board/match.h"
+
+namespace travolinde {
+
+// What a front end sees of a match while the engine plays it.
+struct MatchObserver {
+    virtual ~MatchObserver() = default;
+    // Before every question to a player, and once more after the last letter: where the game
+    // draws its screen.
+    virtual void beforeMove(const Match&) { }
+    // Right after a side has taken a letter, before anything else moves.
+    virtual void letterTaken(const Match&, Side, char) { }
+    // A side starts a search long enough to be felt; called before the search starts.
+    virtual void thinking(const Match&, Side) { }
+};
+
+// A player's answer to "which free letter now".
+struct Answer {
+    enum class Kind {
+        Letter, // `letter`, a free letter, is taken
+        Again, // nothing taken; the same question is asked again
+        Menu, // the match is left for the menu
+        Exit, // the match and the program are left
+    };
+    Kind kind = Kind::Again;
+    char letter = ' ';
+
+    static Answer take(char letter) { return {Kind::Letter, letter}; }
+};
+
+// One side of a match: a person at the keyboard, a computer level or an arena opponent.
+struct Player {
+    virtual ~Player() = default;
+    // The letter `side` takes now: its start letter when `opening`, else its letter of the
+    // turn. The match is read only; a player keeps any memory of its own between questions.
+    virtual Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) = 0;
+};
+
+} // namespace travolinde

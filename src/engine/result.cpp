@@ -1,0 +1,15 @@
+#include "engine/result.h"
+
+#include "board/match.h"
+
+namespace travolinde {
+
+Result matchResult(const Match& match)
+{
+    if (match.computer().total == match.player().total)
+        return Result::Draw;
+    return match.computer().total < match.player().total ? Result::ComputerWins
+                                                         : Result::PlayerWins;
+}
+
+} // namespace travolinde

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace travolinde {
+
+struct Match;
+
+// How a finished match ends, from the computer's side: the shorter total wins.
+enum class Result { ComputerWins, Draw, PlayerWins };
+
+Result matchResult(const Match& match);
+
+} // namespace travolinde

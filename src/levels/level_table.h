@@ -1,0 +1,31 @@
+#pragma once
+
+// The computer's levels, one row each, read by the menu, the game screen and the arena. A new
+// level is one more row.
+
+#include "ai/computer_player.h"
+
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace travolinde {
+
+struct Level {
+    int number = 0;
+    std::string_view name; // as the menu and the game screen's title show it
+    std::string_view colours; // the colour command of its game screen
+    OpeningRule opening = nullptr;
+    MoveRuleMaker moves = nullptr;
+};
+
+// Every level, by number from 1.
+std::span<const Level> levels();
+
+// The level numbered `number`, or nothing.
+const Level* findLevel(int number);
+
+// A fresh player of `level`, drawing from `random`, with empty working memory.
+std::unique_ptr<Player> makePlayer(const Level& level, Random& random);
+
+} // namespace travolinde
