@@ -2,9 +2,11 @@
 
 #include "platform/console.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace travolinde {
 
@@ -118,10 +120,22 @@ constexpr Paragraph kHelpFirstPage[] = {
 // The second help page: the top level and the closing notes.
 constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAuthorNote};
 
-// A blank line, then every line on its own row, one space in from the edge.
+// A blank line, then every line on its own row, one space in from the edge; re-flowed when the
+// window is narrower than the paragraph.
 void writeParagraph(Console& console, Paragraph lines)
 {
     write(console, "\n");
+    const int columns = windowColumns(console);
+    std::size_t widest = 0;
+    for (std::string_view line : lines)
+        widest = std::max(widest, line.size());
+    if (columns > 0 && widest + 1 > static_cast<std::size_t>(columns)) {
+        for (const std::string& line : reflowParagraph(lines, columns - 1)) {
+            write(console, "\n ");
+            write(console, line);
+        }
+        return;
+    }
     for (std::string_view line : lines) {
         write(console, "\n ");
         write(console, line);
@@ -137,6 +151,39 @@ void writeHelpPage(Console& console, std::span<const Paragraph> sections)
 }
 
 } // namespace
+
+std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines, int width)
+{
+    std::size_t widest = 0;
+    for (std::string_view line : lines)
+        widest = std::max(widest, line.size());
+    const auto limit = static_cast<std::size_t>(std::max(width, 1));
+    std::vector<std::string> out;
+    std::string row;
+    for (std::string_view line : lines) {
+        // Words are what stands between blanks: the widened gaps of the justified lines go.
+        for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;) {
+            const std::size_t end = std::min(line.find(' ', at), line.size());
+            const std::string_view word = line.substr(at, end - at);
+            if (!row.empty() && row.size() + 1 + word.size() > limit) {
+                out.push_back(row);
+                row.clear();
+            }
+            row += row.empty() ? "" : " ";
+            row += word;
+            at = line.find_first_not_of(' ', end);
+        }
+        // A line well short of the paragraph's right edge closed its sentence early: the break
+        // stays.
+        if (line.size() + 3 < widest && !row.empty()) {
+            out.push_back(row);
+            row.clear();
+        }
+    }
+    if (!row.empty())
+        out.push_back(row);
+    return out;
+}
 
 void showIntroduction(Console& console)
 {

@@ -1,0 +1,165 @@
+// The real program on a pseudo-terminal as a player meets it: keys typed fast, Ctrl-Z and the
+// shell's job control, a window too small and then enlarged.
+
+#include "pty_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace travolinde::testing;
+
+constexpr std::string_view kMenu = "MENU DELLE OPZIONI:";
+constexpr std::string_view kWhoStarts = "CHI COMINCIA LA PARTITA?";
+
+// Starts the program and brings it to the introduction's key wait.
+void reachFirstKeyWait(PtyRun& run)
+{
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << "no key prompt; got:\n" << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s)) << "the key wait did not switch off line mode and echo";
+}
+
+struct FastKey {
+    const char* name;
+    const char* key; // the bytes one key press sends
+    int gapMs; // before "1" and Enter follow it
+};
+
+class KeysRightAfterAKey : public ::testing::TestWithParam<FastKey> { };
+
+// The key ends the introduction; the "1" typed right after it is the menu's answer and opens
+// level 1's who-starts dialog.
+TEST_P(KeysRightAfterAKey, BelongToTheNextAnswer)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type(GetParam().key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().gapMs));
+    run.type("1\r");
+    EXPECT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << "the \"1\" was lost; got:\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysRightAfterAKey,
+    ::testing::Values(FastKey {"Escape", "\x1b", 20}, FastKey {"ArrowUp", "\x1b[A", 20},
+        FastKey {"F1", "\x1bOP", 20}, FastKey {"FunctionKeyF5", "\x1b[15~", 20},
+        FastKey {"AccentedE", "\xc3\xa8", 20}, FastKey {"PlainLetter", "x", 20},
+        // Typed in one burst: the key's structure alone tells where it ends.
+        FastKey {"ArrowUpInOneBurst", "\x1b[A", 0}, FastKey {"AccentedEInOneBurst", "\xc3\xa8", 0}),
+    [](const ::testing::TestParamInfo<FastKey>& info) { return info.param.name; });
+
+// Ctrl-Z at a key wait while a shell runs the game as a job: the terminal is handed back in line
+// mode and with its own colours, and the stopped game ends or goes on as the shell says.
+struct AfterStop {
+    const char* name;
+    bool continued; // `bg` first: the game runs on in the background for a while
+    int signal; // then this signal and SIGCONT, as `kill %1` sends them
+};
+
+class StoppedGame : public ::testing::TestWithParam<AfterStop> { };
+
+TEST_P(StoppedGame, ObeysTheShell)
+{
+    PtyRun run({.asJob = true});
+    reachFirstKeyWait(run);
+
+    run.type("\x1a");
+    int status = 0;
+    ASSERT_TRUE(run.nextStatus(status, 10s)) << "Ctrl-Z did not stop the game";
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << "status " << status;
+    run.drain(100ms);
+    EXPECT_TRUE(run.lineMode()) << "stopped with the terminal in key mode";
+    EXPECT_TRUE(run.output.ends_with(kResetColours)) << "stopped in the game's colours";
+
+    const AfterStop after = GetParam();
+    if (after.continued) {
+        run.background();
+        ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
+        // The game must not stop again for touching a terminal it does not own.
+        EXPECT_FALSE(run.nextStatus(status, 500ms))
+            << "stopped again by signal " << WSTOPSIG(status);
+    }
+    ASSERT_EQ(kill(run.pid, after.signal), 0);
+    ASSERT_EQ(kill(run.pid, SIGCONT), 0);
+    do {
+        ASSERT_TRUE(run.nextStatus(status, 10s)) << "the game did not end";
+        ASSERT_FALSE(WIFSTOPPED(status)) << "stopped again by signal " << WSTOPSIG(status);
+    } while (WIFCONTINUED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), after.signal);
+    EXPECT_TRUE(run.lineMode()) << "the terminal was left in key mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, StoppedGame,
+    ::testing::Values(AfterStop {"KillTerm", false, SIGTERM},
+        AfterStop {"KillHangup", false, SIGHUP},
+        AfterStop {"ContinueInTheBackgroundThenKill", true, SIGTERM}),
+    [](const ::testing::TestParamInfo<AfterStop>& info) { return info.param.name; });
+
+// `fg`: the key wait takes the terminal again and the screen is drawn again in its colours.
+TEST(StoppedGame, ForegroundDrawsTheScreenAgain)
+{
+    PtyRun run({.asJob = true});
+    reachFirstKeyWait(run);
+    run.type("\x1a");
+    int status = 0;
+    ASSERT_TRUE(run.nextStatus(status, 10s) && WIFSTOPPED(status)) << "status " << status;
+    run.drain(50ms);
+    const std::size_t stoppedAt = run.output.size();
+
+    run.foreground();
+    ASSERT_TRUE(run.waitForKeyMode(10s)) << "the key wait did not take the terminal again";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, stoppedAt)) << "not drawn again";
+    const std::string redrawn = run.output.substr(stoppedAt);
+    EXPECT_NE(redrawn.find("\x1b[46;93m"), std::string::npos) << "not in the game's colours";
+    EXPECT_NE(redrawn.find("INTRODUZIONE AD TRAVOLINDE"), std::string::npos);
+
+    run.type("x");
+    EXPECT_TRUE(run.waitForOutput(kMenu, 10s, stoppedAt)) << "the key after fg was lost";
+}
+
+// As a terminal's own command (or after `exec`) the game cannot stop: Ctrl-Z changes nothing,
+// and the next key still counts.
+TEST(StoppedGame, CtrlZWhereTheGameCannotStopChangesNothing)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("\x1a");
+    run.drain(300ms);
+    EXPECT_TRUE(run.keyMode()) << "Ctrl-Z left the key wait in line mode";
+    run.type("x");
+    EXPECT_TRUE(run.waitForOutput(kMenu, 10s)) << "the key after Ctrl-Z was lost";
+}
+
+// The text after the last clear of the window: what the player sees now.
+std::string lastScreen(const std::string& output)
+{
+    const std::size_t at = output.rfind(kClearWindow);
+    return at == std::string::npos ? output : output.substr(at + kClearWindow.size());
+}
+
+TEST(WindowSize, ASmallWindowGetsANoticeUntilItIsEnlarged)
+{
+    PtyRun run({.columns = 80, .rows = 24});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.waitForOutput("FINESTRA TROPPO PICCOLA", 20s)) << run.output;
+    run.drain(200ms);
+    std::string shown = lastScreen(run.output);
+    EXPECT_NE(shown.find("ORA SONO 80 COLONNE E 24 RIGHE"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(kKeyPrompt), std::string::npos) << "the screen was drawn anyway";
+
+    // A key typed meanwhile waits for the question it answers.
+    run.type("x");
+    run.drain(200ms);
+    EXPECT_EQ(run.output.find(kMenu), std::string::npos) << "a hidden question took a key";
+
+    struct winsize larger { };
+    larger.ws_col = 100;
+    larger.ws_row = 40;
+    const std::size_t before = run.output.size();
+    ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &larger), 0);
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s, before)) << run.output.substr(before);
+    EXPECT_NE(run.output.find("QUESTO GIOCO", before), std::string::npos) << "intro not drawn";
+}
+
+} // namespace
