@@ -39,6 +39,7 @@ struct PtyOptions {
     unsigned short rows = 40;
     bool asJob = false; // under the job-control shell
     std::vector<int> ignored = {}; // signals the caller hands over as ignored
+    const char* term = nullptr; // TERM for the program, when not the test's own
 };
 
 class PtyRun {
@@ -206,6 +207,8 @@ private:
         setrlimit(RLIMIT_CORE, &noCore); // Ctrl-\ must not leave a core file behind
         for (int signal : options_.ignored)
             std::signal(signal, SIG_IGN);
+        if (options_.term)
+            setenv("TERM", options_.term, 1);
         execl(TRAVOLINDE_BINARY, TRAVOLINDE_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -131,6 +131,18 @@ TEST(StoppedGame, CtrlZWhereTheGameCannotStopChangesNothing)
     EXPECT_TRUE(run.waitForOutput(kMenu, 10s)) << "the key after Ctrl-Z was lost";
 }
 
+// A dumb terminal shows escape sequences as text: it gets a pipe's form feeds and no colours,
+// and its keys still count one at a time.
+TEST(DumbTerminal, IsWrittenToAsAPipeAndStillTakesOneKey)
+{
+    PtyRun run({.term = "dumb"});
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "an escape sequence was written";
+    EXPECT_EQ(run.output.find('\f'), 0u) << "the introduction does not begin with a form feed";
+}
+
 // The text after the last clear of the window: what the player sees now.
 std::string lastScreen(const std::string& output)
 {
