@@ -73,11 +73,19 @@ TEST_P(StoppedGame, ObeysTheShell)
 
     const AfterStop after = GetParam();
     if (after.continued) {
+        // As after `stty tostop`: a job that writes to the terminal from the background stops.
+        struct termios mode = run.mode();
+        mode.c_lflag |= TOSTOP;
+        ASSERT_EQ(tcsetattr(run.master, TCSANOW, &mode), 0);
         run.background();
         ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
         // The game must not stop again for touching a terminal it does not own.
+        // Nor draw over the shell's lines.
+        const std::size_t before = run.output.size();
         EXPECT_FALSE(run.nextStatus(status, 500ms))
             << "stopped again by signal " << WSTOPSIG(status);
+        run.drain(50ms);
+        EXPECT_EQ(run.output.size(), before) << "drew in the background";
     }
     ASSERT_EQ(kill(run.pid, after.signal), 0);
     ASSERT_EQ(kill(run.pid, SIGCONT), 0);

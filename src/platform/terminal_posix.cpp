@@ -36,9 +36,11 @@ constexpr char kEscape = 0x1b;
 
 // The terminal's mode and colours are only touched while the game's process group owns the
 // terminal: from the background, the system would stop the game for it.
+// A terminal that is not the controlling one has no owner to ask: it counts as the game's.
 bool ownsTerminal(int fd)
 {
-    return tcgetpgrp(fd) == getpgrp();
+    const pid_t owner = tcgetpgrp(fd);
+    return owner < 0 || owner == getpgrp();
 }
 
 void restoreLineMode()
@@ -194,15 +196,18 @@ void installHandlers(bool outputIsTerminal)
 void waitReadable(const WaitHooks& hooks, bool keyMode)
 {
     for (;;) {
+        // In the background (after `bg`) the window is the shell's: nothing is drawn and
+        // nothing is read, which would stop the game, until `fg` continues it once more.
+        const bool foreground = ownsTerminal(STDIN_FILENO) && ownsTerminal(STDOUT_FILENO);
         if (redrawWanted) {
             redrawWanted = 0;
             drainWakePipe();
             if (keyMode)
                 setKeyMode();
-            if (hooks.redraw)
+            if (hooks.redraw && foreground)
                 hooks.redraw();
         }
-        const bool held = hooks.hold && hooks.hold();
+        const bool held = !foreground || (hooks.hold && hooks.hold());
         struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
         if (held)
             waits[0].fd = -1;
