@@ -88,7 +88,8 @@ TEST_P(StoppedGame, ObeysTheShell)
         EXPECT_EQ(run.output.size(), before) << "drew in the background";
     }
     ASSERT_EQ(kill(run.pid, after.signal), 0);
-    ASSERT_EQ(kill(run.pid, SIGCONT), 0);
+    // A game running in the background may be gone, and reaped, before this one arrives.
+    kill(run.pid, SIGCONT);
     do {
         ASSERT_TRUE(run.nextStatus(status, 10s)) << "the game did not end";
         ASSERT_FALSE(WIFSTOPPED(status)) << "stopped again by signal " << WSTOPSIG(status);
