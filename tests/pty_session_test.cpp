@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
 namespace {
 
 using namespace travolinde::testing;
@@ -181,6 +185,67 @@ TEST(WindowSize, ASmallWindowGetsANoticeUntilItIsEnlarged)
     ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &larger), 0);
     ASSERT_TRUE(run.waitForOutput(kMenu, 10s, before)) << run.output.substr(before);
     EXPECT_NE(run.output.find("QUESTO GIOCO", before), std::string::npos) << "intro not drawn";
+}
+
+} // namespace
+
+namespace {
+
+// Rows and widest line of a screen's text, escape sequences left out (the help is plain ASCII).
+std::pair<std::size_t, std::size_t> screenExtent(const std::string& text)
+{
+    std::size_t rows = 1, widest = 0, width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+            while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i])))
+                ++i;
+            continue;
+        }
+        if (text[i] == '\r')
+            continue; // the terminal's own, before every line end
+        if (text[i] == '\n') {
+            ++rows;
+            width = 0;
+            continue;
+        }
+        widest = std::max(widest, ++width);
+    }
+    return {rows, widest};
+}
+
+// The help at 100 x 40: its paragraphs are re-flowed to the width and a page too tall is
+// split between its sections, so every screen of it fits whole.
+TEST(WindowSize, EveryScreenOfTheHelpFitsAWindowOf100By40)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    const std::size_t helpStart = run.output.size();
+    run.type("b\r");
+    std::size_t seen = helpStart;
+    for (int keyWaits = 0; !run.waitForOutput(kMenu, 0s, helpStart); ++keyWaits) {
+        ASSERT_LT(keyWaits, 6) << run.output.substr(helpStart);
+        ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, seen)) << run.output.substr(helpStart);
+        seen = run.output.find(kKeyPrompt, seen) + kKeyPrompt.size();
+        ASSERT_TRUE(run.waitForKeyMode(10s));
+        run.type("x");
+        run.readSome(200ms);
+    }
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s, helpStart));
+    const std::string help
+        = run.output.substr(helpStart, run.output.rfind(kClearWindow) - helpStart);
+    EXPECT_NE(help.find("BUON DIVERTIMENTO!!!"), std::string::npos);
+    std::size_t screens = 0;
+    for (std::size_t at = help.find(kClearWindow); at != std::string::npos; ++screens) {
+        const std::size_t next = help.find(kClearWindow, at + 1);
+        const auto [rows, widest] = screenExtent(help.substr(at + kClearWindow.size(),
+            next == std::string::npos ? std::string::npos : next - at - kClearWindow.size()));
+        EXPECT_LE(rows, 40u) << "screen " << screens;
+        EXPECT_LE(widest, 100u) << "screen " << screens;
+        at = next;
+    }
+    EXPECT_GE(screens, 2u);
 }
 
 } // namespace

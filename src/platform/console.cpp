@@ -263,6 +263,11 @@ int windowColumns(const Console& console)
     return console.screen ? windowSize().columns : 0;
 }
 
+int windowRows(const Console& console)
+{
+    return console.screen ? windowSize().rows : 0;
+}
+
 ScreenSize measureScreen(std::string_view text)
 {
     ScreenSize size {0, 1};

@@ -64,6 +64,9 @@ ScreenSize measureScreen(std::string_view text);
 // 0 where the text is to stay as it is (a pipe, a window of unknown size).
 int windowColumns(const Console& console);
 
+// Height of the window in lines, so long text can be shown in parts; 0 as for windowColumns.
+int windowRows(const Console& console);
+
 // Draws the current screen again in its colours: after a resize, or after Ctrl-Z and `fg`.
 void redrawScreen(Console& console);
 
