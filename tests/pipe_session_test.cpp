@@ -11,7 +11,9 @@ namespace {
 // Runs the game with `input` as its standard input; gives back its output and exit status.
 std::string runGame(const std::string& input, int& status)
 {
-    const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_input.txt";
+    // One file per test: CTest runs the tests of this file side by side.
+    const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_input_"
+        + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     std::ofstream(inputPath, std::ios::binary) << input;
     std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" < \"" + inputPath + "\"";
 #ifdef _WIN32
