@@ -249,3 +249,53 @@ TEST(WindowSize, EveryScreenOfTheHelpFitsAWindowOf100By40)
 }
 
 } // namespace
+
+namespace {
+
+// A whole match at 100 x 40, with a refused answer and its key wait every round: the game
+// screen, its prompts and the end of the match all fit, so the notice never shows.
+TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
+{
+    constexpr std::string_view kLetterPrompt = "INSERISCI POSIZIONE";
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s));
+    run.type("1\r");
+    // Answers the question on screen: a key at a key wait, and at a move prompt a refused
+    // answer, then a letter, in turn.
+    char letter = 'A';
+    bool refuse = true;
+    const auto deadline = Clock::now() + 60s;
+    while (run.output.find("VUOI GIOCARE DI NUOVO?") == std::string::npos) {
+        ASSERT_LT(Clock::now(), deadline) << run.output.substr(run.output.rfind(kClearWindow));
+        run.readSome(20ms);
+        std::string answer;
+        if (run.output.ends_with(kKeyPrompt) && run.keyMode())
+            answer = "x";
+        else if (run.output.ends_with(": ") && run.output.rfind(kLetterPrompt) != std::string::npos
+            && run.output.rfind(kLetterPrompt) > run.output.rfind(kClearWindow))
+            answer = refuse ? "-\r" : std::string(1, letter) + "\r";
+        if (answer.empty())
+            continue;
+        if (answer != "x") {
+            letter = refuse ? letter : (letter == 'Z' ? 'A' : static_cast<char>(letter + 1));
+            refuse = !refuse;
+        }
+        const std::size_t before = run.output.size();
+        run.type(answer);
+        while (run.output.size() == before && Clock::now() < deadline)
+            run.readSome(20ms);
+    }
+    ASSERT_TRUE(run.waitForOutput("VUOI GIOCARE DI NUOVO?", 20s));
+    run.type("N\r");
+    int status = 0;
+    ASSERT_TRUE(run.waitForExit(10s, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(run.output.find("FINESTRA TROPPO PICCOLA"), std::string::npos)
+        << run.output.substr(run.output.find("FINESTRA TROPPO PICCOLA") - 400, 600);
+}
+
+} // namespace

@@ -90,19 +90,29 @@ void flushOutput(Console& console)
         stopOnOutputError();
 }
 
+// The room a screen needs for what it shows. The line break after a key wait's key or at the
+// very end leaves the cursor on an empty line below the screen: the window scrolls its blank
+// top line away for it, which hides nothing, and the next thing written is a clear anyway.
+ScreenSize neededRoom(std::string_view text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    return measureScreen(text);
+}
+
 bool fitsWindow(std::string_view text)
 {
     const WindowSize window = windowSize();
     if (window.columns <= 0 || window.rows <= 0)
         return true;
-    const ScreenSize needed = measureScreen(text);
+    const ScreenSize needed = neededRoom(text);
     return needed.columns <= window.columns && needed.rows <= window.rows;
 }
 
 // In place of a screen the window cannot show whole: the room it needs and the room there is.
 void showWindowNotice(Console& console)
 {
-    const ScreenSize needed = measureScreen(console.screen->text);
+    const ScreenSize needed = neededRoom(console.screen->text);
     const WindowSize window = windowSize();
     put(console, kClearTerminal);
     put(console,
@@ -215,20 +225,25 @@ std::optional<std::string> readLine(Console& console)
 {
     flushOutput(console);
     std::string line;
-    bool ended = false;
     if (console.inputIsTerminal) {
-        // Keys typed right after a key wait's key belong to this answer.
-        for (char byte; !ended && takeKeptByte(byte);) {
-            if (byte == '\n')
-                ended = true;
-            else
-                line.push_back(byte);
+        // Byte by byte from the terminal itself: a line typed ahead must still be there for
+        // the next key wait.
+        const WaitHooks hooks = waitHooks(console);
+        bool gotAny = false;
+        for (;;) {
+            waitForLine(hooks);
+            const int byte = readTerminalByte();
+            if (byte < 0 && !gotAny)
+                return std::nullopt;
+            if (byte < 0 || byte == '\n')
+                break;
+            gotAny = true;
+            if (line.size() < kLongestKeptLine)
+                line.push_back(static_cast<char>(byte));
         }
-        if (!ended)
-            waitForLine(waitHooks(console));
-    }
-    if (!ended && !readRestOfLine(*console.in->rdbuf(), line) && line.empty())
+    } else if (!readRestOfLine(*console.in->rdbuf(), line)) {
         return std::nullopt;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;

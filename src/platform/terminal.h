@@ -37,11 +37,14 @@ struct WaitHooks {
 // Returns false at end of input.
 bool waitForOneKey(const WaitHooks& hooks = {});
 
-// Blocks until standard input has a whole line ready, or end of input.
+// Blocks until standard input has a whole line ready, or end of input; at once when bytes of
+// it are already kept.
 void waitForLine(const WaitHooks& hooks);
 
-// A byte that a key wait read past its key, handed to the next line; false when none is kept.
-bool takeKeptByte(char& byte);
+// The next byte typed at the terminal: first those a key wait read past its key, then straight
+// from the terminal, so no byte sits in a buffer that the next key wait would not see. -1 at
+// end of input.
+int readTerminalByte();
 
 // Standard output cannot be written: one line on standard error, the terminal as it was
 // found, and exit status 74.

@@ -344,17 +344,13 @@ bool waitForOneKey(const WaitHooks& hooks)
 
 void waitForLine(const WaitHooks& hooks)
 {
-    if (wakeRead >= 0)
+    if (keptInput.empty() && wakeRead >= 0)
         waitReadable(hooks, false);
 }
 
-bool takeKeptByte(char& byte)
+int readTerminalByte()
 {
-    if (keptInput.empty())
-        return false;
-    byte = keptInput.front();
-    keptInput.erase(0, 1);
-    return true;
+    return nextKeyByte();
 }
 
 void stopOnOutputError()

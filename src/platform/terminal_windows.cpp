@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <iostream>
 #include <string>
 #include <windows.h>
 
@@ -174,9 +175,9 @@ WindowSize windowSize()
 
 void waitForLine(const WaitHooks&) { }
 
-bool takeKeptByte(char&)
+int readTerminalByte()
 {
-    return false;
+    return std::cin.rdbuf()->sbumpc();
 }
 
 void stopOnOutputError()
