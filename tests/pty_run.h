@@ -101,6 +101,8 @@ public:
     // Reads what the program wrote within `wait`; false once the terminal is closed.
     bool readSome(std::chrono::milliseconds wait)
     {
+        if (master < 0)
+            return false;
         struct pollfd p {
             master, POLLIN, 0
         };

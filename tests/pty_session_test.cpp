@@ -299,3 +299,20 @@ TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
 }
 
 } // namespace
+
+namespace {
+
+// Under nohup, closing the window while the notice holds the question back must still end the
+// game rather than leave it waiting forever for a window that is gone.
+TEST(WindowSize, AClosedWindowEndsAGameHeldByTheNotice)
+{
+    PtyRun run({.columns = 80, .rows = 24, .ignored = {SIGHUP}});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.waitForOutput("FINESTRA TROPPO PICCOLA", 20s)) << run.output;
+    close(run.master);
+    run.master = -1;
+    int status = 0;
+    EXPECT_TRUE(run.waitForExit(10s, status)) << "still waiting after the hangup";
+}
+
+} // namespace

@@ -209,8 +209,9 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
         }
         const bool held = !foreground || (hooks.hold && hooks.hold());
         struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        // Held input is not waited for, but a hangup of the terminal still ends the wait.
         if (held)
-            waits[0].fd = -1;
+            waits[0].events = 0;
         const int ready = poll(waits, 2, -1);
         if (ready < 0 && errno == EINTR)
             continue;
