@@ -303,7 +303,8 @@ TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
 namespace {
 
 // Under nohup, closing the window while the notice holds the question back must still end the
-// game rather than leave it waiting forever for a window that is gone.
+// game rather than leave it waiting forever for a window that is gone (it ends on the failed
+// write of its redraw, or on the hangup seen by its wait).
 TEST(WindowSize, AClosedWindowEndsAGameHeldByTheNotice)
 {
     PtyRun run({.columns = 80, .rows = 24, .ignored = {SIGHUP}});
