@@ -77,9 +77,48 @@ TEST(Console, CharactersAreCountedAsTyped)
         {"\xc3", 1}, // a cut sequence: one stray byte
         {"\xff\xfe", 2}, // bytes that are never UTF-8
         {"\xc3\x41", 2}, // a lead byte followed by a plain letter
+        // Well-formed in shape but not valid UTF-8: every byte stands alone, as a stray one does.
+        {"\xc0\x81", 2}, // overlong two-byte form of a control character
+        {"\xe0\x80\x81", 3}, // overlong three-byte form
+        {"\xf0\x80\x80\x81", 4}, // overlong four-byte form
+        {"\xed\xa0\x80", 3}, // a surrogate
+        {"\xf4\x90\x80\x80", 4}, // above U+10FFFF
+        {"\xed\x9f\xbf", 1}, // U+D7FF, the last letter before the surrogates
+        {"\xf4\x8f\xbf\xbf", 1}, // U+10FFFF, the last one there is
     };
     for (const Case& c : cases)
         EXPECT_EQ(characterCount(c.line), c.count) << c.line;
+}
+
+TEST(Console, AnOverlongLineKeepsItsStartAndLeavesTheNextLineWhole)
+{
+    const std::string longLine(3 * kLongestKeptLine, 'A');
+    std::istringstream in(longLine + "\r\nnext\n" + longLine);
+    std::ostringstream out;
+    Console console {&in, &out, false, false};
+    EXPECT_EQ(readLine(console), longLine.substr(0, kLongestKeptLine));
+    EXPECT_EQ(readLine(console), "next");
+    EXPECT_EQ(readLine(console), longLine.substr(0, kLongestKeptLine)); // no line end at all
+    EXPECT_EQ(readLine(console), std::nullopt);
+}
+
+TEST(Console, AScreenNeedsItsWidestLineAndOneRowPerLineWithTheCursorsOwn)
+{
+    struct Case {
+        const char* text;
+        int columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {"", 0, 1}, {"\n\n abc", 4, 3}, {"abc\n", 3, 2}, // the cursor stands on a fresh line
+        {" \xc3\x88\xc3\x88", 3, 1}, // "ÈÈ" is two characters wide
+        {"\n VUOI GIOCARE DI NUOVO?\a (S/N) ", 30, 2}, // the bell takes no room
+    };
+    for (const Case& c : cases) {
+        const ScreenSize size = measureScreen(c.text);
+        EXPECT_EQ(size.columns, c.columns) << c.text;
+        EXPECT_EQ(size.rows, c.rows) << c.text;
+    }
 }
 
 TEST(Random, ScriptedNumbersComeFirstThenAFixedSequence)

@@ -205,3 +205,25 @@ TEST(TextScreens, IntroductionAndInformationRecolourTheWindowOnATerminal)
         EXPECT_EQ(text.find(menuColours, c.opening.size()), std::string::npos);
     }
 }
+
+TEST(TextScreens, ParagraphsReflowAtWordBoundariesAndKeepTheirEarlyBreaks)
+{
+    using Lines = std::vector<std::string>;
+    constexpr std::string_view justified[] = {"ONE  TWO  THREE", "FOUR FIVE  SIX.", "SEVEN."};
+    constexpr std::string_view earlyBreak[] = {"ONE  TWO  THREE", "FOUR.", "FIVE SIX SEVEN8"};
+    struct Case {
+        std::span<const std::string_view> lines;
+        int width;
+        Lines expected;
+    };
+    const Case cases[] = {
+        // The widened gaps go; the last line of the paragraph ends its own row.
+        {justified, 9, {"ONE TWO", "THREE", "FOUR FIVE", "SIX.", "SEVEN."}},
+        // A sentence that closed early keeps its break, even where the next words would fit.
+        {earlyBreak, 40, {"ONE TWO THREE FOUR.", "FIVE SIX SEVEN8"}},
+        // A word wider than the window stands alone rather than being cut.
+        {earlyBreak, 3, {"ONE", "TWO", "THREE", "FOUR.", "FIVE", "SIX", "SEVEN8"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reflowParagraph(c.lines, c.width), c.expected) << c.width;
+}

@@ -2,9 +2,11 @@
 
 #include "platform/console.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace travolinde {
 
@@ -118,25 +120,87 @@ constexpr Paragraph kHelpFirstPage[] = {
 // The second help page: the top level and the closing notes.
 constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAuthorNote};
 
-// A blank line, then every line on its own row, one space in from the edge.
+// The rows of a paragraph as the window shows them: its own lines, or re-flowed when the
+// window is narrower than they are.
+std::vector<std::string> paragraphRows(const Console& console, Paragraph lines)
+{
+    const int columns = windowColumns(console);
+    std::size_t widest = 0;
+    for (std::string_view line : lines)
+        widest = std::max(widest, line.size());
+    if (columns > 0 && widest + 1 > static_cast<std::size_t>(columns))
+        return reflowParagraph(lines, columns - 1);
+    return {lines.begin(), lines.end()};
+}
+
+// A blank line, then every row on its own line, one space in from the edge.
 void writeParagraph(Console& console, Paragraph lines)
 {
     write(console, "\n");
-    for (std::string_view line : lines) {
+    for (const std::string& row : paragraphRows(console, lines)) {
         write(console, "\n ");
-        write(console, line);
+        write(console, row);
     }
 }
 
-void writeHelpPage(Console& console, std::span<const Paragraph> sections)
+// The sections of a help page and its key wait. A window too short for the whole page gets it
+// in parts split between sections, each with a key wait of its own; a pipe gets it whole.
+// `rowsUsed` counts the rows already taken, the cursor's included.
+void writeHelpPage(Console& console, std::span<const Paragraph> sections, int rowsUsed)
 {
-    for (Paragraph section : sections)
+    constexpr int kPromptRows = 2; // "\n\n " and the key prompt
+    const int rows = windowRows(console);
+    bool partBegun = false;
+    for (Paragraph section : sections) {
+        const int needed = 1 + static_cast<int>(paragraphRows(console, section).size());
+        if (rows > 0 && partBegun && rowsUsed + needed + kPromptRows > rows) {
+            write(console, "\n\n ");
+            pauseForKey(console);
+            clearScreen(console);
+            rowsUsed = 1;
+        }
         writeParagraph(console, section);
+        rowsUsed += needed;
+        partBegun = true;
+    }
     write(console, "\n\n ");
     pauseForKey(console);
 }
 
 } // namespace
+
+std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines, int width)
+{
+    std::size_t widest = 0;
+    for (std::string_view line : lines)
+        widest = std::max(widest, line.size());
+    const auto limit = static_cast<std::size_t>(std::max(width, 1));
+    std::vector<std::string> out;
+    std::string row;
+    for (std::string_view line : lines) {
+        // Words are what stands between blanks: the widened gaps of the justified lines go.
+        for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;) {
+            const std::size_t end = std::min(line.find(' ', at), line.size());
+            const std::string_view word = line.substr(at, end - at);
+            if (!row.empty() && row.size() + 1 + word.size() > limit) {
+                out.push_back(row);
+                row.clear();
+            }
+            row += row.empty() ? "" : " ";
+            row += word;
+            at = line.find_first_not_of(' ', end);
+        }
+        // A line well short of the paragraph's right edge closed its sentence early: the break
+        // stays.
+        if (line.size() + 3 < widest && !row.empty()) {
+            out.push_back(row);
+            row.clear();
+        }
+    }
+    if (!row.empty())
+        out.push_back(row);
+    return out;
+}
 
 void showIntroduction(Console& console)
 {
@@ -156,9 +220,9 @@ void showHelp(Console& console)
     // The menu's colours stay on both pages.
     clearScreen(console);
     write(console, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE");
-    writeHelpPage(console, kHelpFirstPage);
+    writeHelpPage(console, kHelpFirstPage, 3);
     clearScreen(console);
-    writeHelpPage(console, kHelpSecondPage);
+    writeHelpPage(console, kHelpSecondPage, 1);
 }
 
 void showInformation(Console& console)

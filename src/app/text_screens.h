@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace travolinde {
 
@@ -17,5 +20,10 @@ void showHelp(Console& console);
 
 // Menu answer "c".
 void showInformation(Console& console);
+
+// The lines of a justified paragraph broken again at word boundaries into lines of at most
+// `width` characters (a longer word stands alone). A line that ends well before the
+// paragraph's right edge keeps its break after it.
+std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines, int width);
 
 } // namespace travolinde

@@ -3,9 +3,11 @@
 #include "platform/legacy_console.h"
 #include "platform/terminal.h"
 
+#include <algorithm>
 #include <array>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 
 namespace travolinde {
 
@@ -40,20 +42,145 @@ bool throughLegacyConsole(Console& console)
     return true;
 }
 
-} // namespace
+// Length of the valid UTF-8 sequence that `text` starts with, or 1 where it starts with a
+// byte that begins none: a stray byte, an overlong form, a surrogate, or a code point above
+// U+10FFFF. Each such byte stands for one character.
+std::size_t validSequenceLength(std::string_view text)
+{
+    const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    // The range the second byte must fall in: narrower than 80..BF after the leads whose
+    // plain range would hold overlong forms, surrogates or values past U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 1;
+    for (std::size_t k = 2; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80)
+            return 1;
+    }
+    return length;
+}
 
-void write(Console& console, std::string_view text)
+void put(Console& console, std::string_view text)
 {
     console.out->write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// Everything written so far must reach the reader; a stream that cannot take it ends the game.
+void flushOutput(Console& console)
+{
+    console.out->flush();
+    if (!console.out->good())
+        stopOnOutputError();
+}
+
+// The room a screen needs for what it shows. The line break after a key wait's key or at the
+// very end leaves the cursor on an empty line below the screen: the window scrolls its blank
+// top line away for it, which hides nothing, and the next thing written is a clear anyway.
+ScreenSize neededRoom(std::string_view text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    return measureScreen(text);
+}
+
+bool fitsWindow(std::string_view text)
+{
+    const WindowSize window = windowSize();
+    if (window.columns <= 0 || window.rows <= 0)
+        return true;
+    const ScreenSize needed = neededRoom(text);
+    return needed.columns <= window.columns && needed.rows <= window.rows;
+}
+
+// In place of a screen the window cannot show whole: the room it needs and the room there is.
+void showWindowNotice(Console& console)
+{
+    const ScreenSize needed = neededRoom(console.screen->text);
+    const WindowSize window = windowSize();
+    put(console, kClearTerminal);
+    put(console,
+        "\n FINESTRA TROPPO PICCOLA\n\n SERVONO " + std::to_string(needed.columns) + " COLONNE E "
+            + std::to_string(needed.rows) + " RIGHE,\n ORA SONO " + std::to_string(window.columns)
+            + " COLONNE E " + std::to_string(window.rows)
+            + " RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE.");
+    console.screen->noticeShown = true;
+}
+
+// A fresh window: the record starts again.
+void forgetScreen(Console& console)
+{
+    if (console.screen) {
+        console.screen->text.clear();
+        console.screen->noticeShown = false;
+    }
+}
+
+WaitHooks waitHooks(Console& console)
+{
+    return {[&console] { redrawScreen(console); },
+        [&console] { return console.screen && console.screen->noticeShown; }};
+}
+
+// The rest of a line from the stream, keeping at most what fits in `line`. False when the
+// stream had nothing left at all.
+bool readRestOfLine(std::streambuf& in, std::string& line)
+{
+    using Traits = std::streambuf::traits_type;
+    bool gotAny = false;
+    for (Traits::int_type c = in.sbumpc(); !Traits::eq_int_type(c, Traits::eof());
+         c = in.sbumpc()) {
+        gotAny = true;
+        if (c == '\n')
+            return true;
+        if (line.size() < kLongestKeptLine)
+            line.push_back(Traits::to_char_type(c));
+    }
+    return gotAny;
+}
+
+} // namespace
+
+void write(Console& console, std::string_view text)
+{
+    ScreenRecord* screen = console.screen;
+    if (!screen) {
+        put(console, text);
+        return;
+    }
+    screen->text.append(text);
+    if (screen->noticeShown)
+        return;
+    if (fitsWindow(screen->text))
+        put(console, text);
+    else
+        showWindowNotice(console);
+}
+
 void clearScreen(Console& console)
 {
+    forgetScreen(console);
     if (throughLegacyConsole(console)) {
         clearLegacyConsole();
         return;
     }
-    write(console, console.outputIsTerminal ? kClearTerminal : "\f");
+    put(console, console.outputIsTerminal ? kClearTerminal : "\f");
 }
 
 std::string colourSequence(std::string_view code, bool outputIsTerminal)
@@ -71,20 +198,24 @@ std::string colourSequence(std::string_view code, bool outputIsTerminal)
 
 void setColours(Console& console, std::string_view code)
 {
+    if (console.screen && !colourSequence(code, console.outputIsTerminal).empty()) {
+        console.screen->colours = code;
+        forgetScreen(console);
+    }
     if (throughLegacyConsole(console)) {
         if (code.size() == 2 && hexDigit(code[0]) >= 0 && hexDigit(code[1]) >= 0)
             setLegacyColours(hexDigit(code[0]), hexDigit(code[1]));
         return;
     }
-    write(console, colourSequence(code, console.outputIsTerminal));
+    put(console, colourSequence(code, console.outputIsTerminal));
 }
 
 void pauseForKey(Console& console)
 {
     write(console, kPausePrompt);
-    console.out->flush();
+    flushOutput(console);
     if (console.inputIsTerminal)
-        waitForOneKey();
+        waitForOneKey(waitHooks(console));
     else
         readLine(console);
     write(console, "\n");
@@ -92,10 +223,27 @@ void pauseForKey(Console& console)
 
 std::optional<std::string> readLine(Console& console)
 {
-    console.out->flush();
+    flushOutput(console);
     std::string line;
-    if (!std::getline(*console.in, line))
+    if (console.inputIsTerminal) {
+        // Byte by byte from the terminal itself: a line typed ahead must still be there for
+        // the next key wait.
+        const WaitHooks hooks = waitHooks(console);
+        bool gotAny = false;
+        for (;;) {
+            waitForLine(hooks);
+            const int byte = readTerminalByte();
+            if (byte < 0 && !gotAny)
+                return std::nullopt;
+            if (byte < 0 || byte == '\n')
+                break;
+            gotAny = true;
+            if (line.size() < kLongestKeptLine)
+                line.push_back(static_cast<char>(byte));
+        }
+    } else if (!readRestOfLine(*console.in->rdbuf(), line)) {
         return std::nullopt;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
@@ -106,8 +254,52 @@ void restoreColours(Console& console)
     if (throughLegacyConsole(console))
         resetLegacyColours();
     else if (console.outputIsTerminal)
-        write(console, kResetColours);
-    console.out->flush();
+        put(console, kResetColours);
+    flushOutput(console);
+}
+
+void redrawScreen(Console& console)
+{
+    ScreenRecord* screen = console.screen;
+    if (!screen)
+        return;
+    put(console, colourSequence(screen->colours, console.outputIsTerminal));
+    put(console, kClearTerminal);
+    screen->noticeShown = false;
+    if (fitsWindow(screen->text))
+        put(console, screen->text);
+    else
+        showWindowNotice(console);
+    flushOutput(console);
+}
+
+int windowColumns(const Console& console)
+{
+    return console.screen ? windowSize().columns : 0;
+}
+
+int windowRows(const Console& console)
+{
+    return console.screen ? windowSize().rows : 0;
+}
+
+ScreenSize measureScreen(std::string_view text)
+{
+    ScreenSize size {0, 1};
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end - start);
+        // Control characters such as the bell take no room.
+        int width = characterCount(line);
+        for (char c : line)
+            width -= (static_cast<unsigned char>(c) < 0x20) ? 1 : 0;
+        size.columns = std::max(size.columns, width);
+        if (end == std::string_view::npos)
+            return size;
+        ++size.rows;
+        start = end + 1;
+    }
 }
 
 int characterCount(std::string_view line)
@@ -115,16 +307,7 @@ int characterCount(std::string_view line)
     int count = 0;
     std::size_t i = 0;
     while (i < line.size()) {
-        auto lead = static_cast<unsigned char>(line[i]);
-        std::size_t length = lead < 0x80     ? 1
-            : (lead >= 0xC2 && lead <= 0xDF) ? 2
-            : (lead >= 0xE0 && lead <= 0xEF) ? 3
-            : (lead >= 0xF0 && lead <= 0xF4) ? 4
-                                             : 1;
-        bool valid = i + length <= line.size();
-        for (std::size_t k = 1; valid && k < length; ++k)
-            valid = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
-        i += valid ? length : 1;
+        i += validSequenceLength(line.substr(i));
         ++count;
     }
     return count;

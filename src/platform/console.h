@@ -1,11 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace travolinde {
+
+// What the window shows, kept on an interactive terminal so the console can draw it again after
+// a resize or a return from Ctrl-Z, and hold it back while the window is too small for it.
+struct ScreenRecord {
+    std::string colours; // the last colour command
+    std::string text; // everything written since the window was last cleared
+    bool noticeShown = false; // the window shows the too-small notice instead of the text
+};
 
 // The window and keyboard the game talks to. Output effects (clearing, colours) depend on
 // whether standard output is a terminal; key waits on whether standard input is one. Tests
@@ -15,6 +24,7 @@ struct Console {
     std::ostream* out = nullptr;
     bool outputIsTerminal = false;
     bool inputIsTerminal = false;
+    ScreenRecord* screen = nullptr; // set only on an interactive terminal
 };
 
 void write(Console& console, std::string_view text);
@@ -41,5 +51,26 @@ std::string colourSequence(std::string_view code, bool outputIsTerminal);
 // Number of characters in a line as the player typed it: a UTF-8 sequence counts as one,
 // a byte that is not part of valid UTF-8 counts as one too.
 int characterCount(std::string_view line);
+
+// The room a screen's text needs: its widest line in characters and its number of lines,
+// counting the one the cursor is left on.
+struct ScreenSize {
+    int columns = 0;
+    int rows = 0;
+};
+ScreenSize measureScreen(std::string_view text);
+
+// Width in characters that text written now may take, so paragraphs can be re-flowed to it;
+// 0 where the text is to stay as it is (a pipe, a window of unknown size).
+int windowColumns(const Console& console);
+
+// Height of the window in lines, so long text can be shown in parts; 0 as for windowColumns.
+int windowRows(const Console& console);
+
+// Draws the current screen again in its colours: after a resize, or after Ctrl-Z and `fg`.
+void redrawScreen(Console& console);
+
+// The longest line an answer keeps; the rest of a longer line is read and dropped.
+inline constexpr std::size_t kLongestKeptLine = 4096;
 
 } // namespace travolinde

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace travolinde {
 
 // The system half of the console: what needs the terminal itself rather than a stream.
@@ -7,12 +9,45 @@ namespace travolinde {
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
 
-// Remembers the terminal's mode and installs the handlers that give it back on Ctrl-C,
-// SIGTERM and SIGHUP (and hand it over in line mode on Ctrl-Z).
+// TERM=dumb: a terminal that shows escape sequences as text, so it is written to as a pipe.
+bool dumbTerminal();
+
+// Remembers the terminal's mode and installs the handlers that give it back on Ctrl-C, Ctrl-\,
+// SIGTERM and SIGHUP, hand it over in line mode on Ctrl-Z and take it again on SIGCONT. A signal
+// the caller set to be ignored stays ignored.
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal);
 
-// Waits for one key press without echo; the bytes of a multi-byte key are swallowed with it.
+// Size of the window in characters; zero when it cannot be known.
+struct WindowSize {
+    int columns = 0;
+    int rows = 0;
+};
+WindowSize windowSize();
+
+// What a wait does besides waiting. `redraw` draws the window again after a resize or after
+// the game was stopped and continued; while `hold` says so (the window is too small to show
+// the question), typed input is left waiting.
+struct WaitHooks {
+    std::function<void()> redraw;
+    std::function<bool()> hold;
+};
+
+// Waits for one key press without echo and reads exactly that key: one byte, one UTF-8
+// character or one escape sequence. What was typed after it stays for the next answer.
 // Returns false at end of input.
-bool waitForOneKey();
+bool waitForOneKey(const WaitHooks& hooks = {});
+
+// Blocks until standard input has a whole line ready, or end of input; at once when bytes of
+// it are already kept.
+void waitForLine(const WaitHooks& hooks);
+
+// The next byte typed at the terminal: first those a key wait read past its key, then straight
+// from the terminal, so no byte sits in a buffer that the next key wait would not see. -1 at
+// end of input.
+int readTerminalByte();
+
+// Standard output cannot be written: one line on standard error, the terminal as it was
+// found, and exit status 74.
+[[noreturn]] void stopOnOutputError();
 
 } // namespace travolinde

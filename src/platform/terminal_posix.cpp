@@ -1,6 +1,15 @@
 #include "platform/terminal.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,17 +22,37 @@ struct termios savedMode;
 volatile sig_atomic_t haveSavedMode = 0;
 volatile sig_atomic_t colourOutput = 0;
 volatile sig_atomic_t inKeyWait = 0;
+// Set by a resize or a return from a stop; the main flow draws the window again.
+volatile sig_atomic_t redrawWanted = 0;
+// A signal wakes a wait through this pipe: the handler writes a byte, poll sees it.
+int wakeRead = -1;
+int wakeWrite = -1;
+
+// Bytes a key wait read past its key; the next answer begins with them.
+std::string keptInput;
 
 constexpr char kResetColours[] = "\x1b[0m";
+constexpr char kEscape = 0x1b;
+
+// The terminal's mode and colours are only touched while the game's process group owns the
+// terminal: from the background, the system would stop the game for it.
+// A terminal that is not the controlling one has no owner to ask: it counts as the game's.
+bool ownsTerminal(int fd)
+{
+    const pid_t owner = tcgetpgrp(fd);
+    return owner < 0 || owner == getpgrp();
+}
 
 void restoreLineMode()
 {
-    if (haveSavedMode)
+    if (haveSavedMode && ownsTerminal(STDIN_FILENO))
         tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
 void setKeyMode()
 {
+    if (!haveSavedMode || !ownsTerminal(STDIN_FILENO))
+        return;
     struct termios raw = savedMode;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_cc[VMIN] = 1;
@@ -31,43 +60,231 @@ void setKeyMode()
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-// Gives the terminal back as it was found, then ends the process as the signal says.
-// Only write, tcsetattr, signal and raise are called here.
-extern "C" void onFatalSignal(int signal)
+void resetColours()
 {
-    restoreLineMode();
-    if (colourOutput) {
+    if (colourOutput && ownsTerminal(STDOUT_FILENO)) {
         ssize_t ignored = ::write(STDOUT_FILENO, kResetColours, sizeof kResetColours - 1);
         (void)ignored;
     }
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
 }
 
-void installHandlers();
+void wakeMainFlow()
+{
+    if (wakeWrite >= 0) {
+        const char byte = 1;
+        ssize_t ignored = ::write(wakeWrite, &byte, 1);
+        (void)ignored;
+    }
+}
 
-// Ctrl-Z during a key wait: line mode for the shell, one-key mode again after fg.
-extern "C" void onStop(int)
+void setHandler(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action { };
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
+
+bool callerIgnores(int signal)
+{
+    struct sigaction current { };
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Gives the terminal back as it was found, then ends the process as the signal says.
+// Only async-signal-safe calls are made here.
+extern "C" void onFatalSignal(int signal)
 {
     restoreLineMode();
-    std::signal(SIGTSTP, SIG_DFL);
-    std::raise(SIGTSTP);
+    resetColours();
+    setHandler(signal, SIG_DFL, 0);
+    raise(signal);
 }
 
+// Ctrl-Z: the terminal goes back to the shell in line mode and with its own colours, then the
+// process stops right here. It comes back on SIGCONT, or at once where the system refuses to
+// stop it (an orphaned process group, as after `exec`): either way the key wait gets its mode
+// again and the window is drawn again.
+extern "C" void onStop(int)
+{
+    const int savedErrno = errno;
+    restoreLineMode();
+    resetColours();
+    setHandler(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t before;
+    sigprocmask(SIG_UNBLOCK, &stop, &before);
+    raise(SIGTSTP);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    setHandler(SIGTSTP, onStop, SA_RESTART);
+    if (inKeyWait)
+        setKeyMode();
+    redrawWanted = 1;
+    wakeMainFlow();
+    errno = savedErrno;
+}
+
+// After `fg` the key wait's mode is needed again at once; after `bg` the terminal is not ours
+// and stays as it is.
 extern "C" void onContinue(int)
 {
-    std::signal(SIGTSTP, onStop);
-    if (inKeyWait && haveSavedMode)
+    const int savedErrno = errno;
+    if (inKeyWait)
         setKeyMode();
+    redrawWanted = 1;
+    wakeMainFlow();
+    errno = savedErrno;
 }
 
-void installHandlers()
+extern "C" void onResize(int)
 {
-    std::signal(SIGINT, onFatalSignal);
-    std::signal(SIGTERM, onFatalSignal);
-    std::signal(SIGHUP, onFatalSignal);
-    std::signal(SIGTSTP, onStop);
-    std::signal(SIGCONT, onContinue);
+    const int savedErrno = errno;
+    redrawWanted = 1;
+    wakeMainFlow();
+    errno = savedErrno;
+}
+
+// A descriptor above the standard three: with standard output closed, a new pipe would
+// otherwise take its place and the game's screens would go into it.
+int highDescriptor(int fd)
+{
+    if (fd > STDERR_FILENO)
+        return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    close(fd);
+    return moved;
+}
+
+void openWakePipe()
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return;
+    wakeRead = highDescriptor(ends[0]);
+    wakeWrite = highDescriptor(ends[1]);
+    for (int fd : {wakeRead, wakeWrite}) {
+        if (fd >= 0) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        }
+    }
+}
+
+void drainWakePipe()
+{
+    char bytes[64];
+    while (wakeRead >= 0 && ::read(wakeRead, bytes, sizeof bytes) > 0) { }
+}
+
+void installHandlers(bool outputIsTerminal)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        if (!callerIgnores(signal))
+            setHandler(signal, onFatalSignal, 0);
+    }
+    if (!callerIgnores(SIGTSTP))
+        setHandler(SIGTSTP, onStop, SA_RESTART);
+    setHandler(SIGCONT, onContinue, SA_RESTART);
+    if (outputIsTerminal)
+        setHandler(SIGWINCH, onResize, SA_RESTART);
+}
+
+// Waits until standard input is readable, running the hooks' redraw whenever one is wanted.
+void waitReadable(const WaitHooks& hooks, bool keyMode)
+{
+    for (;;) {
+        // In the background (after `bg`) the window is the shell's: nothing is drawn and
+        // nothing is read, which would stop the game, until `fg` continues it once more.
+        const bool foreground = ownsTerminal(STDIN_FILENO) && ownsTerminal(STDOUT_FILENO);
+        if (redrawWanted) {
+            redrawWanted = 0;
+            drainWakePipe();
+            if (keyMode)
+                setKeyMode();
+            if (hooks.redraw && foreground)
+                hooks.redraw();
+        }
+        const bool held = !foreground || (hooks.hold && hooks.hold());
+        struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        // Held input is not waited for, but a hangup of the terminal still ends the wait.
+        if (held)
+            waits[0].events = 0;
+        const int ready = poll(waits, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return;
+        if (waits[1].revents != 0) {
+            drainWakePipe();
+            continue;
+        }
+        if (waits[0].revents != 0)
+            return;
+    }
+}
+
+// The next byte of a key that has begun: it is on its way, so this blocks. -1 at end of input.
+int nextKeyByte()
+{
+    if (!keptInput.empty()) {
+        const auto byte = static_cast<unsigned char>(keptInput.front());
+        keptInput.erase(0, 1);
+        return byte;
+    }
+    unsigned char byte;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+        if (got == 1)
+            return byte;
+        if (got < 0 && errno == EINTR)
+            continue;
+        return -1;
+    }
+}
+
+bool bytesWaiting()
+{
+    int count = 0;
+    return !keptInput.empty() || (ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0);
+}
+
+// Reads the rest of the key whose first byte is `first`, by its structure: an escape sequence
+// up to its final byte, a UTF-8 character up to its length. A byte that belongs to no part of
+// it is the next key's and is kept.
+void readRestOfKey(unsigned char first)
+{
+    if (first == kEscape) {
+        // A lone Esc sends nothing after it; an arrow or a function key sends its whole
+        // sequence at once.
+        if (!bytesWaiting())
+            return;
+        const int introducer = nextKeyByte();
+        if (introducer == '[') {
+            // Parameters and intermediates run from 0x20 to 0x3F; the final byte ends it.
+            for (int byte = nextKeyByte(); byte >= 0x20 && byte < 0x40; byte = nextKeyByte()) { }
+        } else if (introducer == 'O') {
+            nextKeyByte();
+        } else if (introducer >= 0) {
+            keptInput.insert(0, 1, static_cast<char>(introducer));
+        }
+        return;
+    }
+    const int length = (first >= 0xC2 && first <= 0xDF) ? 2
+        : (first >= 0xE0 && first <= 0xEF)              ? 3
+        : (first >= 0xF0 && first <= 0xF4)              ? 4
+                                                        : 1;
+    for (int k = 1; k < length; ++k) {
+        const int byte = nextKeyByte();
+        if (byte < 0)
+            return;
+        if ((byte & 0xC0) != 0x80) {
+            keptInput.insert(0, 1, static_cast<char>(byte));
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -81,38 +298,75 @@ bool standardOutputIsTerminal()
     return isatty(STDOUT_FILENO) == 1;
 }
 
+bool dumbTerminal()
+{
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::string_view(term) == "dumb";
+}
+
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
     colourOutput = outputIsTerminal ? 1 : 0;
     if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0)
         haveSavedMode = 1;
-    if (outputIsTerminal || inputIsTerminal)
-        installHandlers();
+    if (outputIsTerminal || inputIsTerminal) {
+        openWakePipe();
+        installHandlers(outputIsTerminal);
+    }
 }
 
-bool waitForOneKey()
+WindowSize windowSize()
 {
-    if (!haveSavedMode) {
-        char byte;
-        return ::read(STDIN_FILENO, &byte, 1) == 1;
-    }
+    struct winsize size { };
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return {};
+    return {size.ws_col, size.ws_row};
+}
+
+bool waitForOneKey(const WaitHooks& hooks)
+{
+    if (!haveSavedMode || wakeRead < 0)
+        return nextKeyByte() >= 0;
     inKeyWait = 1;
     setKeyMode();
-    unsigned char key[16];
-    ssize_t got = ::read(STDIN_FILENO, key, 1);
-    if (got == 1 && (key[0] == 0x1b || key[0] >= 0xC0)) {
-        // The rest of an arrow, a function key or an accented letter follows within a moment:
-        // swallow it, so it does not become the next answer.
-        struct termios drain = savedMode;
-        drain.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        drain.c_cc[VMIN] = 0;
-        drain.c_cc[VTIME] = 1;
-        tcsetattr(STDIN_FILENO, TCSANOW, &drain);
-        while (::read(STDIN_FILENO, key, sizeof key) > 0) { }
+    if (keptInput.empty()) {
+        waitReadable(hooks, true);
+        // Ctrl-Z between the wake and the read hands the terminal back in line mode; the stop
+        // handler sets the key mode again on the way back, before this read can block.
+        setKeyMode();
     }
+    const int first = nextKeyByte();
+    if (first >= 0)
+        readRestOfKey(static_cast<unsigned char>(first));
     inKeyWait = 0;
     restoreLineMode();
-    return got == 1;
+    return first >= 0;
+}
+
+void waitForLine(const WaitHooks& hooks)
+{
+    if (keptInput.empty() && wakeRead >= 0)
+        waitReadable(hooks, false);
+}
+
+int readTerminalByte()
+{
+    return nextKeyByte();
+}
+
+void stopOnOutputError()
+{
+    const int error = errno;
+    std::string line = "travolinde: impossibile scrivere sull'uscita standard";
+    if (error != 0) {
+        line += ": ";
+        line += std::strerror(error);
+    }
+    line += "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    restoreLineMode();
+    std::_Exit(74);
 }
 
 } // namespace travolinde

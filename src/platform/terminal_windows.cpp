@@ -1,10 +1,14 @@
 #include "platform/legacy_console.h"
 #include "platform/terminal.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <iostream>
+#include <string>
 #include <windows.h>
 
 namespace travolinde {
@@ -158,7 +162,41 @@ void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
     }
 }
 
-bool waitForOneKey()
+bool dumbTerminal()
+{
+    return false;
+}
+
+// A console window keeps its own scrollback and redraws itself: the game measures nothing.
+WindowSize windowSize()
+{
+    return {};
+}
+
+void waitForLine(const WaitHooks&) { }
+
+int readTerminalByte()
+{
+    return std::cin.rdbuf()->sbumpc();
+}
+
+void stopOnOutputError()
+{
+    const int error = errno;
+    std::string line = "travolinde: impossibile scrivere sull'uscita standard";
+    if (error != 0) {
+        line += ": ";
+        line += std::strerror(error);
+    }
+    line += "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+        &written, nullptr);
+    restoreModes();
+    std::_Exit(74);
+}
+
+bool waitForOneKey(const WaitHooks&)
 {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;

@@ -1,0 +1,324 @@
+// The real program on a pseudo-terminal as a player meets it: keys typed fast, Ctrl-Z and the
+// shell's job control, a window too small and then enlarged.
+
+#include "pty_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace {
+
+using namespace travolinde::testing;
+
+constexpr std::string_view kMenu = "MENU DELLE OPZIONI:";
+constexpr std::string_view kWhoStarts = "CHI COMINCIA LA PARTITA?";
+
+// Starts the program and brings it to the introduction's key wait.
+void reachFirstKeyWait(PtyRun& run)
+{
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << "no key prompt; got:\n" << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s)) << "the key wait did not switch off line mode and echo";
+}
+
+struct FastKey {
+    const char* name;
+    const char* key; // the bytes one key press sends
+    int gapMs; // before "1" and Enter follow it
+};
+
+class KeysRightAfterAKey : public ::testing::TestWithParam<FastKey> { };
+
+// The key ends the introduction; the "1" typed right after it is the menu's answer and opens
+// level 1's who-starts dialog.
+TEST_P(KeysRightAfterAKey, BelongToTheNextAnswer)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type(GetParam().key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().gapMs));
+    run.type("1\r");
+    EXPECT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << "the \"1\" was lost; got:\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysRightAfterAKey,
+    ::testing::Values(FastKey {"Escape", "\x1b", 20}, FastKey {"ArrowUp", "\x1b[A", 20},
+        FastKey {"F1", "\x1bOP", 20}, FastKey {"FunctionKeyF5", "\x1b[15~", 20},
+        FastKey {"AccentedE", "\xc3\xa8", 20}, FastKey {"PlainLetter", "x", 20},
+        // Typed in one burst: the key's structure alone tells where it ends.
+        FastKey {"ArrowUpInOneBurst", "\x1b[A", 0}, FastKey {"AccentedEInOneBurst", "\xc3\xa8", 0}),
+    [](const ::testing::TestParamInfo<FastKey>& info) { return info.param.name; });
+
+// Ctrl-Z at a key wait while a shell runs the game as a job: the terminal is handed back in line
+// mode and with its own colours, and the stopped game ends or goes on as the shell says.
+struct AfterStop {
+    const char* name;
+    bool continued; // `bg` first: the game runs on in the background for a while
+    int signal; // then this signal and SIGCONT, as `kill %1` sends them
+};
+
+class StoppedGame : public ::testing::TestWithParam<AfterStop> { };
+
+TEST_P(StoppedGame, ObeysTheShell)
+{
+    PtyRun run({.asJob = true});
+    reachFirstKeyWait(run);
+
+    run.type("\x1a");
+    int status = 0;
+    ASSERT_TRUE(run.nextStatus(status, 10s)) << "Ctrl-Z did not stop the game";
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << "status " << status;
+    run.drain(100ms);
+    EXPECT_TRUE(run.lineMode()) << "stopped with the terminal in key mode";
+    EXPECT_TRUE(run.output.ends_with(kResetColours)) << "stopped in the game's colours";
+
+    const AfterStop after = GetParam();
+    if (after.continued) {
+        // As after `stty tostop`: a job that writes to the terminal from the background stops.
+        struct termios mode = run.mode();
+        mode.c_lflag |= TOSTOP;
+        ASSERT_EQ(tcsetattr(run.master, TCSANOW, &mode), 0);
+        run.background();
+        ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
+        // The game must not stop again for touching a terminal it does not own.
+        // Nor draw over the shell's lines.
+        const std::size_t before = run.output.size();
+        EXPECT_FALSE(run.nextStatus(status, 500ms))
+            << "stopped again by signal " << WSTOPSIG(status);
+        run.drain(50ms);
+        EXPECT_EQ(run.output.size(), before) << "drew in the background";
+    }
+    ASSERT_EQ(kill(run.pid, after.signal), 0);
+    // A game running in the background may be gone, and reaped, before this one arrives.
+    kill(run.pid, SIGCONT);
+    do {
+        ASSERT_TRUE(run.nextStatus(status, 10s)) << "the game did not end";
+        ASSERT_FALSE(WIFSTOPPED(status)) << "stopped again by signal " << WSTOPSIG(status);
+    } while (WIFCONTINUED(status));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), after.signal);
+    EXPECT_TRUE(run.lineMode()) << "the terminal was left in key mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(JobControl, StoppedGame,
+    ::testing::Values(AfterStop {"KillTerm", false, SIGTERM},
+        AfterStop {"KillHangup", false, SIGHUP},
+        AfterStop {"ContinueInTheBackgroundThenKill", true, SIGTERM}),
+    [](const ::testing::TestParamInfo<AfterStop>& info) { return info.param.name; });
+
+// `fg`: the key wait takes the terminal again and the screen is drawn again in its colours.
+TEST(StoppedGame, ForegroundDrawsTheScreenAgain)
+{
+    PtyRun run({.asJob = true});
+    reachFirstKeyWait(run);
+    run.type("\x1a");
+    int status = 0;
+    ASSERT_TRUE(run.nextStatus(status, 10s) && WIFSTOPPED(status)) << "status " << status;
+    run.drain(50ms);
+    const std::size_t stoppedAt = run.output.size();
+
+    run.foreground();
+    ASSERT_TRUE(run.waitForKeyMode(10s)) << "the key wait did not take the terminal again";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, stoppedAt)) << "not drawn again";
+    const std::string redrawn = run.output.substr(stoppedAt);
+    EXPECT_NE(redrawn.find("\x1b[46;93m"), std::string::npos) << "not in the game's colours";
+    EXPECT_NE(redrawn.find("INTRODUZIONE AD TRAVOLINDE"), std::string::npos);
+
+    run.type("x");
+    EXPECT_TRUE(run.waitForOutput(kMenu, 10s, stoppedAt)) << "the key after fg was lost";
+}
+
+// As a terminal's own command (or after `exec`) the game cannot stop: Ctrl-Z changes nothing,
+// and the next key still counts.
+TEST(StoppedGame, CtrlZWhereTheGameCannotStopChangesNothing)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("\x1a");
+    run.drain(300ms);
+    EXPECT_TRUE(run.keyMode()) << "Ctrl-Z left the key wait in line mode";
+    run.type("x");
+    EXPECT_TRUE(run.waitForOutput(kMenu, 10s)) << "the key after Ctrl-Z was lost";
+}
+
+// A dumb terminal shows escape sequences as text: it gets a pipe's form feeds and no colours,
+// and its keys still count one at a time.
+TEST(DumbTerminal, IsWrittenToAsAPipeAndStillTakesOneKey)
+{
+    PtyRun run({.term = "dumb"});
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos) << "an escape sequence was written";
+    EXPECT_EQ(run.output.find('\f'), 0u) << "the introduction does not begin with a form feed";
+}
+
+// The text after the last clear of the window: what the player sees now.
+std::string lastScreen(const std::string& output)
+{
+    const std::size_t at = output.rfind(kClearWindow);
+    return at == std::string::npos ? output : output.substr(at + kClearWindow.size());
+}
+
+TEST(WindowSize, ASmallWindowGetsANoticeUntilItIsEnlarged)
+{
+    PtyRun run({.columns = 80, .rows = 24});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.waitForOutput("FINESTRA TROPPO PICCOLA", 20s)) << run.output;
+    run.drain(200ms);
+    std::string shown = lastScreen(run.output);
+    EXPECT_NE(shown.find("ORA SONO 80 COLONNE E 24 RIGHE"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(kKeyPrompt), std::string::npos) << "the screen was drawn anyway";
+
+    // A key typed meanwhile waits for the question it answers.
+    run.type("x");
+    run.drain(200ms);
+    EXPECT_EQ(run.output.find(kMenu), std::string::npos) << "a hidden question took a key";
+
+    struct winsize larger { };
+    larger.ws_col = 100;
+    larger.ws_row = 40;
+    const std::size_t before = run.output.size();
+    ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &larger), 0);
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s, before)) << run.output.substr(before);
+    EXPECT_NE(run.output.find("QUESTO GIOCO", before), std::string::npos) << "intro not drawn";
+}
+
+} // namespace
+
+namespace {
+
+// Rows and widest line of a screen's text, escape sequences left out (the help is plain ASCII).
+std::pair<std::size_t, std::size_t> screenExtent(const std::string& text)
+{
+    std::size_t rows = 1, widest = 0, width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b') {
+            while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i])))
+                ++i;
+            continue;
+        }
+        if (text[i] == '\r')
+            continue; // the terminal's own, before every line end
+        if (text[i] == '\n') {
+            ++rows;
+            width = 0;
+            continue;
+        }
+        widest = std::max(widest, ++width);
+    }
+    return {rows, widest};
+}
+
+// The help at 100 x 40: its paragraphs are re-flowed to the width and a page too tall is
+// split between its sections, so every screen of it fits whole.
+TEST(WindowSize, EveryScreenOfTheHelpFitsAWindowOf100By40)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    const std::size_t helpStart = run.output.size();
+    run.type("b\r");
+    std::size_t seen = helpStart;
+    for (int keyWaits = 0; !run.waitForOutput(kMenu, 0s, helpStart); ++keyWaits) {
+        ASSERT_LT(keyWaits, 6) << run.output.substr(helpStart);
+        ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, seen)) << run.output.substr(helpStart);
+        seen = run.output.find(kKeyPrompt, seen) + kKeyPrompt.size();
+        ASSERT_TRUE(run.waitForKeyMode(10s));
+        run.type("x");
+        // The key either brings the next part, with its own key prompt, or the menu back: wait
+        // for one of the two, however slowly a loaded machine draws it.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (run.output.find(kKeyPrompt, seen) == std::string::npos
+            && run.output.find(kMenu, helpStart) == std::string::npos
+            && std::chrono::steady_clock::now() < deadline && run.readSome(50ms)) { }
+    }
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s, helpStart));
+    const std::string help
+        = run.output.substr(helpStart, run.output.rfind(kClearWindow) - helpStart);
+    EXPECT_NE(help.find("BUON DIVERTIMENTO!!!"), std::string::npos);
+    std::size_t screens = 0;
+    for (std::size_t at = help.find(kClearWindow); at != std::string::npos; ++screens) {
+        const std::size_t next = help.find(kClearWindow, at + 1);
+        const auto [rows, widest] = screenExtent(help.substr(at + kClearWindow.size(),
+            next == std::string::npos ? std::string::npos : next - at - kClearWindow.size()));
+        EXPECT_LE(rows, 40u) << "screen " << screens;
+        EXPECT_LE(widest, 100u) << "screen " << screens;
+        at = next;
+    }
+    EXPECT_GE(screens, 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A whole match at 100 x 40, with a refused answer and its key wait every round: the game
+// screen, its prompts and the end of the match all fit, so the notice never shows.
+TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
+{
+    constexpr std::string_view kLetterPrompt = "INSERISCI POSIZIONE";
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s));
+    run.type("1\r");
+    // Answers the question on screen: a key at a key wait, and at a move prompt a refused
+    // answer, then a letter, in turn.
+    char letter = 'A';
+    bool refuse = true;
+    const auto deadline = Clock::now() + 60s;
+    while (run.output.find("VUOI GIOCARE DI NUOVO?") == std::string::npos) {
+        ASSERT_LT(Clock::now(), deadline) << run.output.substr(run.output.rfind(kClearWindow));
+        run.readSome(20ms);
+        std::string answer;
+        if (run.output.ends_with(kKeyPrompt) && run.keyMode())
+            answer = "x";
+        else if (run.output.ends_with(": ") && run.output.rfind(kLetterPrompt) != std::string::npos
+            && run.output.rfind(kLetterPrompt) > run.output.rfind(kClearWindow))
+            answer = refuse ? "-\r" : std::string(1, letter) + "\r";
+        if (answer.empty())
+            continue;
+        if (answer != "x") {
+            letter = refuse ? letter : (letter == 'Z' ? 'A' : static_cast<char>(letter + 1));
+            refuse = !refuse;
+        }
+        const std::size_t before = run.output.size();
+        run.type(answer);
+        while (run.output.size() == before && Clock::now() < deadline)
+            run.readSome(20ms);
+    }
+    ASSERT_TRUE(run.waitForOutput("VUOI GIOCARE DI NUOVO?", 20s));
+    run.type("N\r");
+    int status = 0;
+    ASSERT_TRUE(run.waitForExit(10s, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(run.output.find("FINESTRA TROPPO PICCOLA"), std::string::npos)
+        << run.output.substr(run.output.find("FINESTRA TROPPO PICCOLA") - 400, 600);
+}
+
+} // namespace
+
+namespace {
+
+// Under nohup, closing the window while the notice holds the question back must still end the
+// game rather than leave it waiting forever for a window that is gone (it ends on the failed
+// write of its redraw, or on the hangup seen by its wait).
+TEST(WindowSize, AClosedWindowEndsAGameHeldByTheNotice)
+{
+    PtyRun run({.columns = 80, .rows = 24, .ignored = {SIGHUP}});
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.waitForOutput("FINESTRA TROPPO PICCOLA", 20s)) << run.output;
+    close(run.master);
+    run.master = -1;
+    int status = 0;
+    EXPECT_TRUE(run.waitForExit(10s, status)) << "still waiting after the hangup";
+}
+
+} // namespace
