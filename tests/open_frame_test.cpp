@@ -113,7 +113,9 @@ TEST(OpenFrame, LooksTowardsTheFrame)
 // Each side's look towards the frame searches three limits away from the board's edge: five
 // columns (or rows) either way of the anchor, and the line next to the tentative letter's own.
 // A 2 by 2 block decides the tentative letter; one more letter stands exactly on a limit, and
-// is handed back instead, or one cell past it, and the tentative letter stays.
+// is handed back instead, or one cell past it, and the tentative letter stays. The letters at
+// the limits along the frame stand on the outermost ring, so the frame's own line is searched
+// too.
 TEST(OpenFrame, LookTowardsTheFrameStopsAtItsLimits)
 {
     struct Side {
@@ -137,17 +139,17 @@ TEST(OpenFrame, LookTowardsTheFrameStopsAtItsLimits)
         Cell past; // one cell beyond it: not searched
     };
     const Case cases[] = {
-        {top, "first column", {1, 15}, {1, 14}},
-        {top, "last column", {1, 25}, {1, 26}},
+        {top, "first column", {0, 15}, {0, 14}},
+        {top, "last column", {0, 25}, {0, 26}},
         {top, "row above the letter", {3, 24}, {4, 24}},
-        {right, "first row", {5, 38}, {4, 38}},
-        {right, "last row", {15, 38}, {16, 38}},
+        {right, "first row", {5, 39}, {4, 39}},
+        {right, "last row", {15, 39}, {16, 39}},
         {right, "column right of the letter", {14, 37}, {14, 36}},
-        {bottom, "first column", {23, 15}, {23, 14}},
-        {bottom, "last column", {23, 25}, {23, 26}},
+        {bottom, "first column", {24, 15}, {24, 14}},
+        {bottom, "last column", {24, 25}, {24, 26}},
         {bottom, "row below the letter", {21, 24}, {20, 24}},
-        {left, "first row", {5, 1}, {4, 1}},
-        {left, "last row", {15, 1}, {16, 1}},
+        {left, "first row", {5, 0}, {4, 0}},
+        {left, "last row", {15, 0}, {16, 0}},
         {left, "column left of the letter", {14, 2}, {14, 3}},
     };
     for (const Case& c : cases) {
