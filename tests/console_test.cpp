@@ -1,5 +1,6 @@
 #include "platform/console.h"
 #include "platform/random.h"
+#include "scripted_random.h"
 
 #include <gtest/gtest.h>
 

@@ -110,6 +110,58 @@ TEST(OpenFrame, LooksTowardsTheFrame)
     }
 }
 
+// Each side's look towards the frame searches three limits away from the board's edge: five
+// columns (or rows) either way of the anchor, and the line next to the tentative letter's own.
+// A 2 by 2 block decides the tentative letter; one more letter stands exactly on a limit, and
+// is handed back instead, or one cell past it, and the tentative letter stays. The letters at
+// the limits along the frame stand on the outermost ring, so the frame's own line is searched
+// too.
+TEST(OpenFrame, LookTowardsTheFrameStopsAtItsLimits)
+{
+    struct Side {
+        const char* name;
+        std::vector<Cell> block; // A to D
+        char tentative;
+    };
+    // Top: A (4, 20) is 4 from (0, 20); rows 0 to 3, columns 15 to 25.
+    const Side top {"top", {{4, 20}, {4, 21}, {5, 20}, {5, 21}}, 'A'};
+    // Right: B (10, 36) is 3 from (10, 39); rows 5 to 15, columns 37 to 39.
+    const Side right {"right", {{10, 35}, {10, 36}, {11, 35}, {11, 36}}, 'B'};
+    // Bottom: C (20, 20) is 4 from (24, 20); rows 21 to 24, columns 15 to 25.
+    const Side bottom {"bottom", {{19, 20}, {19, 21}, {20, 20}, {20, 21}}, 'C'};
+    // Left: A (10, 3) is 3 from (10, 0); rows 5 to 15, columns 0 to 2.
+    const Side left {"left", {{10, 3}, {10, 4}, {11, 3}, {11, 4}}, 'A'};
+
+    struct Case {
+        const Side& side;
+        const char* limit;
+        Cell at; // on the limit: found
+        Cell past; // one cell beyond it: not searched
+    };
+    const Case cases[] = {
+        {top, "first column", {0, 15}, {0, 14}},
+        {top, "last column", {0, 25}, {0, 26}},
+        {top, "row above the letter", {3, 24}, {4, 24}},
+        {right, "first row", {5, 39}, {4, 39}},
+        {right, "last row", {15, 39}, {16, 39}},
+        {right, "column right of the letter", {14, 37}, {14, 36}},
+        {bottom, "first column", {24, 15}, {24, 14}},
+        {bottom, "last column", {24, 25}, {24, 26}},
+        {bottom, "row below the letter", {21, 24}, {20, 24}},
+        {left, "first row", {5, 0}, {4, 0}},
+        {left, "last row", {15, 0}, {16, 0}},
+        {left, "column left of the letter", {14, 2}, {14, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Cell> letters = c.side.block;
+        letters.push_back(c.at);
+        EXPECT_EQ(openFrame(boardOf(letters)), 'E') << c.side.name << ", " << c.limit << ": on it";
+        letters.back() = c.past;
+        EXPECT_EQ(openFrame(boardOf(letters)), c.side.tentative)
+            << c.side.name << ", " << c.limit << ": one past it";
+    }
+}
+
 TEST(OpenFrame, CornerLetterIsItsOwnAnchor)
 {
     // C at (23, 38) is as near (23, 39) as A is, but A stands on (24, 39) itself.

@@ -38,3 +38,45 @@ TEST(OpenQuadrant, StartsFromTheCornerOfTheFullestQuarter)
         EXPECT_EQ(openQuadrant(match), c.expected) << c.why;
     }
 }
+
+// The quarters meet between rows 12 and 13 and between columns 19 and 20. Each pair of
+// neighbouring quarters gets two boards, named by the earlier quarter E (in the order top left,
+// top right, bottom left, bottom right) and the later one L:
+// - "at": A stands on E's last line, beside a far letter of E, and L holds two letters, one of
+//   them nearer L's corner than A. E and L hold two letter cells each, E wins the tie and A is
+//   nearest E's corner. Were A's line L's, or not E's, L would hold more and give its own letter.
+// - "past": A stands on L's first line, nearer E's corner than E's own letter, and L holds one
+//   more letter, nearer L's corner than A. L holds two against one and gives that letter. Were
+//   A's line E's, E would tie and give A; were it not L's, E would win the tie and give its own.
+TEST(OpenQuadrant, QuarterBoundaries)
+{
+    struct Case {
+        const char* why;
+        std::vector<Placed> letters;
+        char expected;
+    };
+    const Case cases[] = {
+        // Rows 12 and 13 on the left: A is 12 from (0, 0) and (24, 0), B 18 from (0, 0),
+        // C 5 from (24, 0).
+        {"row 12 is the top left's", {{'A', 12, 0}, {'B', 2, 18}, {'C', 22, 5}, {'D', 16, 19}},
+            'A'},
+        // A is 13 from (0, 0) and 11 from (24, 0).
+        {"row 13 is the bottom left's", {{'A', 13, 0}, {'B', 2, 18}, {'C', 22, 5}}, 'C'},
+        // The same on the right, mirrored left to right.
+        {"row 12 is the top right's", {{'A', 12, 39}, {'B', 2, 21}, {'C', 22, 34}, {'D', 16, 20}},
+            'A'},
+        {"row 13 is the bottom right's", {{'A', 13, 39}, {'B', 2, 21}, {'C', 22, 34}}, 'C'},
+        // Columns 19 and 20 at the top: A is 19 from (0, 0) and 20 from (0, 39), B 20 from
+        // (0, 0), C 4 from (0, 39).
+        {"column 19 is the top left's", {{'A', 0, 19}, {'B', 12, 16}, {'C', 2, 35}, {'D', 12, 22}},
+            'A'},
+        // A is 20 from (0, 0) and 19 from (0, 39); B (12, 19) is 22 from (0, 0).
+        {"column 20 is the top right's", {{'A', 0, 20}, {'B', 12, 19}, {'C', 2, 35}}, 'C'},
+        // Columns 19 and 20 at the bottom: B (13, 18) is 21 from (24, 0), C 4 from (24, 39).
+        {"column 19 is the bottom left's",
+            {{'A', 24, 19}, {'B', 13, 18}, {'C', 22, 35}, {'D', 13, 22}}, 'A'},
+        {"column 20 is the bottom right's", {{'A', 24, 20}, {'B', 13, 18}, {'C', 22, 35}}, 'C'},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(openQuadrant(matchWith(c.letters, 3)), c.expected) << c.why;
+}

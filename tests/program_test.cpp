@@ -2,6 +2,7 @@
 #include "board/match.h"
 #include "platform/console.h"
 #include "platform/random.h"
+#include "scripted_random.h"
 
 #include <gtest/gtest.h>
 

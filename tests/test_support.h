@@ -3,7 +3,7 @@
 // Small fixtures shared by the tests and the benchmarks.
 
 #include "board/match.h"
-#include "platform/random.h"
+#include "scripted_random.h"
 
 #include <cstdlib>
 #include <initializer_list>

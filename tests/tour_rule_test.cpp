@@ -2,7 +2,7 @@
 
 #include "ai/nearest_letter.h"
 #include "ai/tour_rule.h"
-#include "engine/take_letter.h"
+#include "engine/play_match.h"
 #include "rectangle_search_reference.h"
 #include "test_support.h"
 
@@ -71,24 +71,51 @@ TEST(TourRule, LeavesTheTourTablesAsTheLastToursLeftThem)
     EXPECT_EQ(match.tourFree, kAllOnes);
 }
 
-// A whole match at level 6, the player taking the letter nearest its own cell: every computer
-// move is the plain reading's, leaves the same tour table, and every letter unvisited.
+namespace {
+
+// Level 6 opening with M and keeping its tour tables between moves, as its player does; every
+// move is checked against the plain reading on the same tables.
+struct CheckedTourSide final : Player {
+    TourTables tables;
+    Answer choose(const Match& match, Side, bool opening, MatchObserver&) override
+    {
+        if (opening)
+            return Answer::take('M');
+        TourMatch fast = match;
+        static_cast<TourTables&>(fast) = tables;
+        TourMatch plain = fast;
+        const char letter = tourRule(fast);
+        EXPECT_EQ(letter, plainTourRule(plain)) << "turn " << match.turn;
+        EXPECT_EQ(fast.tourCells, plain.tourCells) << "turn " << match.turn;
+        EXPECT_EQ(fast.tourFree, kAllOnes) << "turn " << match.turn;
+        tables = fast;
+        return Answer::take(letter);
+    }
+};
+
+// Q to start, then always the free letter nearest its own cell.
+struct NearestSide final : Player {
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver&) override
+    {
+        if (opening)
+            return Answer::take('Q');
+        const SideRecord& own = match.side(side);
+        return Answer::take(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col})));
+    }
+};
+
+} // namespace
+
+// A whole match at level 6 that the computer opens, the player taking the letter nearest its
+// own cell: every computer move is the plain reading's, leaves the same tour table, and every
+// letter unvisited.
 TEST(TourRule, EveryMoveOfAMatchLeavesTheTablesAsThePlainReading)
 {
-    TourMatch match = randomMatch(42, 6, 0);
-    takeLetter(match, Side::Computer, 'M');
-    takeLetter(match, Side::Player, 'Q');
-    for (int turn = 1; turn <= 12; ++turn) {
-        match.turn = turn;
-        TourMatch plain = match;
-        const char letter = tourRule(match);
-        EXPECT_EQ(letter, plainTourRule(plain)) << "turn " << turn;
-        EXPECT_EQ(match.tourCells, plain.tourCells) << "turn " << turn;
-        EXPECT_EQ(match.tourFree, kAllOnes) << "turn " << turn;
-        takeLetter(match, Side::Computer, letter);
-        const auto reply = nearestAvailableLetter(match, {match.player().row, match.player().col});
-        takeLetter(match, Side::Player, letterAt(match, *reply));
-    }
+    Match match = randomMatch(42, 6, 0);
+    NearestSide player;
+    CheckedTourSide computer;
+    EXPECT_EQ(playMatch(match, player, computer), MatchEnd::Finished);
+    EXPECT_EQ(match.turn, 13);
 }
 
 // The whole search against the plain reading: rectangle, score to the last bit, first step and

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
+#include "scripted_random.h"
 
 #include <iostream>
 

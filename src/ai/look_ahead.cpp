@@ -1,8 +1,8 @@
 #include "ai/look_ahead.h"
 
+#include "ai/leg_table.h"
 #include "ai/letter_pool.h"
 #include "board/match.h"
-#include "engine/distance.h"
 
 #include <algorithm>
 #include <array>
@@ -11,35 +11,16 @@ namespace travolinde {
 
 namespace {
 
-// Leg lengths between the computer's letter and the pool, by pool position, and for each
-// position the other positions from nearest to farthest. A path's length is still summed
-// leg by leg from 0.0 in path order, so every comparison meets the same doubles as a
-// path-by-path reckoning would.
-struct LegTable {
-    int size = 0;
-    std::array<double, kLetters> fromStart {};
-    std::array<std::array<double, kLetters>, kLetters> leg {};
-    std::array<std::array<int, kLetters>, kLetters> nearest {};
-};
+// For each pool position the other positions from nearest to farthest. A path's length is
+// still summed leg by leg from 0.0 in path order, so every comparison meets the same doubles as
+// a path-by-path reckoning would.
+using NearestOrder = std::array<std::array<int, kLetters>, kLetters>;
 
-void fillLegs(const Match& match, const LetterPool& pool, LegTable& legs)
+void sortByDistance(const LegTable& legs, NearestOrder& nearest)
 {
-    const int n = pool.poolSize;
-    const int start = letterIndex(lastLetter(match, Side::Computer));
-    std::array<int, kLetters> letter {};
-    for (int p = 0; p < n; ++p)
-        letter[p] = letterIndex(pool.letterPool[p]);
-
-    legs.size = n;
+    const int n = legs.size;
     for (int a = 0; a < n; ++a) {
-        const Cell from = letterCell(match, letter[a]);
-        legs.fromStart[a]
-            = cellDistance(match.letterRow[start], match.letterCol[start], from.row, from.col);
-        for (int b = 0; b < n; ++b) {
-            const Cell to = letterCell(match, letter[b]);
-            legs.leg[a][b] = cellDistance(from.row, from.col, to.row, to.col);
-        }
-        auto& order = legs.nearest[a];
+        auto& order = nearest[a];
         int k = 0;
         for (int b = 0; b < n; ++b)
             if (b != a)
@@ -54,7 +35,7 @@ void fillLegs(const Match& match, const LetterPool& pool, LegTable& legs)
 // the later letters are tried nearest first and a branch stops as soon as its running sum
 // reaches the best: adding a leg never makes a sum smaller, so nothing after it can be
 // strictly shorter.
-int bestFirstPosition(const LegTable& legs)
+int bestFirstPosition(const LegTable& legs, const NearestOrder& nearest)
 {
     const int n = legs.size;
     double best = 1000.0;
@@ -63,13 +44,13 @@ int bestFirstPosition(const LegTable& legs)
         const double s1 = 0.0 + legs.fromStart[i];
         if (s1 >= best)
             continue;
-        const auto& fromI = legs.nearest[i];
+        const auto& fromI = nearest[i];
         for (int a = 0; a < n - 1; ++a) {
             const int j = fromI[a];
             const double s2 = s1 + legs.leg[i][j];
             if (s2 >= best)
                 break;
-            const auto& fromJ = legs.nearest[j];
+            const auto& fromJ = nearest[j];
             for (int b = 0; b < n - 1; ++b) {
                 const int k = fromJ[b];
                 if (k == i)
@@ -77,7 +58,7 @@ int bestFirstPosition(const LegTable& legs)
                 const double s3 = s2 + legs.leg[j][k];
                 if (s3 >= best)
                     break;
-                const auto& fromK = legs.nearest[k];
+                const auto& fromK = nearest[k];
                 for (int c = 0; c < n - 1; ++c) {
                     const int l = fromK[c];
                     if (l == i || l == j)
@@ -86,7 +67,7 @@ int bestFirstPosition(const LegTable& legs)
                     if (s4 >= best)
                         break;
                     // The last leg: the nearest letter still unused is the shortest ending.
-                    const auto& fromL = legs.nearest[l];
+                    const auto& fromL = nearest[l];
                     for (int d = 0; d < n - 1; ++d) {
                         const int m = fromL[d];
                         if (m == i || m == j || m == k)
@@ -117,7 +98,9 @@ Proposal lookAheadSearch(const Match& match, LetterPool& pool)
 
     LegTable legs;
     fillLegs(match, pool, legs);
-    const int first = bestFirstPosition(legs);
+    NearestOrder nearest;
+    sortByDistance(legs, nearest);
+    const int first = bestFirstPosition(legs, nearest);
 
     // The last path met is the pool's last five positions, from the end backwards.
     for (int q = 1; q <= lookAheadDepth; ++q)

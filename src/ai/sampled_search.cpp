@@ -1,8 +1,8 @@
 #include "ai/sampled_search.h"
 
+#include "ai/leg_table.h"
 #include "ai/letter_pool.h"
 #include "board/match.h"
-#include "engine/distance.h"
 #include "platform/random.h"
 
 #include <array>
@@ -24,27 +24,17 @@ Proposal sampledSearch(const Match& match, LetterPool& letters, Random& random)
     const int n = letters.poolSize;
     const int steps = 13 - match.turn;
 
-    // The pool as letter indices, and every leg between the computer's letter and the pool
-    // letters, worked out once for all the samples.
+    // The samples shuffle pool positions as the pool stood after compacting; every leg
+    // between the computer's letter and those positions is worked out once for all of them.
+    LegTable legs;
+    fillLegs(match, letters, legs);
+    const std::array<char, kLetters> compacted = letters.letterPool;
     std::array<int, kLetters> pool {};
     for (int p = 0; p < n; ++p)
-        pool[p] = letterIndex(letters.letterPool[p]);
-    const int start = letterIndex(computerLetter);
-    std::array<double, kLetters> fromStart {};
-    std::array<std::array<double, kLetters>, kLetters> leg {};
-    for (int a = 0; a < n; ++a) {
-        const int x = pool[a];
-        fromStart[x] = cellDistance(
-            match.letterRow[start], match.letterCol[start], match.letterRow[x], match.letterCol[x]);
-        for (int b = 0; b < n; ++b) {
-            const int y = pool[b];
-            leg[x][y] = cellDistance(
-                match.letterRow[x], match.letterCol[x], match.letterRow[y], match.letterCol[y]);
-        }
-    }
+        pool[p] = p;
 
     double best = 1000.0;
-    int bestLetter = -1;
+    int bestFirst = -1;
     std::array<int, kLetters> drawn {};
     for (int trial = 0; trial < budget; ++trial) {
         int size = n;
@@ -55,12 +45,12 @@ Proposal sampledSearch(const Match& match, LetterPool& letters, Random& random)
             pool[r] = pool[size];
         }
 
-        double length = 0.0 + fromStart[drawn[0]];
+        double length = 0.0 + legs.fromStart[drawn[0]];
         for (int q = 1; q < steps; ++q)
-            length += leg[drawn[q - 1]][drawn[q]];
+            length += legs.leg[drawn[q - 1]][drawn[q]];
         if (length < best) {
             best = length;
-            bestLetter = drawn[0];
+            bestFirst = drawn[0];
         }
 
         // Back into the pool, at its end in the order drawn.
@@ -69,13 +59,14 @@ Proposal sampledSearch(const Match& match, LetterPool& letters, Random& random)
     }
 
     for (int p = 0; p < n; ++p)
-        letters.letterPool[p] = match.upperLetters[pool[p]];
+        letters.letterPool[p] = compacted[pool[p]];
     if (budget > 0)
         for (int q = 1; q <= 5; ++q)
             letters.candidatePath[q] = ' ';
-    if (bestLetter < 0)
+    if (bestFirst < 0)
         return {};
-    return {match.upperLetters[bestLetter], letterCell(match, bestLetter)};
+    const char letter = compacted[bestFirst];
+    return {letter, letterCell(match, letterIndex(letter))};
 }
 
 } // namespace travolinde

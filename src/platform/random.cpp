@@ -45,22 +45,4 @@ int ClockRandom::below(int bound)
     return uniformBelow(engine, bound);
 }
 
-ScriptedRandom::ScriptedRandom(std::vector<int> numbers, std::uint64_t seed)
-    : script(std::move(numbers))
-    , fallback(seed)
-{
-}
-
-int ScriptedRandom::below(int bound)
-{
-    ++draws;
-    if (bound < 1)
-        return 0;
-    if (next < script.size()) {
-        int value = script[next++] % bound;
-        return value < 0 ? value + bound : value;
-    }
-    return uniformBelow(fallback, bound);
-}
-
 } // namespace travolinde

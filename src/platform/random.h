@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <random>
-#include <vector>
 
 namespace travolinde {
 
@@ -29,18 +28,6 @@ int uniformBelow(std::mt19937_64& engine, int bound);
 struct ClockRandom final : Random {
     std::mt19937_64 engine;
     void reseed() override;
-    int below(int bound) override;
-};
-
-// A generator for tests: hands out the scripted numbers (each reduced below the bound), then
-// goes on with a fixed-seed sequence so a scripted session never runs dry.
-struct ScriptedRandom final : Random {
-    explicit ScriptedRandom(std::vector<int> script = {}, std::uint64_t seed = 1);
-    std::vector<int> script;
-    std::size_t next = 0;
-    std::mt19937_64 fallback;
-    int draws = 0;
-    void reseed() override { }
     int below(int bound) override;
 };
 
