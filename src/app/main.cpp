@@ -1,13 +1,41 @@
+#include "app/options.h"
 #include "app/program.h"
+#include "engine/match_record.h"
+#include "platform/append_file.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 
 #include <iostream>
+#include <string>
+#include <vector>
 
-int main()
+int main(int argc, char** argv)
 {
     using namespace travolinde;
+    const GameOptions options = parseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::cerr << "travolinde: " << options.error << "\n";
+        return 2;
+    }
+    SessionOptions session;
+    session.analysis = options.analysis;
+    AppendFile records;
+    bool recordLost = false;
+    if (!options.recordFile.empty()) {
+        // Opened before the first screen: a file that cannot be written is said at once, not
+        // after a match the player expected to keep.
+        if (!records.open(options.recordFile)) {
+            std::cerr << "travolinde: non posso scrivere " << options.recordFile << ": "
+                      << records.error() << "\n";
+            return 1;
+        }
+        session.recordMatch = [&](const MatchRecord& record) {
+            if (!records.append(recordLine(record)))
+                recordLost = true;
+        };
+    }
+
     // A dumb terminal is written to as a pipe; its keys are still read one at a time.
     Console console {&std::cin, &std::cout, standardOutputIsTerminal() && !dumbTerminal(),
         standardInputIsTerminal()};
@@ -18,7 +46,12 @@ int main()
         console.screen = &screen;
     ClockRandom random;
     random.reseed();
-    const int status = runProgram(console, random);
+    const int status = runProgram(console, random, nullptr, session);
     restoreColours(console);
+    if (recordLost) {
+        std::cerr << "travolinde: non tutte le partite sono state scritte in " << options.recordFile
+                  << ": " << records.error() << "\n";
+        return 1;
+    }
     return status;
 }

@@ -1,11 +1,13 @@
 #include "app/program.h"
 
+#include "app/analysis_screen.h"
 #include "app/game_screen.h"
 #include "app/human_player.h"
 #include "app/main_menu.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"
 #include "board/match.h"
+#include "engine/match_record.h"
 #include "engine/play_match.h"
 #include "engine/result.h"
 #include "levels/level_table.h"
@@ -44,15 +46,15 @@ struct ScreenObserver final : MatchObserver {
 
 // One level's match, from the who-starts dialog to its end. True when the player goes back
 // to the menu, false when the program ends.
-bool playLevel(
-    Match& match, const Level& level, Console& console, Random& random, TakeObserver observe)
+bool playLevel(Match& match, const Level& level, Console& console, Random& random,
+    TakeObserver observe, const SessionOptions& session)
 {
     if (!chooseStarter(match, console, random))
         return false;
     placeLetters(match, random);
     locateLetters(match);
     const auto computer = makePlayer(level, random);
-    if (runMatch(match, console, *computer, observe) == MatchOutcome::Exit)
+    if (runMatch(match, console, *computer, observe, session) == MatchOutcome::Exit)
         return false;
     initMatch(match, random);
     return true;
@@ -60,13 +62,18 @@ bool playLevel(
 
 } // namespace
 
-MatchOutcome runMatch(Match& match, Console& console, Player& computer, TakeObserver observe)
+MatchOutcome runMatch(Match& match, Console& console, Player& computer, TakeObserver observe,
+    const SessionOptions& session)
 {
     HumanPlayer person(console);
     ScreenObserver screen(console, observe);
-    switch (playMatch(match, person, computer, screen)) {
+    const MatchEnd end = playMatch(match, person, computer, screen);
+    // Recorded before the replay question, so a match is kept however the program ends next.
+    if (session.recordMatch)
+        session.recordMatch(recordOf(match, end != MatchEnd::Finished));
+    switch (end) {
     case MatchEnd::Finished:
-        return endMatch(match, console);
+        return endMatch(match, console, session);
     case MatchEnd::Menu:
         return MatchOutcome::Menu;
     case MatchEnd::Exit:
@@ -75,7 +82,7 @@ MatchOutcome runMatch(Match& match, Console& console, Player& computer, TakeObse
     return MatchOutcome::Exit;
 }
 
-MatchOutcome endMatch(const Match& match, Console& console)
+MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions& session)
 {
     write(console, "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!");
     switch (matchResult(match)) {
@@ -89,6 +96,8 @@ MatchOutcome endMatch(const Match& match, Console& console)
         write(console, "\n HA VINTO IL GIOCATORE!");
         break;
     }
+    if (session.analysis)
+        showAnalysis(match, console);
     write(console, "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
     const auto line = readLine(console);
     if (!line)
@@ -100,7 +109,8 @@ MatchOutcome endMatch(const Match& match, Console& console)
     return MatchOutcome::Exit;
 }
 
-int runProgram(Console& console, Random& random, TakeObserver observe)
+int runProgram(
+    Console& console, Random& random, TakeObserver observe, const SessionOptions& session)
 {
     showIntroduction(console);
     Match match;
@@ -115,7 +125,7 @@ int runProgram(Console& console, Random& random, TakeObserver observe)
         if (const Level* level = findLevel(menuLevel(answer))) {
             setColours(console, level->colours);
             match.level = level->number;
-            if (!playLevel(match, *level, console, random, observe))
+            if (!playLevel(match, *level, console, random, observe, session))
                 break;
         } else if (answer == "b") {
             showHelp(console);

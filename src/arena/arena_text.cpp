@@ -113,7 +113,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
             name.resize(equals);
         }
         const bool takesValue = name == "--level" || name == "--opponent" || name == "--matches"
-            || name == "--opener" || name == "--seed";
+            || name == "--opener" || name == "--seed" || name == "--records" || name == "--analyse";
         if (takesValue && !value) {
             if (a + 1 == arguments.size())
                 return fail("l'opzione " + name + " vuole un valore");
@@ -126,6 +126,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
             parsed.help = true;
         } else if (name == "--signature") {
             parsed.signature = true;
+        } else if (name == "--records" || name == "--analyse") {
+            if (value->empty())
+                return fail("l'opzione " + name + " vuole il nome di un file");
+            (name == "--records" ? parsed.recordsFile : parsed.analyseFile) = *value;
         } else if (name == "--csv") {
             options.csv = true;
         } else if (name == "--all-levels") {
@@ -201,6 +205,11 @@ std::string helpText()
            "  --seed N         il seme che rende ripetibile l'intera corsa (predefinito:\n"
            "                   preso dall'orologio e stampato nell'intestazione)\n"
            "  --csv            le stesse cifre in formato CSV\n"
+           "  --records FILE   aggiunge a FILE il record JSON di ogni partita giocata\n"
+           "  --analyse FILE   non gioca: legge i record di FILE e misura ogni mossa contro il\n"
+           "                   gioco perfetto (metri persi per livello e lato; con --csv una\n"
+           "                   riga per mossa: match,turn,side,letter,best,loss). Esce con 1\n"
+           "                   se ha scartato dei record\n"
            "  -h, --help       questo aiuto\n"
            "\n"
            "Le opzioni con un valore si scrivono anche --opzione=valore.\n";

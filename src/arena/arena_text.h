@@ -14,6 +14,8 @@ struct ParsedArguments {
     ArenaOptions options;
     bool help = false;
     bool signature = false; // --signature: print the behaviour signature only
+    std::string recordsFile; // --records FILE: every match played appended there
+    std::string analyseFile; // --analyse FILE: read records and weigh their moves instead
     std::string error; // the complaint about a wrong argument; empty when all is well
 };
 

@@ -2,9 +2,13 @@
 
 #include "arena/arena.h"
 #include "arena/arena_text.h"
+#include "arena/record_analysis.h"
+#include "engine/match_record.h"
+#include "platform/append_file.h"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -72,8 +76,34 @@ int main(int argc, char** argv)
         return std::cout ? 0 : 1;
     }
 
+    if (!parsed.analyseFile.empty()) {
+        std::ifstream records(parsed.analyseFile, std::ios::binary);
+        if (!records) {
+            std::cerr << "travolinde-arena: non posso leggere " << parsed.analyseFile << "\n";
+            return 2;
+        }
+        return analyseRecords(records, std::cout, std::cerr, parsed.options.csv);
+    }
+
     ProgressLine progress;
     ArenaHooks hooks;
+    travolinde::AppendFile records;
+    bool recordLost = false;
+    if (!parsed.recordsFile.empty()) {
+        if (!records.open(parsed.recordsFile)) {
+            std::cerr << "travolinde-arena: non posso scrivere " << parsed.recordsFile << ": "
+                      << records.error() << "\n";
+            return 2;
+        }
+        // The pairings run level by level, each level against every opponent in turn.
+        const auto& opponents = parsed.options.opponents;
+        hooks.matchEnded = [&](std::size_t pairing, const travolinde::Match& match) {
+            travolinde::MatchRecord record = travolinde::recordOf(match, false);
+            record.opponent = opponentName(opponents[pairing % opponents.size()]);
+            if (!records.append(travolinde::recordLine(record)))
+                recordLost = true;
+        };
+    }
     if (TRAVOLINDE_ISATTY(2))
         hooks.progress
             = [&progress](long long done, long long total) { progress.update(done, total); };
@@ -83,5 +113,10 @@ int main(int argc, char** argv)
     std::cout << (parsed.options.csv ? csvReport(report, parsed.options)
                                      : textReport(report, parsed.options));
     std::cout.flush();
+    if (recordLost) {
+        std::cerr << "travolinde-arena: non tutti i record sono stati scritti in "
+                  << parsed.recordsFile << ": " << records.error() << "\n";
+        return 1;
+    }
     return std::cout ? 0 : 1;
 }

@@ -1,0 +1,118 @@
+#include "arena/record_analysis.h"
+
+#include "analysis/match_analysis.h"
+#include "arena/record_reader.h"
+#include "levels/level_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <string>
+
+namespace travolinde::arena {
+
+namespace {
+
+// One level's moves on one side, from turn 1 on.
+struct SideFigures {
+    long long moves = 0;
+    long long lost = 0;
+    long long optimal = 0;
+    int largest = 0;
+};
+
+std::string nameOfLevel(int level)
+{
+    std::string name = std::to_string(level);
+    if (const Level* known = findLevel(level)) {
+        name += ' ';
+        name.append(known->name);
+    }
+    return name;
+}
+
+std::string summary(const std::map<std::pair<int, int>, SideFigures>& figures, long long records,
+    long long skipped, long long unproven)
+{
+    char line[160];
+    std::string text;
+    std::snprintf(line, sizeof line,
+        " TRAVOLINDE ARENA: ANALISI DI %lld PARTITE (%lld SCARTATE), DAL TURNO 1\n\n", records,
+        skipped);
+    text += line;
+    text += " METRI PERSI CONTRO IL GIOCO PERFETTO\n";
+    text += " LIVELLO        LATO        MOSSE  PERSI/MOSSA  OTTIME %  PERDITA MASSIMA\n";
+    for (const auto& [key, f] : figures) {
+        const double mean = f.moves ? static_cast<double>(f.lost) / f.moves : 0.0;
+        const double share = f.moves ? 100.0 * f.optimal / f.moves : 0.0;
+        std::snprintf(line, sizeof line, " %-14s %-9s %7lld  %11.3f  %8.1f  %15d\n",
+            nameOfLevel(key.first).c_str(), sideName(static_cast<Side>(key.second)), f.moves, mean,
+            share, f.largest);
+        text += line;
+    }
+    std::snprintf(line, sizeof line,
+        "\n MOSSE NON PROVATE DAL RISOLUTORE NEL TEMPO CONCESSO (ESCLUSE): %lld\n", unproven);
+    text += line;
+    return text;
+}
+
+} // namespace
+
+int analyseRecords(std::istream& in, std::ostream& out, std::ostream& err, bool csv,
+    std::chrono::nanoseconds budget)
+{
+    solver::SolverOptions options;
+    options.tableBytes = kAnalysisTableBytes;
+    solver::Solver solver(options);
+
+    std::map<std::pair<int, int>, SideFigures> figures; // by level, then side
+    long long lineNumber = 0, ordinal = 0, records = 0, skipped = 0, unproven = 0;
+    if (csv)
+        out << "match,turn,side,letter,best,loss\n";
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        // Records count from 1 in the file, skipped ones too, so a row names its line's record.
+        ++ordinal;
+        ReadRecord read = readRecord(line);
+        if (!read.record) {
+            err << "travolinde-arena: riga " << lineNumber << ": " << read.error << "\n";
+            ++skipped;
+            continue;
+        }
+        ++records;
+        const MatchAnalysis analysis = analyseMatch(*read.record, solver, budget);
+        for (const MoveVerdict& move : analysis.moves) {
+            if (!move.proven) {
+                ++unproven;
+                continue;
+            }
+            if (csv) {
+                out << ordinal << ',' << move.turn << ',' << sideName(move.side) << ','
+                    << move.letter << ',' << move.best << ',' << move.loss << '\n';
+                continue;
+            }
+            if (move.turn == 0)
+                continue;
+            SideFigures& f = figures[{read.record->level, static_cast<int>(move.side)}];
+            ++f.moves;
+            f.lost += move.loss;
+            f.optimal += move.loss == 0 ? 1 : 0;
+            f.largest = std::max(f.largest, move.loss);
+        }
+    }
+    if (csv)
+        err << "travolinde-arena: " << unproven
+            << " mosse non provate dal risolutore nel tempo concesso (escluse)\n";
+    else
+        out << summary(figures, records, skipped, unproven);
+    out.flush();
+    return skipped > 0 ? kSomeRecordsSkipped : 0;
+}
+
+} // namespace travolinde::arena

@@ -1,0 +1,116 @@
+#include "engine/match_record.h"
+
+#include "engine/result.h"
+
+namespace travolinde {
+
+MatchRecord recordOf(const Match& match, bool abandoned)
+{
+    MatchRecord record;
+    for (int i = 0; i < kLetters; ++i)
+        record.cells[i] = letterCell(match, i);
+    record.opener = match.starter == 1 ? Side::Player : Side::Computer;
+    // The sides alternate strictly, so the two paths interleaved from the opener give the
+    // order in which the letters were taken; a path ends at its first empty place.
+    const auto& first = match.side(record.opener).path;
+    const auto& second = match.side(otherSide(record.opener)).path;
+    for (int turn = 0; turn <= 12; ++turn) {
+        if (letterIndex(first[turn]) < 0)
+            break;
+        record.letters += first[turn];
+        if (letterIndex(second[turn]) < 0)
+            break;
+        record.letters += second[turn];
+    }
+    record.playerTotal = match.player().total;
+    record.computerTotal = match.computer().total;
+    record.level = match.level;
+    if (abandoned) {
+        record.result = MatchRecord::Result::Abandoned;
+    } else {
+        switch (matchResult(match)) {
+        case Result::PlayerWins:
+            record.result = MatchRecord::Result::Player;
+            break;
+        case Result::ComputerWins:
+            record.result = MatchRecord::Result::Computer;
+            break;
+        case Result::Draw:
+            record.result = MatchRecord::Result::Draw;
+            break;
+        }
+    }
+    return record;
+}
+
+const char* resultName(MatchRecord::Result result)
+{
+    switch (result) {
+    case MatchRecord::Result::Player:
+        return "player";
+    case MatchRecord::Result::Computer:
+        return "computer";
+    case MatchRecord::Result::Draw:
+        return "draw";
+    case MatchRecord::Result::Abandoned:
+        break;
+    }
+    return "abandoned";
+}
+
+const char* sideName(Side side)
+{
+    return side == Side::Player ? "player" : "computer";
+}
+
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped.
+void appendString(std::string& line, const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    line += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            line += '\\';
+            line += c;
+        } else if (u < 0x20) {
+            line += "\\u00";
+            line += hex[u >> 4];
+            line += hex[u & 15];
+        } else {
+            line += c;
+        }
+    }
+    line += '"';
+}
+
+} // namespace
+
+std::string recordLine(const MatchRecord& record)
+{
+    std::string line = "{\"format\":1,\"level\":" + std::to_string(record.level);
+    if (!record.opponent.empty()) {
+        line += ",\"opponent\":";
+        appendString(line, record.opponent);
+    }
+    line += ",\"opener\":";
+    appendString(line, sideName(record.opener));
+    line += ",\"cells\":[";
+    for (int i = 0; i < kLetters; ++i) {
+        line += i == 0 ? "[" : ",[";
+        line += std::to_string(record.cells[i].row) + "," + std::to_string(record.cells[i].col)
+            + "]";
+    }
+    line += "],\"letters\":";
+    appendString(line, record.letters);
+    line += ",\"player_total\":" + std::to_string(record.playerTotal);
+    line += ",\"computer_total\":" + std::to_string(record.computerTotal);
+    line += ",\"result\":";
+    appendString(line, resultName(record.result));
+    line += "}\n";
+    return line;
+}
+
+} // namespace travolinde

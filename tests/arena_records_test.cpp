@@ -1,0 +1,331 @@
+// Match records: written by the game, read back by the arena, and every move weighed against
+// perfect play.
+
+#include "analysis/match_analysis.h"
+#include "arena/record_analysis.h"
+#include "arena/record_reader.h"
+#include "engine/distance.h"
+#include "engine/match_record.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace travolinde {
+namespace {
+
+std::string tempPath(const std::string& what)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "travolinde_records_" + test->name() + "_" + what + "_"
+        + std::to_string(getpid());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs `command` with `input` on its standard input; gives back its standard output.
+std::string run(const std::string& command, const std::string& input, int& status)
+{
+    const std::string inputPath = tempPath("input");
+    std::ofstream(inputPath, std::ios::binary) << input;
+    FILE* pipe = popen((command + " < \"" + inputPath + "\"").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    status = pclose(pipe);
+    std::remove(inputPath.c_str());
+    return out;
+}
+
+// The board and both paths as the last game screen of a transcript shows them.
+struct Screen {
+    std::array<Cell, kLetters> cells {};
+    std::string playerPath, computerPath;
+};
+
+Screen lastScreen(const std::string& out)
+{
+    Screen screen;
+    const std::string page = out.substr(out.rfind('\f'));
+    const std::string rule = " " + std::string(83, '@') + "\n";
+    std::size_t at = page.find(rule) + rule.size();
+    for (int row = 0; row < kRows; ++row) {
+        const std::size_t end = page.find('\n', at);
+        const std::string line = page.substr(at, end - at);
+        for (int col = 0; col < kCols; ++col) {
+            const char c = line[3 + 2 * col];
+            if (c >= 'a' && c <= 'z')
+                screen.cells[c - 'a'] = {row, col};
+        }
+        at = end + 1;
+    }
+    auto path = [&page](const std::string& label) {
+        std::string letters;
+        const std::size_t from = page.find(label) + label.size();
+        for (std::size_t i = from; i < page.size() && page[i] != '\n'; ++i)
+            if (page[i] != ' ')
+                letters += static_cast<char>(page[i] - 'a' + 'A');
+        return letters;
+    };
+    screen.playerPath = path("PERCORSO GIOCATORE: ");
+    screen.computerPath = path("PERCORSO COMPUTER: ");
+    return screen;
+}
+
+TEST(Records, AMatchPlayedOverAPipeIsReadBackWithItsBoardAndLetters)
+{
+    // Level 1, the player opens and names the letters in turn; "S" is never named, two lines
+    // that are no letter keep a refused answer and its key wait in step (see the pipe session
+    // test). The second match is left with "9" after two letters.
+    std::string input = "\n1\n1\n";
+    for (int round = 0; round < 40; ++round) {
+        for (char c = 'A'; c <= 'Z'; ++c)
+            if (c != 'S')
+                input += std::string(1, c) + "\n";
+        input += "-\n-\n";
+    }
+    const std::string records = tempPath("records.jsonl");
+    std::remove(records.c_str());
+    int status = -1;
+    const std::string out = run(
+        std::string("\"") + TRAVOLINDE_BINARY + "\" --record \"" + records + "\"", input, status);
+    EXPECT_EQ(status, 0);
+    const std::string file = readFile(records);
+    std::remove(records.c_str());
+    ASSERT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
+
+    const arena::ReadRecord read = arena::readRecord(file.substr(0, file.size() - 1));
+    ASSERT_TRUE(read.record) << read.error;
+    const MatchRecord& record = *read.record;
+    const Screen screen = lastScreen(out);
+    EXPECT_EQ(record.cells, screen.cells);
+    EXPECT_EQ(record.opener, Side::Player);
+    EXPECT_EQ(record.level, 1);
+    ASSERT_EQ(record.letters.size(), 26u);
+    std::string player, computer;
+    for (std::size_t k = 0; k < 26; ++k)
+        (k % 2 == 0 ? player : computer) += record.letters[k];
+    EXPECT_EQ(player, screen.playerPath);
+    EXPECT_EQ(computer, screen.computerPath);
+    EXPECT_NE(record.result, MatchRecord::Result::Abandoned);
+}
+
+TEST(Records, AMatchLeftBeforeItsEndIsRecordedAsAbandoned)
+{
+    const std::string records = tempPath("records.jsonl");
+    std::remove(records.c_str());
+    int status = -1;
+    run(std::string("\"") + TRAVOLINDE_BINARY + "\" --record \"" + records + "\"",
+        "\n1\n1\nA\n0\n1\n2\n", status); // then end of input in the middle of the second match
+    const std::string file = readFile(records);
+    std::remove(records.c_str());
+    std::istringstream lines(file);
+    std::string line;
+    std::vector<MatchRecord> read;
+    while (std::getline(lines, line)) {
+        const arena::ReadRecord r = arena::readRecord(line);
+        ASSERT_TRUE(r.record) << r.error;
+        read.push_back(*r.record);
+    }
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].result, MatchRecord::Result::Abandoned);
+    EXPECT_EQ(read[0].letters.size(), 2u); // "A" and the computer's start letter
+    EXPECT_EQ(read[0].letters[0], 'A');
+    EXPECT_EQ(read[1].result, MatchRecord::Result::Abandoned);
+    EXPECT_EQ(read[1].opener, Side::Computer);
+}
+
+// A record whose picks are the letters in order; totals from its letters.
+MatchRecord handMade(const std::array<Cell, kLetters>& cells, const std::string& letters)
+{
+    MatchRecord record;
+    record.cells = cells;
+    record.letters = letters;
+    record.level = 1;
+    Cell last[2];
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        const int s = static_cast<int>(pickSide(record, static_cast<int>(k)));
+        const Cell to = cells[letters[k] - 'A'];
+        if (k >= 2)
+            (s == 0 ? record.playerTotal : record.computerTotal)
+                += legMetres(last[s].row, last[s].col, to.row, to.col);
+        last[s] = to;
+    }
+    if (letters.size() == 26)
+        record.result = record.playerTotal < record.computerTotal ? MatchRecord::Result::Player
+            : record.computerTotal < record.playerTotal           ? MatchRecord::Result::Computer
+                                                                  : MatchRecord::Result::Draw;
+    return record;
+}
+
+TEST(Analysis, TheNearestLetterCanLoseAMetre)
+{
+    // Turn 12, the player to move from W at (0,0) with Y (0,3) and Z (5,5) free, the computer
+    // on X at (6,6). Y, the nearest, costs 3 and leaves Z to the computer for 1: -2 for the
+    // player. Z costs 7 and leaves Y for 6: -1. Taking Y loses one metre.
+    std::array<Cell, kLetters> cells;
+    for (int i = 0; i < 22; ++i)
+        cells[i] = {20 + i % 5, 4 + i};
+    cells['W' - 'A'] = {0, 0};
+    cells['X' - 'A'] = {6, 6};
+    cells['Y' - 'A'] = {0, 3};
+    cells['Z' - 'A'] = {5, 5};
+    solver::Solver solver;
+    const MatchAnalysis nearest = analyseMatch(
+        handMade(cells, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"), solver, std::chrono::milliseconds(50));
+    const MoveVerdict& y = nearest.moves[24];
+    ASSERT_TRUE(y.proven);
+    EXPECT_EQ(y.letter, 'Y');
+    EXPECT_EQ(y.best, 'Z');
+    EXPECT_EQ(y.loss, 1);
+    EXPECT_EQ(nearest.moves[25].loss, 0); // the last letter has no choice
+
+    const MatchAnalysis best = analyseMatch(
+        handMade(cells, "ABCDEFGHIJKLMNOPQRSTUVWXZY"), solver, std::chrono::milliseconds(50));
+    EXPECT_EQ(best.moves[24].best, 'Z');
+    EXPECT_EQ(best.moves[24].loss, 0);
+}
+
+TEST(Analysis, PerfectPlayAgainstItselfLosesNothingFromTurnOne)
+{
+    // Both sides take the solver's letter from turn 1 on (from turn 3 in a CI run: the first
+    // positions of turn 1 take most of a minute to prove); the letters before are A, B, ... in
+    // order. Each position is solved in full, and the analysis finds them in the table: every
+    // move must show 0. The positions before those run out of time and stop the analysis.
+    const bool full = std::getenv("TRAVOLINDE_FULL_CHECKS") != nullptr;
+    const int fromTurn = full ? 1 : 3;
+    const Match board = testing::randomMatch(11);
+    MatchRecord record;
+    for (int i = 0; i < kLetters; ++i)
+        record.cells[i] = letterCell(board, i);
+    for (int k = 0; k < 2 * fromTurn; ++k)
+        record.letters += static_cast<char>('A' + k);
+    solver::SolverOptions options;
+    options.tableBytes = kAnalysisTableBytes;
+    solver::Solver solver(options);
+    solver::Position p;
+    p.cells = record.cells;
+    p.freeMask = solver::kAllLetters & ~((1u << (2 * fromTurn)) - 1);
+    p.moverLast = 2 * fromTurn - 2;
+    p.otherLast = 2 * fromTurn - 1;
+    while (p.freeMask != 0) {
+        const solver::SolveResult r = solver.solve(p);
+        ASSERT_TRUE(r.proven);
+        record.letters += static_cast<char>('A' + r.move);
+        p.freeMask &= ~(1u << r.move);
+        p.moverLast = p.otherLast;
+        p.otherLast = r.move;
+    }
+    const MatchAnalysis analysis = analyseMatch(
+        handMade(record.cells, record.letters), solver, std::chrono::seconds(full ? 120 : 3));
+    for (const MoveVerdict& move : analysis.moves) {
+        if (move.turn < fromTurn)
+            continue;
+        ASSERT_TRUE(move.proven) << "pick " << move.pick;
+        EXPECT_EQ(move.loss, 0) << "pick " << move.pick;
+        EXPECT_EQ(move.best, move.letter) << "pick " << move.pick;
+    }
+}
+
+TEST(Records, BrokenRecordsAreNamedAndSkipped)
+{
+    const Match board = testing::randomMatch(3);
+    MatchRecord sound;
+    for (int i = 0; i < kLetters; ++i)
+        sound.cells[i] = letterCell(board, i);
+    sound = handMade(sound.cells, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    std::string good = recordLine(sound);
+    good.pop_back(); // its line end
+    ASSERT_TRUE(arena::readRecord(good).record) << arena::readRecord(good).error;
+
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string line = good;
+        line.replace(line.find(from), from.size(), to);
+        return line;
+    };
+    auto cellText = [&sound](int i) {
+        std::string text = "[";
+        text += std::to_string(sound.cells[i].row);
+        text += ',';
+        text += std::to_string(sound.cells[i].col);
+        text += ']';
+        return text;
+    };
+    std::string firstCell = "[";
+    firstCell += cellText(0);
+    const std::string secondCell = cellText(1);
+    struct Case {
+        std::string line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {good.substr(0, good.size() / 2), "non e' JSON valido"},
+        {"[1,2]", "non e' un oggetto JSON"},
+        {replaced("\"format\":1", "\"format\":2"), "formato non supportato"},
+        {replaced("\"letters\":\"ABC", "\"letters\":\"ABA"), "la lettera A e' presa due volte"},
+        {replaced("\"letters\":\"ABC", "\"letters\":\"ABc"), "il tabellone non ha la lettera 'c'"},
+        {replaced(firstCell, "[[25,0]"), "la cella di A [25,0] e' fuori dal tabellone"},
+        {replaced(firstCell, "[[3,-1]"), "la cella di A [3,-1] e' fuori dal tabellone"},
+        {replaced(firstCell + "," + secondCell, firstCell + "," + firstCell.substr(1)),
+            "la cella di B ospita gia' un'altra lettera"},
+        {replaced("\"opener\":\"player\"", "\"opener\":\"nobody\""), "il campo \"opener\""},
+        {replaced(",\"result\"", ",\"x\""), "manca il campo \"result\""},
+        {replaced("\"player_total\":", "\"player_total\":1"), "i totali non sono quelli"},
+        {replaced("\"level\":1", "\"level\":\"1\""), "il campo \"level\" non e' un intero"},
+    };
+    std::string file;
+    for (const Case& c : cases) {
+        const arena::ReadRecord read = arena::readRecord(c.line);
+        EXPECT_FALSE(read.record) << c.line;
+        EXPECT_NE(read.error.find(c.reason), std::string::npos) << read.error;
+        file += c.line + "\n";
+    }
+
+    // A file with the broken lines after a sound one: each named by its line, the sound one
+    // still analysed, and the exit status says some were skipped.
+    std::istringstream in(good + "\n" + file);
+    std::ostringstream out, err;
+    EXPECT_EQ(arena::analyseRecords(in, out, err, true, std::chrono::milliseconds(20)),
+        arena::kSomeRecordsSkipped);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NE(err.str().find("riga " + std::to_string(i + 2) + ": " + cases[i].reason),
+            std::string::npos)
+            << err.str();
+    EXPECT_NE(out.str().find("\n1,12,"), std::string::npos) << out.str();
+}
+
+TEST(Records, TheArenaWritesARecordForEveryMatchAndAnalysesThem)
+{
+    const std::string records = tempPath("arena.jsonl");
+    std::remove(records.c_str());
+    int status = -1;
+    run(std::string("\"") + TRAVOLINDE_ARENA
+            + "\" --level 2 --opponent level:all --matches 2 --seed 2 --records \"" + records
+            + "\"",
+        "", status);
+    EXPECT_EQ(status, 0);
+    std::istringstream in(readFile(records));
+    std::remove(records.c_str());
+    std::ostringstream out, err;
+    EXPECT_EQ(arena::analyseRecords(in, out, err, false, std::chrono::milliseconds(20)), 0);
+    EXPECT_NE(out.str().find("ANALISI DI 14 PARTITE (0 SCARTATE)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(" 2 FACILE       computer"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("MOSSE NON PROVATE"), std::string::npos);
+}
+
+} // namespace
+} // namespace travolinde
