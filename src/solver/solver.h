@@ -1,0 +1,98 @@
+#pragma once
+
+#include "solver/position.h"
+#include "solver/transposition_table.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace travolinde::solver {
+
+// The exact solver of a match.
+//
+// The value of a position is the other side's metres still to come minus the mover's, under
+// best play by both, in whole metres: positive is good for the mover. Picking letter i costs
+// the mover legMetres from its last letter (nothing for a start letter), so
+//     value(p) = max over free i of ( -cost(i) - value(p after i) ),
+// a negamax over the picks. The search is alpha-beta over that recursion with:
+//   - a transposition table of bounded memory, kept from call to call so a player can reuse
+//     it move after move (it is emptied by itself when the board changes);
+//   - the table's move first, then the mover's letters nearest-first;
+//   - null-window searches around a guess (MTD(f)), the first guess from a greedy playout;
+//   - the last two picks worked out directly.
+// Options switch the enhancements off, for measuring what each one pays.
+struct SolverOptions {
+    // Memory of the transposition table; the table takes the largest power of two that fits.
+    std::size_t tableBytes = std::size_t {1} << 30;
+    // MTD(f) around a guess; off, the root is searched with a full window.
+    bool nullWindow = true;
+    // Enhanced transposition cutoff: look the children up in the table before searching any.
+    bool enhancedCutoff = false;
+    // Cut a node whose static bounds on both sides' remaining metres decide the window.
+    bool costBounds = false;
+};
+
+struct SolveResult {
+    // Exact when proven; otherwise the best estimate within [lowerBound, upperBound].
+    int value = 0;
+    // A free letter that keeps the value when proven, -1 when nothing is free.
+    int move = -1;
+    bool proven = false;
+    int lowerBound = 0;
+    int upperBound = 0;
+    std::uint64_t nodes = 0;
+};
+
+class Solver {
+public:
+    explicit Solver(const SolverOptions& options = {});
+
+    // Solves the position. With a budget, the search stops once the budget is spent and hands
+    // back the best move it can vouch for so far, unproven. An invalid position gets move -1.
+    SolveResult solve(
+        const Position& position, std::optional<std::chrono::nanoseconds> budget = std::nullopt);
+
+    // Forgets every position searched so far and gives the table's memory back.
+    void clear();
+
+    std::size_t tableCapacityBytes() const { return table_.capacityBytes(); }
+
+private:
+    struct RootResult {
+        int value;
+        int move;
+    };
+
+    void setBoard(const std::array<Cell, kLetters>& cells);
+    int search(std::uint32_t mask, int mover, int other, int alpha, int beta);
+    RootResult searchRoot(std::uint32_t mask, int mover, int other, int alpha, int beta);
+    int lastTwoPicks(std::uint32_t mask, int mover, int other) const;
+    bool staticCut(std::uint32_t mask, int mover, int other, int alpha, int beta, int& bound) const;
+    int greedyValue(std::uint32_t mask, int mover, int other) const;
+    int greedyMove(std::uint32_t mask, int mover, int other) const;
+    bool timeUp();
+
+    SolverOptions options_;
+    TranspositionTable table_;
+    bool haveBoard_ = false;
+    std::array<Cell, kLetters> cells_ {};
+    // legs_[a][b]: the metres of the leg from letter a to letter b; row kNoLetter is all
+    // zeros, the cost of a start letter.
+    std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> legs_ {};
+    // order_[a]: every letter, nearest to a first (ties by index); row kNoLetter orders the
+    // start letters, those with the closest neighbours first.
+    std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> order_ {};
+
+    // Set when the clock stops a root search: its best completed move so far.
+    RootResult rootPartial_ {0, -1};
+    std::uint32_t root_ = 0;
+    std::uint64_t nodes_ = 0;
+    bool timed_ = false;
+    bool aborted_ = false;
+    std::chrono::steady_clock::time_point deadline_ {};
+};
+
+} // namespace travolinde::solver

@@ -1,0 +1,108 @@
+#include "solver/transposition_table.h"
+
+#include <bit>
+#include <cstdlib>
+#include <new>
+
+namespace travolinde::solver {
+
+namespace {
+
+constexpr int kKeyBits = 36;
+constexpr std::uint64_t kKeyMask = (std::uint64_t {1} << kKeyBits) - 1;
+constexpr int kLowerShift = 36;
+constexpr int kUpperShift = 47;
+constexpr int kMoveShift = 58;
+constexpr std::uint64_t kBoundMask = 0x7FF;
+constexpr int kBoundOffset = 1024;
+constexpr std::uint32_t kFreeMaskBits = (1u << 26) - 1;
+
+std::uint64_t pack(std::uint64_t key, int lower, int upper, int move)
+{
+    return key | static_cast<std::uint64_t>(lower + kBoundOffset) << kLowerShift
+        | static_cast<std::uint64_t>(upper + kBoundOffset) << kUpperShift
+        | static_cast<std::uint64_t>(move) << kMoveShift;
+}
+
+TableEntry unpack(std::uint64_t word)
+{
+    return {static_cast<int>(word >> kLowerShift & kBoundMask) - kBoundOffset,
+        static_cast<int>(word >> kUpperShift & kBoundMask) - kBoundOffset,
+        static_cast<int>(word >> kMoveShift & 31)};
+}
+
+std::uint32_t freeMaskOf(std::uint64_t word)
+{
+    return static_cast<std::uint32_t>(word) & kFreeMaskBits;
+}
+
+} // namespace
+
+void TranspositionTable::FreeDeleter::operator()(Bucket* buckets) const
+{
+    std::free(buckets);
+}
+
+TranspositionTable::TranspositionTable(std::size_t bytes)
+{
+    while (bucketCount_ * 2 * sizeof(Bucket) <= bytes) {
+        bucketCount_ *= 2;
+        --shift_;
+    }
+}
+
+bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
+{
+    if (!buckets_)
+        return false;
+    const Bucket& bucket = buckets_[index(key)];
+    for (std::uint64_t word : bucket.words) {
+        if ((word & kKeyMask) == key && word != 0) {
+            entry = unpack(word);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TranspositionTable::store(
+    std::uint64_t key, int lower, int upper, int move, std::uint32_t root)
+{
+    if (!buckets_) {
+        // calloc hands back zeroed pages that the system maps only when first written.
+        void* memory = std::calloc(bucketCount_, sizeof(Bucket));
+        if (!memory)
+            throw std::bad_alloc();
+        buckets_.reset(static_cast<Bucket*>(memory));
+    }
+    Bucket& bucket = buckets_[index(key)];
+    std::uint64_t* victim = nullptr;
+    int victimFree = 64;
+    for (std::uint64_t& word : bucket.words) {
+        if (word != 0 && (word & kKeyMask) == key) {
+            const TableEntry known = unpack(word);
+            if (known.lower > lower)
+                lower = known.lower;
+            if (known.upper < upper)
+                upper = known.upper;
+            if (move == kNoMove)
+                move = known.move;
+            word = pack(key, lower, upper, move);
+            return;
+        }
+        const int free
+            = (word == 0 || (freeMaskOf(word) & ~root) != 0) ? -1 : std::popcount(freeMaskOf(word));
+        if (free < victimFree) {
+            victimFree = free;
+            victim = &word;
+        }
+    }
+    *victim = pack(key, lower, upper, move);
+}
+
+void TranspositionTable::clear()
+{
+    buckets_.reset();
+}
+
+} // namespace travolinde::solver

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace travolinde::solver {
+
+// What the table knows of one position: its value lies in [lower, upper], and `move` is the
+// best letter found for it (kNoMove when none).
+struct TableEntry {
+    int lower = 0;
+    int upper = 0;
+    int move = 0;
+};
+
+// A fixed-size table of positions, each packed into one 64-bit word: the 36-bit key (free
+// mask and both last letters), two 11-bit bounds and a 5-bit move. Four words make a bucket
+// that a key's hash picks; a new position replaces the entry that is empty, no longer
+// reachable from the current root, or holds the fewest free letters (the cheapest to redo).
+// Memory is taken only at the first store and released by clear(), so an idle solver costs
+// nothing and the pages of a fresh table are only touched as the search fills them.
+class TranspositionTable {
+public:
+    static constexpr int kNoMove = 31;
+    // Bounds outside every possible value, for "nothing known on this side".
+    static constexpr int kNoLower = -1024;
+    static constexpr int kNoUpper = 1023;
+
+    explicit TranspositionTable(std::size_t bytes);
+
+    // The largest power-of-two number of buckets within the asked size (at least one).
+    std::size_t capacityBytes() const { return bucketCount_ * sizeof(Bucket); }
+
+    bool probe(std::uint64_t key, TableEntry& entry) const;
+    // Stores the bounds of `key`, tightening what is already known of the same key. `root`
+    // is the free mask of the position being solved: entries with a letter outside it belong
+    // to an earlier move and go first.
+    void store(std::uint64_t key, int lower, int upper, int move, std::uint32_t root);
+    void clear();
+
+private:
+    struct alignas(32) Bucket {
+        std::uint64_t words[4];
+    };
+    struct FreeDeleter {
+        void operator()(Bucket* buckets) const;
+    };
+
+    std::size_t index(std::uint64_t key) const
+    {
+        // Two shifts, as one shift by 64 is undefined for a single-bucket table.
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 1 >> (shift_ - 1));
+    }
+
+    std::size_t bucketCount_ = 1;
+    int shift_ = 64;
+    std::unique_ptr<Bucket[], FreeDeleter> buckets_;
+};
+
+} // namespace travolinde::solver

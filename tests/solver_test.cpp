@@ -1,0 +1,242 @@
+#include "engine/next_move.h"
+#include "engine/take_letter.h"
+#include "solver/solver.h"
+#include "solver_positions.h"
+#include "solver_reference.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace travolinde {
+namespace {
+
+using solver::kNoLetter;
+using solver::Position;
+using solver::Solver;
+using solver::SolverOptions;
+using testing::afterPick;
+using testing::referenceLeg;
+using testing::referenceValue;
+
+// Small tables keep the sanitizer builds light; the last one has a single bucket, so
+// nearly every store evicts another position.
+constexpr std::size_t kSmallTable = std::size_t {1} << 20;
+
+struct Variant {
+    const char* name;
+    SolverOptions options;
+};
+
+const Variant kVariants[] = {
+    {"default", {kSmallTable, true, false, false}},
+    {"plain alpha-beta", {kSmallTable, false, false, false}},
+    {"enhanced cutoff", {kSmallTable, true, true, false}},
+    {"cost bounds", {kSmallTable, true, false, true}},
+    {"one bucket", {32, true, true, true}},
+};
+
+// A position with the plain minimax's value of every pick in it.
+struct Solved {
+    Position position;
+    std::array<int, kLetters> pickValue {};
+    int value = 0;
+};
+
+Solved solvePlainly(const Position& p)
+{
+    Solved solved {p};
+    solved.value = -100000;
+    for (int i = 0; i < kLetters; ++i) {
+        if (p.freeMask >> i & 1u) {
+            solved.pickValue[i]
+                = -referenceLeg(p, p.moverLast, i) - referenceValue(afterPick(p, i));
+            solved.value = std::max(solved.value, solved.pickValue[i]);
+        }
+    }
+    if (p.freeMask == 0)
+        solved.value = 0;
+    return solved;
+}
+
+TEST(Solver, AgreesWithPlainMinimaxOnRandomSmallPositions)
+{
+    const int count = testing::checkCount(150, 3000);
+    std::mt19937_64 engine(14);
+    std::vector<Solved> cases;
+    for (int n = 0; n < count; ++n)
+        cases.push_back(solvePlainly(testing::randomPosition(engine, 1 + n % 9)));
+    for (const Variant& variant : kVariants) {
+        // One solver across all boards: a new board must not see the old board's values.
+        Solver s(variant.options);
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const Solved& c = cases[n];
+            const solver::SolveResult r = s.solve(c.position);
+            const std::string what = std::string(variant.name) + " case " + std::to_string(n);
+            ASSERT_TRUE(r.proven) << what;
+            EXPECT_EQ(r.value, c.value) << what;
+            ASSERT_GE(r.move, 0) << what;
+            ASSERT_TRUE(c.position.freeMask >> r.move & 1u) << what;
+            // The move must reach the value, not merely be free.
+            EXPECT_EQ(c.pickValue[r.move], c.value) << what << " move " << r.move;
+        }
+    }
+}
+
+// value(p) = -leg(move) - value(p after move): the move keeps the value when the other
+// side looks at it, along a whole match played by the solver from 16 free letters.
+TEST(Solver, PlayingItsMoveKeepsTheValueSeenFromTheOtherSide)
+{
+    Solver s({kSmallTable});
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        Position p = testing::nearestPlayPosition(seed, 16);
+        solver::SolveResult r = s.solve(p);
+        while (p.freeMask != 0) {
+            ASSERT_TRUE(r.proven);
+            const Position next = afterPick(p, r.move);
+            const solver::SolveResult reply = s.solve(next);
+            EXPECT_EQ(r.value, -referenceLeg(p, p.moverLast, r.move) - reply.value)
+                << "seed " << seed << " free " << std::popcount(p.freeMask);
+            p = next;
+            r = reply;
+        }
+    }
+}
+
+TEST(Solver, EveryTechniqueFindsTheSameValueOnLargerPositions)
+{
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const Position p = testing::nearestPlayPosition(seed, 13);
+        Solver plain(kVariants[1].options);
+        const int expected = plain.solve(p).value;
+        for (const Variant& variant : kVariants) {
+            Solver s(variant.options);
+            const solver::SolveResult r = s.solve(p);
+            EXPECT_TRUE(r.proven);
+            EXPECT_EQ(r.value, expected) << variant.name << " seed " << seed;
+            EXPECT_EQ(
+                -referenceLeg(p, p.moverLast, r.move) - plain.solve(afterPick(p, r.move)).value,
+                expected)
+                << variant.name << " seed " << seed;
+        }
+    }
+}
+
+TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
+{
+    Position p;
+    p.cells = testing::randomCells(7);
+    p.freeMask = solver::kAllLetters;
+    for (const bool nullWindow : {true, false}) {
+        Solver s({kSmallTable, nullWindow});
+        const auto start = std::chrono::steady_clock::now();
+        const solver::SolveResult r = s.solve(p, std::chrono::milliseconds(30));
+        const auto spent = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(r.proven);
+        EXPECT_LT(spent, std::chrono::seconds(1));
+        ASSERT_GE(r.move, 0);
+        EXPECT_TRUE(p.freeMask >> r.move & 1u);
+        EXPECT_LE(r.lowerBound, r.value);
+        EXPECT_LE(r.value, r.upperBound);
+    }
+}
+
+TEST(Solver, AGenerousBudgetStillProves)
+{
+    const Position p = testing::nearestPlayPosition(3, 10);
+    Solver s({kSmallTable});
+    const solver::SolveResult r = s.solve(p, std::chrono::seconds(30));
+    EXPECT_TRUE(r.proven);
+    EXPECT_EQ(r.value, referenceValue(p));
+}
+
+TEST(Solver, RefusesPositionsThatCannotArise)
+{
+    Position base = testing::nearestPlayPosition(1, 8);
+    const int someFree = std::countr_zero(base.freeMask);
+    struct Case {
+        const char* why;
+        std::uint32_t freeMask;
+        int moverLast;
+        int otherLast;
+    };
+    const Case cases[] = {
+        {"a bit beyond the 26 letters", base.freeMask | 1u << 26, base.moverLast, base.otherLast},
+        {"the mover's last letter still free", base.freeMask, someFree, base.otherLast},
+        {"the other's last letter still free", base.freeMask, base.moverLast, someFree},
+        {"both sides on the same letter", base.freeMask, base.moverLast, base.moverLast},
+        {"a letter index out of range", base.freeMask, -1, base.otherLast},
+    };
+    Solver s({kSmallTable});
+    for (const Case& c : cases) {
+        Position p = base;
+        p.freeMask = c.freeMask;
+        p.moverLast = c.moverLast;
+        p.otherLast = c.otherLast;
+        const solver::SolveResult r = s.solve(p);
+        EXPECT_EQ(r.move, -1) << c.why;
+        EXPECT_FALSE(r.proven) << c.why;
+    }
+    Position over = base;
+    over.freeMask = 0;
+    const solver::SolveResult r = s.solve(over);
+    EXPECT_TRUE(r.proven);
+    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(r.move, -1);
+}
+
+TEST(Solver, ClearForgetsAndTheTableStaysWithinItsSize)
+{
+    Solver s({1000});
+    EXPECT_LE(s.tableCapacityBytes(), 1000u);
+    EXPECT_GT(s.tableCapacityBytes(), 500u);
+    const Position p = testing::nearestPlayPosition(2, 12);
+    const int value = s.solve(p).value;
+    s.clear();
+    EXPECT_EQ(s.solve(p).value, value);
+    EXPECT_LE(Solver().tableCapacityBytes(), std::size_t {1} << 30);
+}
+
+// The side to move and both last letters, read from the match as the turn loop leaves it.
+TEST(PositionFromMatch, FollowsTheTurnLoop)
+{
+    struct Step {
+        char side; // 'p' player, 'c' computer
+        char letter;
+    };
+    struct Case {
+        const char* why;
+        int starter;
+        std::vector<Step> steps;
+        char moverLast; // ' ' for none
+        char otherLast;
+    };
+    const Case cases[] = {
+        {"nobody has started", 1, {}, ' ', ' '},
+        {"the player opened; the computer picks its start", 1, {{'p', 'A'}}, ' ', 'A'},
+        {"both started; the opener moves first in turn 1", 1, {{'p', 'A'}, {'c', 'B'}}, 'A', 'B'},
+        {"the computer opened and moves first", 0, {{'c', 'A'}, {'p', 'B'}}, 'A', 'B'},
+        {"second mover of turn 1", 0, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}}, 'B', 'C'},
+        {"turn 1 complete: the opener again", 0, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}, {'p', 'D'}},
+            'C', 'D'},
+    };
+    for (const Case& c : cases) {
+        Match match = testing::randomMatch(5, 8, c.starter);
+        for (const Step& step : c.steps) {
+            nextMove(match);
+            takeLetter(match, step.side == 'p' ? Side::Player : Side::Computer, step.letter);
+        }
+        const Position p = solver::positionFromMatch(match);
+        auto letter = [](char l) { return l == ' ' ? kNoLetter : l - 'A'; };
+        EXPECT_EQ(p.moverLast, letter(c.moverLast)) << c.why;
+        EXPECT_EQ(p.otherLast, letter(c.otherLast)) << c.why;
+        EXPECT_EQ(std::popcount(p.freeMask), kLetters - static_cast<int>(c.steps.size())) << c.why;
+        EXPECT_EQ(p.cells[3], letterCell(match, 3)) << c.why;
+    }
+}
+
+} // namespace
+} // namespace travolinde
