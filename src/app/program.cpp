@@ -3,6 +3,7 @@
 #include "app/game_screen.h"
 #include "app/human_player.h"
 #include "app/main_menu.h"
+#include "app/options.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"
 #include "board/match.h"
@@ -12,6 +13,7 @@
 #include "platform/console.h"
 
 #include <ostream>
+#include <string>
 
 namespace travolinde {
 
@@ -38,6 +40,14 @@ struct ScreenObserver final : MatchObserver {
     {
         write(console, "\n Un attimo sto pensando...");
         // On the screen before the search begins, however long it takes.
+        console.out->flush();
+    }
+    void stillThinking(const Match&, Side) override
+    {
+        // A sign of life for the person waiting; a pipe gets the same text at any speed.
+        if (!console.outputIsTerminal)
+            return;
+        write(console, ".");
         console.out->flush();
     }
 };
@@ -102,23 +112,30 @@ MatchOutcome endMatch(const Match& match, Console& console)
 
 int runProgram(Console& console, Random& random, TakeObserver observe)
 {
-    showIntroduction(console);
+    return runProgram(console, random, ProgramOptions {}, observe);
+}
+
+int runProgram(
+    Console& console, Random& random, const ProgramOptions& options, TakeObserver observe)
+{
+    const int top = options.topLevel;
+    showIntroduction(console, top);
     Match match;
     initMatch(match, random);
 
     for (;;) {
-        drawMainMenu(console);
+        drawMainMenu(console, top);
         auto line = readLine(console);
         if (!line)
             break;
         const std::string& answer = *line;
-        if (const Level* level = findLevel(menuLevel(answer))) {
+        if (const Level* level = findLevel(menuLevel(answer, top))) {
             setColours(console, level->colours);
             match.level = level->number;
             if (!playLevel(match, *level, console, random, observe))
                 break;
         } else if (answer == "b") {
-            showHelp(console);
+            showHelp(console, top);
         } else if (answer == "c") {
             showInformation(console);
         } else if (answer == "d") {
@@ -126,7 +143,8 @@ int runProgram(Console& console, Random& random, TakeObserver observe)
         } else {
             write(console,
                 "\n\n ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN LIVELLO DA 1 "
-                "A 7. RIPROVA!");
+                "A " + std::to_string(top)
+                    + ". RIPROVA!");
             write(console, "\n ");
             pauseForKey(console);
         }

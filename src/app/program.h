@@ -5,6 +5,7 @@
 namespace travolinde {
 
 struct Console;
+struct ProgramOptions;
 struct Player;
 struct Random;
 
@@ -27,5 +28,7 @@ MatchOutcome endMatch(const Match& match, Console& console);
 // The whole program: introduction, main menu, matches, until the player leaves. Always 0.
 // `observe`, when given, sees every match after each taken letter.
 int runProgram(Console& console, Random& random, TakeObserver observe = nullptr);
+int runProgram(Console& console, Random& random, const ProgramOptions& options,
+    TakeObserver observe = nullptr);
 
 } // namespace travolinde

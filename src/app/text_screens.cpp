@@ -1,5 +1,6 @@
 #include "app/text_screens.h"
 
+#include "levels/level_table.h"
 #include "platform/console.h"
 
 #include <span>
@@ -25,7 +26,7 @@ constexpr std::string_view kIntroduction[] = {
     "MINUSCOLA AL SUO POSTO NELLO SCHEMA, PER INDICARE CHE NESSUNO DEI DUE GIOCATORI PUO' PIU' USARLA.",
     "LO SCOPO DEL GIOCO E' COMPIERE, PASSANDO DA UNA LETTERA ALL'ALTRA, IL PERCORSO TOTALE PIU'  BREVE",
     "ATTRAVERSO LE LETTERE CHE SI SONO SCELTE DURANTE LA PARTITA.",
-    "IL COMPUTER PUO' GIOCARE SU 7 LIVELLI, CIOE' CON 7 ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE",
+    "IL COMPUTER PUO' GIOCARE SU # LIVELLI, CIOE' CON # ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE",
     "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE SENZA  BADARE  A  QUELLO  DEL  GIOCATORE,  E",
     "PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.",
     "NON C'E' ALCUNA GRAFICA VERA E PROPRIA, A PARTE GLI SFONDI E I TESTI COLORATI: TUTTO IL RESTO  E'",
@@ -91,6 +92,14 @@ constexpr std::string_view kHelpProvetto[] = {
     "FORTE QUANDO GIOCA PER SECONDO.",
 };
 
+constexpr std::string_view kHelpMaestro[] = {
+    "-LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO QUANDO IL GIOCO PARTE CON L'OPZIONE --maestro, GIOCA IN",
+    "MODO PERFETTO. DAL PRIMO TURNO IN POI CONSIDERA TUTTI I SEGUITI POSSIBILI DELLA PARTITA, FINO ALL'ULTIMA LETTERA,",
+    "E SCEGLIE SEMPRE UNA LETTERA CHE GLI ASSICURA IL RISULTATO MIGLIORE CONTRO QUALUNQUE  RISPOSTA;  PER  LA  LETTERA",
+    "INIZIALE SI CONCEDE UN SECONDO CIRCA. A DIFFERENZA DEGLI ALTRI LIVELLI BADA ANCHE AL PERCORSO DEL GIOCATORE.  CHI",
+    "APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PUO' PERDERE SOLO UNA PARTITA GIA' PERSA QUANDO TOCCA A LUI.",
+};
+
 constexpr std::string_view kHelpLastAdvice[] = {
     "-ULTIMI CONSIGLI SUL GIOCO: E' CONVENIENTE GIOCARE TUTTI  I  LIVELLI  E  PROVARE  ANCHE  QUELLI  INFERIORI  GIA'",
     "SUPERATI, PERCHE' A VOLTE POSSONO TORNARE A VINCERE  IN  MODO  DEL  TUTTO  INASPETTATO,  SOPRATTUTTO  QUANDO  IL",
@@ -115,23 +124,30 @@ constexpr Paragraph kHelpFirstPage[] = {
     kHelpMechanism,
 };
 
-// The second help page: the top level and the closing notes.
+// The second help page: the top levels and the closing notes; MAESTRO only when offered.
 constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAuthorNote};
+constexpr Paragraph kHelpSecondPageWithMaestro[]
+    = {kHelpProvetto, kHelpMaestro, kHelpLastAdvice, kHelpAuthorNote};
 
-// A blank line, then every line on its own row, one space in from the edge.
-void writeParagraph(Console& console, Paragraph lines)
+// A blank line, then every line on its own row, one space in from the edge. A '#' stands for
+// the number of levels offered, a single digit.
+void writeParagraph(Console& console, Paragraph lines, int top)
 {
     write(console, "\n");
     for (std::string_view line : lines) {
+        std::string text(line);
+        for (char& c : text)
+            if (c == '#')
+                c = static_cast<char>('0' + top);
         write(console, "\n ");
-        write(console, line);
+        write(console, text);
     }
 }
 
-void writeHelpPage(Console& console, std::span<const Paragraph> sections)
+void writeHelpPage(Console& console, std::span<const Paragraph> sections, int top)
 {
     for (Paragraph section : sections)
-        writeParagraph(console, section);
+        writeParagraph(console, section, top);
     write(console, "\n\n ");
     pauseForKey(console);
 }
@@ -140,10 +156,15 @@ void writeHelpPage(Console& console, std::span<const Paragraph> sections)
 
 void showIntroduction(Console& console)
 {
+    showIntroduction(console, kUsualTopLevel);
+}
+
+void showIntroduction(Console& console, int top)
+{
     clearScreen(console);
     setColours(console, "3E");
     write(console, "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE");
-    writeParagraph(console, kIntroduction);
+    writeParagraph(console, kIntroduction, top);
     // The game screen is wider than a default console window.
     write(console, "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--");
     write(console, "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--");
@@ -153,12 +174,20 @@ void showIntroduction(Console& console)
 
 void showHelp(Console& console)
 {
+    showHelp(console, kUsualTopLevel);
+}
+
+void showHelp(Console& console, int top)
+{
     // The menu's colours stay on both pages.
     clearScreen(console);
     write(console, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE");
-    writeHelpPage(console, kHelpFirstPage);
+    writeHelpPage(console, kHelpFirstPage, top);
     clearScreen(console);
-    writeHelpPage(console, kHelpSecondPage);
+    if (top >= kMaestroLevel)
+        writeHelpPage(console, kHelpSecondPageWithMaestro, top);
+    else
+        writeHelpPage(console, kHelpSecondPage, top);
 }
 
 void showInformation(Console& console)

@@ -224,7 +224,8 @@ std::uint64_t behaviourSignature()
     Digest digest;
     Match match;
     int index = 0;
-    for (const Level& level : levels())
+    // Levels 1 to 7 only: the value holds the classic levels still, whatever joins above them.
+    for (const Level& level : levelsUpTo(kUsualTopLevel))
         for (int starter : {1, 0})
             for (const Opponent opponent : {Opponent {Opponent::Kind::Nearest, 0},
                      Opponent {Opponent::Kind::Level, level.number % 7 + 1}})

@@ -23,7 +23,7 @@ namespace arena {
 struct Opponent {
     enum class Kind { Random, Nearest, Level };
     Kind kind = Kind::Random;
-    int level = 0; // 1 to 7 when kind is Level
+    int level = 0; // 1 to 8 when kind is Level
     friend bool operator==(const Opponent&, const Opponent&) = default;
 };
 
@@ -35,7 +35,7 @@ enum class Opener { Player, Computer, Alternate };
 struct ArenaOptions {
     std::vector<int> levels; // the computer's levels, in the order played
     std::vector<Opponent> opponents; // each level meets each of these
-    bool allLevelOpponents = false; // "level:all": the opponents are the seven levels
+    bool allLevelOpponents = false; // "level:all": the opponents are all eight levels
     int matches = 100; // per pairing
     Opener opener = Opener::Alternate;
     std::uint64_t seed = 1;
@@ -113,7 +113,7 @@ struct PairingResult {
 
 struct ArenaReport {
     std::vector<PairingResult> pairings;
-    std::array<MoveTimes, 8> computerTimes; // by the computer's level, 1 to 7
+    std::array<MoveTimes, 9> computerTimes; // by the computer's level, 1 to 8
     double runSeconds = 0.0;
     double moveSeconds = 0.0; // both sides' choosing
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace travolinde::solver {
@@ -60,6 +61,11 @@ public:
 
     std::size_t tableCapacityBytes() const { return table_.capacityBytes(); }
 
+    // Calls `tick` from inside every later search each time another `every` has passed, so
+    // a front end can show that a long search is still working; an empty `tick` stops it.
+    // The clock is read only every few thousand nodes, as for the budget.
+    void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
+
 private:
     struct RootResult {
         int value;
@@ -93,6 +99,9 @@ private:
     bool timed_ = false;
     bool aborted_ = false;
     std::chrono::steady_clock::time_point deadline_ {};
+    std::function<void()> tick_;
+    std::chrono::nanoseconds tickEvery_ {};
+    std::chrono::steady_clock::time_point nextTick_ {};
 };
 
 } // namespace travolinde::solver

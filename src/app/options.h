@@ -1,0 +1,41 @@
+#pragma once
+
+// The game's command line: one table of options, read into the settings the program runs with.
+
+#include "levels/level_table.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace travolinde {
+
+// What the command line changes in the program.
+struct ProgramOptions {
+    // The highest level the menu offers: 7, or 8 with --maestro.
+    int topLevel = kUsualTopLevel;
+};
+
+struct CommandLine {
+    enum class Action {
+        Play, // run the game with `options`
+        Help, // print usageText() and stop
+        Version, // print versionText() and stop
+        Fail, // print `complaint` on standard error, suggest --help and stop with status 2
+    };
+    Action action = Action::Play;
+    ProgramOptions options;
+    std::string complaint;
+};
+
+// Reads the arguments after the program's name. Options are long ones, a value written as
+// "--name VALUE" or "--name=VALUE" for those that take one; anything else is a complaint.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string usageText();
+std::string versionText();
+
+// The exit status of a wrong command line.
+constexpr int kUsageStatus = 2;
+
+} // namespace travolinde
