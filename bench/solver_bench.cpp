@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,7 @@ void BM_SolverMatch(benchmark::State& state)
     const int boards = static_cast<int>(state.range(0));
     std::vector<double> moves;
     double at18 = 0;
+    std::map<int, double> slowestAt;
     double spent = 0;
     double nodes = 0;
     for (auto _ : state) {
@@ -116,6 +118,8 @@ void BM_SolverMatch(benchmark::State& state)
                 moves.push_back(took);
                 spent += took;
                 nodes += static_cast<double>(r.nodes);
+                double& slowest = slowestAt[std::popcount(p.freeMask)];
+                slowest = std::max(slowest, took);
                 if (std::popcount(p.freeMask) <= 18)
                     at18 = std::max(at18, took);
                 p.freeMask &= ~(1u << r.move);
@@ -129,6 +133,8 @@ void BM_SolverMatch(benchmark::State& state)
     state.counters["slowest_ms"] = 1000 * moves.back();
     state.counters["slowest_at_18_free_ms"] = 1000 * at18;
     state.counters["Mnodes_per_s"] = nodes / spent / 1e6;
+    for (int free : {24, 23, 22, 20})
+        state.counters["slowest_at_" + std::to_string(free) + "_ms"] = 1000 * slowestAt[free];
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
