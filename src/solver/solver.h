@@ -23,6 +23,7 @@ namespace travolinde::solver {
 //     it move after move (it is emptied by itself when the board changes);
 //   - the table's move first, then the mover's letters nearest-first;
 //   - null-window searches around a guess (MTD(f)), the first guess from a greedy playout;
+//   - enhanced transposition cutoff: a child already known to refute the window ends the node;
 //   - the last two picks worked out directly.
 // Options switch the enhancements off, for measuring what each one pays.
 struct SolverOptions {
@@ -31,7 +32,7 @@ struct SolverOptions {
     // MTD(f) around a guess; off, the root is searched with a full window.
     bool nullWindow = true;
     // Enhanced transposition cutoff: look the children up in the table before searching any.
-    bool enhancedCutoff = false;
+    bool enhancedCutoff = true;
     // Cut a node whose static bounds on both sides' remaining metres decide the window.
     bool costBounds = false;
 };

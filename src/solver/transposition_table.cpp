@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace travolinde::solver {
@@ -38,9 +39,9 @@ std::uint32_t freeMaskOf(std::uint64_t word)
 
 } // namespace
 
-void TranspositionTable::FreeDeleter::operator()(Bucket* buckets) const
+void TranspositionTable::FreeDeleter::operator()(void* memory) const
 {
-    std::free(buckets);
+    std::free(memory);
 }
 
 TranspositionTable::TranspositionTable(std::size_t bytes)
@@ -70,10 +71,13 @@ void TranspositionTable::store(
 {
     if (!buckets_) {
         // calloc hands back zeroed pages that the system maps only when first written.
-        void* memory = std::calloc(bucketCount_, sizeof(Bucket));
+        void* memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
         if (!memory)
             throw std::bad_alloc();
-        buckets_.reset(static_cast<Bucket*>(memory));
+        memory_.reset(memory);
+        std::size_t space = (bucketCount_ + 1) * sizeof(Bucket);
+        buckets_ = static_cast<Bucket*>(
+            std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
     }
     Bucket& bucket = buckets_[index(key)];
     std::uint64_t* victim = nullptr;
@@ -102,7 +106,8 @@ void TranspositionTable::store(
 
 void TranspositionTable::clear()
 {
-    buckets_.reset();
+    memory_.reset();
+    buckets_ = nullptr;
 }
 
 } // namespace travolinde::solver
