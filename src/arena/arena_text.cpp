@@ -242,6 +242,42 @@ std::string resultTables(const ArenaReport& report, const ArenaOptions& options)
     return text;
 }
 
+std::string maestroTables(const ArenaReport& report)
+{
+    std::string text;
+    for (const PairingResult& p : report.pairings) {
+        if (p.level != kMaestroLevel)
+            continue;
+        if (text.empty())
+            text += " MAESTRO: PARTITE APERTE E VINTE, PARTITE IN TUTTO E VINTE\n"
+                    " AVVERSARIO   APERTE  VINTE  TUTTE  VINTE      %\n";
+        text += format(" %-10s %8d %6d %6d %6d %6.1f\n", opponentName(p.opponent).c_str(), p.opened,
+            p.openedWins, p.matches, p.wins, percent(p.wins, p.matches));
+    }
+    if (text.empty())
+        return text;
+    text += "\n MAESTRO: PARTITE NON VINTE E LORO VALORE ESATTO ALLA PRIMA POSIZIONE DIMOSTRATA\n"
+            " (MARGINE: METRI DELL'AVVERSARIO MENO QUELLI DI MAESTRO A FINE PARTITA, CON GIOCO\n"
+            " PERFETTO DI ENTRAMBI DA QUELLA POSIZIONE; NEGATIVO = GIA' PERSA, ZERO = GIA' PARI)\n"
+            " AVVERSARIO  PARTITA  APRE       COMPUTER  AVVERSARIO  MARGINE  GIA' DECISA\n";
+    int unwon = 0;
+    for (const PairingResult& p : report.pairings)
+        for (const UnwonMatch& u : p.unwon) {
+            ++unwon;
+            const int margin = u.playerTotal - u.computerTotal;
+            // A loss was already lost, a draw already no better than drawn.
+            const bool decided
+                = u.provenMargin && (margin < 0 ? *u.provenMargin < 0 : *u.provenMargin <= 0);
+            text += format(" %-10s %8d  %-10s %8d %11d %8s  %s\n", opponentName(p.opponent).c_str(),
+                u.index + 1, u.starter == 1 ? "giocatore" : "computer", u.computerTotal,
+                u.playerTotal, u.provenMargin ? std::to_string(*u.provenMargin).c_str() : "-",
+                decided ? "si" : "NO");
+        }
+    if (unwon == 0)
+        text += " (nessuna)\n";
+    return text;
+}
+
 std::string timeTables(const ArenaReport& report)
 {
     std::string text;
@@ -271,6 +307,8 @@ std::string textReport(const ArenaReport& report, const ArenaOptions& options)
         options.matches, std::to_string(options.seed).c_str(), openerName(options.opener).c_str());
     text += resultTables(report, options);
     text += "\n";
+    if (const std::string maestro = maestroTables(report); !maestro.empty())
+        text += maestro + "\n";
     text += timeTables(report);
     return text;
 }
