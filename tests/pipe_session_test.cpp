@@ -110,6 +110,10 @@ TEST(PipeSession, EndOfInputEndsTheProgramCleanly)
 
 TEST(PipeSession, MaestroPlaysAWholeMatchWhenAskedFor)
 {
+#ifndef NDEBUG
+    // Its first proofs take seconds in an optimised build and minutes in one that is not.
+    GTEST_SKIP() << "a level 8 match is left to optimised builds";
+#endif
     // A wrong menu answer first, for the error that names the levels; its key wait eats the
     // empty line. Then level 8, the player opening, and the letters in turn.
     const std::string input = "\nx\n\n8\n1\n" + lettersInTurn();
