@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace travolinde::solver {
 
 namespace {
@@ -35,6 +39,21 @@ TableEntry unpack(std::uint64_t word)
 std::uint32_t freeMaskOf(std::uint64_t word)
 {
     return static_cast<std::uint32_t>(word) & kFreeMaskBits;
+}
+
+// Every probe lands on a random bucket, so with small pages nearly every probe also misses
+// the address cache; large pages cut those misses. Only the whole large pages inside the
+// block are advised, and a system that refuses keeps the small ones.
+void adviseHugePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t kHugePage = std::uintptr_t {1} << 21;
+    const std::uintptr_t first
+        = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 } // namespace
@@ -78,6 +97,7 @@ void TranspositionTable::store(
         std::size_t space = (bucketCount_ + 1) * sizeof(Bucket);
         buckets_ = static_cast<Bucket*>(
             std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
+        adviseHugePages(buckets_, bucketCount_ * sizeof(Bucket));
     }
     Bucket& bucket = buckets_[index(key)];
     std::uint64_t* victim = nullptr;
