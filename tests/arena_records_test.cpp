@@ -314,15 +314,14 @@ TEST(Records, TheArenaWritesARecordForEveryMatchAndAnalysesThem)
     std::remove(records.c_str());
     int status = -1;
     run(std::string("\"") + TRAVOLINDE_ARENA
-            + "\" --level 2 --opponent level:all --matches 2 --seed 2 --records \"" + records
-            + "\"",
+            + "\" --level 2 --opponent level:3 --matches 6 --seed 2 --records \"" + records + "\"",
         "", status);
     EXPECT_EQ(status, 0);
     std::istringstream in(readFile(records));
     std::remove(records.c_str());
     std::ostringstream out, err;
     EXPECT_EQ(arena::analyseRecords(in, out, err, false, std::chrono::milliseconds(20)), 0);
-    EXPECT_NE(out.str().find("ANALISI DI 14 PARTITE (0 SCARTATE)"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("ANALISI DI 6 PARTITE (0 SCARTATE)"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(" 2 FACILE       computer"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("MOSSE NON PROVATE"), std::string::npos);
 }

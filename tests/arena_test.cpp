@@ -258,7 +258,7 @@ TEST(Arena, CommandLine)
         "--opener", "computer", "--seed=18446744073709551615", "--csv"});
     ASSERT_TRUE(full.error.empty()) << full.error;
     EXPECT_EQ(full.options.levels, std::vector<int> {5});
-    EXPECT_EQ(full.options.opponents.size(), 7u);
+    EXPECT_EQ(full.options.opponents.size(), 8u); // MAESTRO too
     EXPECT_TRUE(full.options.allLevelOpponents);
     EXPECT_EQ(full.options.matches, 7);
     EXPECT_EQ(full.options.opener, Opener::Computer);
@@ -269,7 +269,7 @@ TEST(Arena, CommandLine)
     EXPECT_TRUE(parse({"--help"}).help);
 
     for (const std::vector<std::string>& wrong :
-        std::vector<std::vector<std::string>> {{"--level", "8"}, {"--level", "0"}, {"--level"},
+        std::vector<std::vector<std::string>> {{"--level", "9"}, {"--level", "0"}, {"--level"},
             {"--matches", "0"}, {"--matches", "-3"}, {"--matches", "1000001"}, {"--matches", "12x"},
             {"--opponent", "level:9"}, {"--opponent", "level:"}, {"--opponent", "strong"},
             {"--opener", "both"}, {"--seed", "18446744073709551616"}, {"--seed", "+1"},

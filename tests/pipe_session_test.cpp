@@ -1,4 +1,5 @@
-// The real program on pipes: a whole level 2 match played from a fixed script of answers.
+// The real program on pipes: whole matches played from fixed scripts of answers, and its
+// command line.
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,24 @@
 #include <process.h>
 #define getpid _getpid
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-// Runs the game with `input` as its standard input; gives back its output and exit status.
-std::string runGame(const std::string& input, int& status)
+// Runs the game with `arguments` and `input` as its standard input; gives back its output
+// (with standard error too when `withErrors`) and exit status.
+std::string runGame(const std::string& input, int& status, const std::string& arguments = "",
+    bool withErrors = false)
 {
     // Each test of each run has its own file: ctest runs tests side by side.
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_" + test->name() + "_"
         + std::to_string(getpid()) + ".txt";
     std::ofstream(inputPath, std::ios::binary) << input;
-    std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" < \"" + inputPath + "\"";
+    std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" " + arguments + " < \""
+        + inputPath + "\"" + (withErrors ? " 2>&1" : "");
 #ifdef _WIN32
     // cmd /c drops the first and the last quote of its command line.
     command = "\"" + command + "\"";
@@ -36,26 +41,44 @@ std::string runGame(const std::string& input, int& status)
     for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, game)) > 0;)
         out.append(buffer, got);
     status = pclose(game);
+#ifndef _WIN32
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     std::remove(inputPath.c_str());
     return out;
 }
 
-} // namespace
-
-TEST(PipeSession, AScriptOfAnswersPlaysAWholeMatchToTheReplayQuestion)
+// The answers of a player who opens every turn and names the letters in turn. "S" is never
+// named, so whatever line meets the replay question is an explicit "no", on any board: the
+// player opens every turn, so two letters are still free at its last move and it never needs
+// the "S". Two lines that are no letter make a round of 27 lines, an odd count, so a refused
+// answer and the line its key wait eats fall on every letter in turn.
+std::string lettersInTurn()
 {
-    // The player does not see the board: it names the letters in turn. "S" is never named, so
-    // whatever line meets the replay question is an explicit "no", on any board: the player opens
-    // every turn, so two letters are still free at its last move and it never needs the "S". Two
-    // lines that are no letter make a round of 27 lines, an odd count, so a refused answer and the
-    // line its key wait eats fall on every letter in turn.
-    std::string input = "\n2\n1\n";
+    std::string input;
     for (int round = 0; round < 40; ++round) {
         for (char c = 'A'; c <= 'Z'; ++c)
             if (c != 'S')
                 input += std::string(1, c) + "\n";
         input += "-\n-\n";
     }
+    return input;
+}
+
+std::size_t count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(PipeSession, AScriptOfAnswersPlaysAWholeMatchToTheReplayQuestion)
+{
+    // The player does not see the board: it names the letters in turn.
+    const std::string input = "\n2\n1\n" + lettersInTurn();
     int status = -1;
     const std::string out = runGame(input, status);
     EXPECT_EQ(status, 0);
@@ -83,4 +106,67 @@ TEST(PipeSession, EndOfInputEndsTheProgramCleanly)
     const std::string out = runGame("", status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out.back(), '\n');
+}
+
+TEST(PipeSession, MaestroPlaysAWholeMatchWhenAskedFor)
+{
+#ifndef NDEBUG
+    // Its first proofs take seconds in an optimised build and minutes in one that is not.
+    GTEST_SKIP() << "a level 8 match is left to optimised builds";
+#endif
+    // A wrong menu answer first, for the error that names the levels; its key wait eats the
+    // empty line. Then level 8, the player opening, and the letters in turn.
+    const std::string input = "\nx\n\n8\n1\n" + lettersInTurn();
+    int status = -1;
+    const std::string out = runGame(input, status, "--maestro");
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("\n 7> PROVETTO\n 8> MAESTRO\n"), std::string::npos);
+    EXPECT_NE(out.find("SU 8 LIVELLI, CIOE' CON 8 ALGORITMI"), std::string::npos);
+    EXPECT_NE(out.find("UN LIVELLO DA 1 A 8. RIPROVA!"), std::string::npos);
+    EXPECT_NE(out.find("LIVELLO:(MAESTRO)"), std::string::npos);
+    // Its start letter and its twelve letters, each announced at once when the search is long.
+    EXPECT_GE(count(out, "Un attimo sto pensando..."), 1u);
+    EXPECT_EQ(count(out, "pensando..."), count(out, "pensando...\f")); // no dots on a pipe
+    EXPECT_NE(out.find("\n FINE GIOCO PER ESAURIMENTO POSIZIONI!"), std::string::npos);
+    EXPECT_NE(out.find("\n\n VUOI GIOCARE DI NUOVO?\a (S/N) \n"), std::string::npos);
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+}
+
+TEST(PipeSession, WithoutMaestroTheMenuStopsAtSeven)
+{
+    int status = -1;
+    const std::string out = runGame("\n8\n\nd\n", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.find("MAESTRO"), std::string::npos);
+    EXPECT_NE(out.find("SU 7 LIVELLI, CIOE' CON 7 ALGORITMI"), std::string::npos);
+    EXPECT_NE(out.find("UN LIVELLO DA 1 A 7. RIPROVA!"), std::string::npos);
+}
+
+TEST(PipeSession, CommandLine)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* start; // what the output begins with (standard error included)
+    };
+    const Case cases[] = {
+        {"--help", 0, "Uso: travolinde [OPZIONI]\n"},
+        {"--version", 0, "travolinde 1.0.0\nCopyright (C) "},
+        // --help answers at once, before looking at the rest, as GNU programs do.
+        {"--help --no-such-option", 0, "Uso: travolinde"},
+        {"--no-such-option", 2,
+            "travolinde: opzione sconosciuta: '--no-such-option'\nProva 'travolinde --help'"},
+        {"stray", 2, "travolinde: argomento inatteso: 'stray'\n"},
+        {"-m", 2, "travolinde: argomento inatteso: '-m'\n"},
+        {"--maestro=yes", 2, "travolinde: l'opzione '--maestro' non vuole un valore\n"},
+        // The options are read before the game starts: nothing of it is shown.
+        {"--maestro stray", 2, "travolinde: argomento inatteso: 'stray'\n"},
+    };
+    for (const Case& c : cases) {
+        int status = -1;
+        // No input: a wrong command line must not wait for any.
+        const std::string out = runGame("", status, c.arguments, true);
+        EXPECT_EQ(status, c.status) << c.arguments;
+        EXPECT_TRUE(out.starts_with(c.start)) << c.arguments << ": " << out.substr(0, 80);
+    }
 }

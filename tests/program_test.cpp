@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "board/match.h"
+#include "engine/player.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "scripted_random.h"
@@ -376,6 +377,35 @@ TEST(Program, ResultFollowsTheWholeMetreTotals)
         EXPECT_EQ(out.str(),
             std::string("\n FINE GIOCO PER ESAURIMENTO POSIZIONI!") + c.message
                 + "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
+    }
+}
+
+// A long search: the waiting message at once, then a dot a second, but only where a person
+// watches; a pipe gets the same text however long the search takes.
+TEST(Program, ALongSearchShowsItIsStillWorkingOnlyOnATerminal)
+{
+    struct SlowComputer final : Player {
+        Answer choose(const Match& match, Side side, bool, MatchObserver& observer) override
+        {
+            observer.thinking(match, side);
+            observer.stillThinking(match, side);
+            observer.stillThinking(match, side);
+            return {Answer::Kind::Exit, ' '};
+        }
+    };
+    for (bool terminal : {true, false}) {
+        Match match;
+        ScriptedRandom random;
+        initMatch(match, random);
+        match.starter = 0;
+        std::istringstream in;
+        std::ostringstream out;
+        Console console {&in, &out, terminal, false};
+        SlowComputer computer;
+        EXPECT_EQ(runMatch(match, console, computer), MatchOutcome::Exit);
+        EXPECT_TRUE(out.str().ends_with(
+            terminal ? "\n Un attimo sto pensando....." : "\n Un attimo sto pensando..."))
+            << terminal;
     }
 }
 

@@ -1,3 +1,5 @@
+#include "engine/next_move.h"
+#include "engine/take_letter.h"
 #include "solver/solver.h"
 #include "solver_positions.h"
 #include "solver_reference.h"
@@ -224,21 +226,8 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
     for (const Case& c : cases) {
         Match match = testing::randomMatch(5, 8, c.starter);
         for (const Step& step : c.steps) {
-            const int i = step.letter - 'A';
-            match.available[i] = 0;
-            const bool player = step.side == 'p';
-            int& started = player ? match.player().started : match.computer().started;
-            int& moved = player ? match.player().moved : match.computer().moved;
-            if (started) {
-                // The loop clears both flags when a turn is complete.
-                if (match.player().moved && match.computer().moved)
-                    match.player().moved = match.computer().moved = 0;
-                moved = 1;
-            } else {
-                started = 1;
-            }
-            (player ? match.player().row : match.computer().row) = match.letterRow[i];
-            (player ? match.player().col : match.computer().col) = match.letterCol[i];
+            nextMove(match);
+            takeLetter(match, step.side == 'p' ? Side::Player : Side::Computer, step.letter);
         }
         const Position p = solver::positionFromMatch(match);
         auto letter = [](char l) { return l == ' ' ? kNoLetter : l - 'A'; };

@@ -174,6 +174,30 @@ TEST(TextScreens, HelpShowsTwoPagesOfSectionsEachEndingWithItsOwnKeyWait)
     EXPECT_EQ(second.back(), pageEnd);
 }
 
+// With MAESTRO offered, its paragraph follows PROVETTO's on the second page, justified alike,
+// and the introduction counts eight levels.
+TEST(TextScreens, MaestroJoinsTheHelpAndTheIntroductionWhenOffered)
+{
+    const Transcript help = render([](Console& console) { showHelp(console, 8); });
+    EXPECT_EQ(help.linesLeft, 2);
+    const std::vector<std::string> pages = split(help.text, "\f");
+    ASSERT_EQ(pages.size(), 3u);
+    const std::vector<std::string> second = split(pages[2], "\n\n");
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_TRUE(second[1].starts_with(" -LIVELLO PROVETTO:"));
+    checkParagraph(second[2],
+        {" -LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO SE IL GIOCO VIENE AVVIATO CON "
+         "L'APPOSITA OPZIONE, GIOCA",
+            6, " TOCCA A LUI."},
+        112, 115);
+    EXPECT_TRUE(second[3].starts_with(" -ULTIMI CONSIGLI"));
+
+    const std::string intro = render([](Console& console) { showIntroduction(console, 8); }).text;
+    EXPECT_NE(intro.find(" IL COMPUTER PUO' GIOCARE SU 8 LIVELLI, CIOE' CON 8 ALGORITMI DIVERSI,"),
+        std::string::npos);
+    EXPECT_EQ(intro.find('#'), std::string::npos);
+}
+
 TEST(TextScreens, InformationNamesTitleAuthorAndVersionBetweenTwoRules)
 {
     const std::string rule(46, '-');

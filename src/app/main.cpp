@@ -13,12 +13,25 @@
 int main(int argc, char** argv)
 {
     using namespace travolinde;
-    const GameOptions options = parseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options.error.empty()) {
-        std::cerr << "travolinde: " << options.error << "\n";
-        return 2;
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::cout << usageText();
+        return std::cout.flush() ? 0 : 1;
+    case CommandLine::Action::Version:
+        std::cout << versionText();
+        return std::cout.flush() ? 0 : 1;
+    case CommandLine::Action::Fail:
+        std::cerr << "travolinde: " << line.complaint
+                  << "\nProva 'travolinde --help' per maggiori informazioni.\n";
+        return kUsageStatus;
+    case CommandLine::Action::Play:
+        break;
     }
+
+    const ProgramOptions& options = line.options;
     SessionOptions session;
+    session.topLevel = options.topLevel;
     session.analysis = options.analysis;
     AppendFile records;
     bool recordLost = false;

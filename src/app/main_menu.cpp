@@ -27,15 +27,15 @@ std::string_view levelColours(int level)
     return found ? found->colours : kMenuColours;
 }
 
-int menuLevel(std::string_view answer)
+int menuLevel(std::string_view answer, int top)
 {
-    for (const Level& level : levels())
+    for (const Level& level : levelsUpTo(top))
         if (answer == std::to_string(level.number))
             return level.number;
     return 0;
 }
 
-void drawMainMenu(Console& console)
+void drawMainMenu(Console& console, int top)
 {
     clearScreen(console);
     setColours(console, kMenuColours);
@@ -54,7 +54,7 @@ void drawMainMenu(Console& console)
     text += "\n\n d> Uscita dal programma";
     text += "\n\n\n LIVELLI DI DIFFICOLTA':";
     text += "\n";
-    for (const Level& level : levels()) {
+    for (const Level& level : levelsUpTo(top)) {
         text += "\n " + std::to_string(level.number) + "> ";
         text += level.name;
     }

@@ -11,10 +11,11 @@ struct Console;
 std::string_view levelColours(int level);
 inline constexpr std::string_view kMenuColours = "3E";
 
-// Clears the window, sets the menu colours and writes the banner, options, levels and prompt.
-void drawMainMenu(Console& console);
+// Clears the window, sets the menu colours and writes the banner, options, levels 1 to `top`
+// and prompt.
+void drawMainMenu(Console& console, int top);
 
-// The menu answer's level number, or 0 when the answer is not exactly a level.
-int menuLevel(std::string_view answer);
+// The menu answer's level number, or 0 when the answer is not exactly a level from 1 to `top`.
+int menuLevel(std::string_view answer, int top);
 
 } // namespace travolinde

@@ -1,31 +1,121 @@
 #include "app/options.h"
 
+#include "levels/level_table.h"
+
+#include <algorithm>
+#include <array>
+
 namespace travolinde {
 
-GameOptions parseGameOptions(const std::vector<std::string>& arguments)
+namespace {
+
+// One row per option: its name, the name of its value (empty when it takes none), its line
+// of the usage text, and what it does. A new option is one more row.
+struct OptionRow {
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;
+    void (*apply)(CommandLine& line, const std::string& value);
+};
+
+constexpr std::array<OptionRow, 5> kOptions = {{
+    {"--maestro", "", "aggiunge al menu il livello 8, MAESTRO, che gioca in modo perfetto",
+        [](CommandLine& line, const std::string&) { line.options.topLevel = kMaestroLevel; }},
+    {"--record", "FILE", "aggiunge a FILE una riga JSON per ogni partita giocata",
+        [](CommandLine& line, const std::string& value) {
+            if (value.empty()) {
+                line.action = CommandLine::Action::Fail;
+                line.complaint = "l'opzione '--record' vuole il nome di un file";
+            }
+            line.options.recordFile = value;
+        }},
+    {"--analysis", "",
+        "a fine partita mostra i metri persi da ogni mossa rispetto al gioco perfetto",
+        [](CommandLine& line, const std::string&) { line.options.analysis = true; }},
+    {"--help", "", "mostra questo aiuto ed esce",
+        [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Help; }},
+    {"--version", "", "mostra la versione ed esce",
+        [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Version; }},
+}};
+
+const OptionRow* findOption(std::string_view name)
 {
-    GameOptions options;
+    for (const OptionRow& row : kOptions)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+CommandLine fail(std::string complaint)
+{
+    CommandLine line;
+    line.action = CommandLine::Action::Fail;
+    line.complaint = std::move(complaint);
+    return line;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         const std::string& argument = arguments[a];
-        if (argument == "--analysis") {
-            options.analysis = true;
-        } else if (argument == "--record" || argument.rfind("--record=", 0) == 0) {
-            if (argument == "--record" && a + 1 == arguments.size()) {
-                options.error = "l'opzione --record vuole il nome di un file";
-                break;
-            }
-            options.recordFile
-                = argument == "--record" ? arguments[++a] : argument.substr(sizeof "--record");
-            if (options.recordFile.empty()) {
-                options.error = "l'opzione --record vuole il nome di un file";
-                break;
-            }
+        if (!argument.starts_with("--") || argument == "--")
+            return fail("argomento inatteso: '" + argument + "'");
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const OptionRow* row = findOption(name);
+        if (!row)
+            return fail("opzione sconosciuta: '" + name + "'");
+        std::string value;
+        if (row->value.empty()) {
+            if (equals != std::string::npos)
+                return fail("l'opzione '" + name + "' non vuole un valore");
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (a + 1 < arguments.size()) {
+            value = arguments[++a];
         } else {
-            options.error = "opzione sconosciuta: '" + argument + "'";
-            break;
+            return fail("l'opzione '" + name + "' vuole un valore");
         }
+        row->apply(line, value);
+        // GNU programs answer --help and --version at once, whatever follows; a wrong value
+        // stops the reading too.
+        if (line.action != CommandLine::Action::Play)
+            return line;
     }
-    return options;
+    return line;
+}
+
+std::string usageText()
+{
+    std::string text = "Uso: travolinde [OPZIONI]\n"
+                       "Gioca a TRAVOLINDE, il gioco dei percorsi tra le lettere, contro il "
+                       "computer.\n\n";
+    for (const OptionRow& row : kOptions) {
+        // The descriptions line up in one column, as in GNU programs' usage texts.
+        std::string line(2, ' ');
+        line.append(row.name);
+        if (!row.value.empty()) {
+            line.push_back(' ');
+            line.append(row.value);
+        }
+        line.resize(std::max<std::size_t>(line.size() + 2, 16), ' ');
+        line.append(row.help);
+        line.push_back('\n');
+        text.append(line);
+    }
+    text += "\nSenza opzioni il gioco offre i livelli da 1 a 7.\n";
+    return text;
+}
+
+std::string versionText()
+{
+    return "travolinde " TRAVOLINDE_VERSION "\n"
+           "Copyright (C) 2022-2026 Travolinde Team.\n"
+           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+           "Scritto da Travolinde Team.\n";
 }
 
 } // namespace travolinde

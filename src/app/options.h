@@ -1,18 +1,45 @@
 #pragma once
 
+// The game's command line: one table of options, read into the settings the program runs with.
+
+#include "levels/level_table.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace travolinde {
 
-// What the command line asks of the game.
-struct GameOptions {
-    std::string recordFile; // --record FILE: every match appended there, one line each
-    bool analysis = false; // --analysis: every move weighed after the result
-    std::string error; // the complaint about a wrong argument; empty when all is well
+// What the command line changes in the program.
+struct ProgramOptions {
+    // The highest level the menu offers: 7, or 8 with --maestro.
+    int topLevel = kUsualTopLevel;
+    // --record FILE: every match appended there, one line each.
+    std::string recordFile;
+    // --analysis: every move of the player weighed after the result.
+    bool analysis = false;
 };
 
-// Reads the arguments after the program's name; "--record=FILE" works too.
-GameOptions parseGameOptions(const std::vector<std::string>& arguments);
+struct CommandLine {
+    enum class Action {
+        Play, // run the game with `options`
+        Help, // print usageText() and stop
+        Version, // print versionText() and stop
+        Fail, // print `complaint` on standard error, suggest --help and stop with status 2
+    };
+    Action action = Action::Play;
+    ProgramOptions options;
+    std::string complaint;
+};
+
+// Reads the arguments after the program's name. Options are long ones, a value written as
+// "--name VALUE" or "--name=VALUE" for those that take one; anything else is a complaint.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+std::string usageText();
+std::string versionText();
+
+// The exit status of a wrong command line.
+constexpr int kUsageStatus = 2;
 
 } // namespace travolinde

@@ -14,6 +14,7 @@
 #include "platform/console.h"
 
 #include <ostream>
+#include <string>
 
 namespace travolinde {
 
@@ -40,6 +41,14 @@ struct ScreenObserver final : MatchObserver {
     {
         write(console, "\n Un attimo sto pensando...");
         // On the screen before the search begins, however long it takes.
+        console.out->flush();
+    }
+    void stillThinking(const Match&, Side) override
+    {
+        // A sign of life for the person waiting; a pipe gets the same text at any speed.
+        if (!console.outputIsTerminal)
+            return;
+        write(console, ".");
         console.out->flush();
     }
 };
@@ -112,23 +121,24 @@ MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions
 int runProgram(
     Console& console, Random& random, TakeObserver observe, const SessionOptions& session)
 {
-    showIntroduction(console);
+    const int top = session.topLevel;
+    showIntroduction(console, top);
     Match match;
     initMatch(match, random);
 
     for (;;) {
-        drawMainMenu(console);
+        drawMainMenu(console, top);
         auto line = readLine(console);
         if (!line)
             break;
         const std::string& answer = *line;
-        if (const Level* level = findLevel(menuLevel(answer))) {
+        if (const Level* level = findLevel(menuLevel(answer, top))) {
             setColours(console, level->colours);
             match.level = level->number;
             if (!playLevel(match, *level, console, random, observe, session))
                 break;
         } else if (answer == "b") {
-            showHelp(console);
+            showHelp(console, top);
         } else if (answer == "c") {
             showInformation(console);
         } else if (answer == "d") {
@@ -136,7 +146,8 @@ int runProgram(
         } else {
             write(console,
                 "\n\n ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN LIVELLO DA 1 "
-                "A 7. RIPROVA!");
+                "A " + std::to_string(top)
+                    + ". RIPROVA!");
             write(console, "\n ");
             pauseForKey(console);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/match.h"
+#include "levels/level_table.h"
 
 #include <functional>
 
@@ -17,8 +18,10 @@ using TakeObserver = void (*)(const Match& match, Side side, char letter);
 
 enum class MatchOutcome { Menu, Exit };
 
-// What the command line adds to every match.
+// What the command line adds to the program.
 struct SessionOptions {
+    // The highest level the menu offers: 7, or 8 for MAESTRO.
+    int topLevel = kUsualTopLevel;
     // Called once per match at its end, finished or left with "0", "9" or end of input.
     std::function<void(const MatchRecord&)> recordMatch;
     // Weigh every move against perfect play after the result.

@@ -1,5 +1,6 @@
 #include "app/text_screens.h"
 
+#include "levels/level_table.h"
 #include "platform/console.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ constexpr std::string_view kIntroduction[] = {
     "MINUSCOLA AL SUO POSTO NELLO SCHEMA, PER INDICARE CHE NESSUNO DEI DUE GIOCATORI PUO' PIU' USARLA.",
     "LO SCOPO DEL GIOCO E' COMPIERE, PASSANDO DA UNA LETTERA ALL'ALTRA, IL PERCORSO TOTALE PIU'  BREVE",
     "ATTRAVERSO LE LETTERE CHE SI SONO SCELTE DURANTE LA PARTITA.",
-    "IL COMPUTER PUO' GIOCARE SU 7 LIVELLI, CIOE' CON 7 ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE",
+    "IL COMPUTER PUO' GIOCARE SU # LIVELLI, CIOE' CON # ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE",
     "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE SENZA  BADARE  A  QUELLO  DEL  GIOCATORE,  E",
     "PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.",
     "NON C'E' ALCUNA GRAFICA VERA E PROPRIA, A PARTE GLI SFONDI E I TESTI COLORATI: TUTTO IL RESTO  E'",
@@ -93,6 +94,15 @@ constexpr std::string_view kHelpProvetto[] = {
     "FORTE QUANDO GIOCA PER SECONDO.",
 };
 
+constexpr std::string_view kHelpMaestro[] = {
+    "-LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO SE IL GIOCO VIENE AVVIATO CON L'APPOSITA OPZIONE, GIOCA",
+    "IN MODO PERFETTO. DAL PRIMO TURNO IN POI CONSIDERA TUTTI I  SEGUITI  POSSIBILI  DELLA  PARTITA,  FINO  ALL'ULTIMA",
+    "LETTERA, E SCEGLIE SEMPRE UNA LETTERA CHE GLI ASSICURA IL RISULTATO MIGLIORE CONTRO QUALUNQUE  RISPOSTA;  PER  LA",
+    "LETTERA INIZIALE SI CONCEDE UN SECONDO CIRCA. A DIFFERENZA  DEGLI  ALTRI  LIVELLI  BADA  ANCHE  AL  PERCORSO  DEL",
+    "GIOCATORE. CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PUO' PERDERE SOLO UNA PARTITA GIA' PERSA QUANDO",
+    "TOCCA A LUI.",
+};
+
 constexpr std::string_view kHelpLastAdvice[] = {
     "-ULTIMI CONSIGLI SUL GIOCO: E' CONVENIENTE GIOCARE TUTTI  I  LIVELLI  E  PROVARE  ANCHE  QUELLI  INFERIORI  GIA'",
     "SUPERATI, PERCHE' A VOLTE POSSONO TORNARE A VINCERE  IN  MODO  DEL  TUTTO  INASPETTATO,  SOPRATTUTTO  QUANDO  IL",
@@ -117,27 +127,38 @@ constexpr Paragraph kHelpFirstPage[] = {
     kHelpMechanism,
 };
 
-// The second help page: the top level and the closing notes.
+// The second help page: the top levels and the closing notes; MAESTRO only when offered.
 constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAuthorNote};
+constexpr Paragraph kHelpSecondPageWithMaestro[]
+    = {kHelpProvetto, kHelpMaestro, kHelpLastAdvice, kHelpAuthorNote};
 
 // The rows of a paragraph as the window shows them: its own lines, or re-flowed when the
-// window is narrower than they are.
-std::vector<std::string> paragraphRows(const Console& console, Paragraph lines)
+// window is narrower than they are. A '#' stands for the number of levels offered, a single
+// digit.
+std::vector<std::string> paragraphRows(const Console& console, Paragraph lines, int top)
 {
-    const int columns = windowColumns(console);
+    std::vector<std::string> texts;
     std::size_t widest = 0;
-    for (std::string_view line : lines)
-        widest = std::max(widest, line.size());
-    if (columns > 0 && widest + 1 > static_cast<std::size_t>(columns))
-        return reflowParagraph(lines, columns - 1);
-    return {lines.begin(), lines.end()};
+    for (std::string_view line : lines) {
+        std::string& text = texts.emplace_back(line);
+        for (char& c : text)
+            if (c == '#')
+                c = static_cast<char>('0' + top);
+        widest = std::max(widest, text.size());
+    }
+    const int columns = windowColumns(console);
+    if (columns > 0 && widest + 1 > static_cast<std::size_t>(columns)) {
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        return reflowParagraph(views, columns - 1);
+    }
+    return texts;
 }
 
 // A blank line, then every row on its own line, one space in from the edge.
-void writeParagraph(Console& console, Paragraph lines)
+void writeParagraph(Console& console, Paragraph lines, int top)
 {
     write(console, "\n");
-    for (const std::string& row : paragraphRows(console, lines)) {
+    for (const std::string& row : paragraphRows(console, lines, top)) {
         write(console, "\n ");
         write(console, row);
     }
@@ -146,20 +167,20 @@ void writeParagraph(Console& console, Paragraph lines)
 // The sections of a help page and its key wait. A window too short for the whole page gets it
 // in parts split between sections, each with a key wait of its own; a pipe gets it whole.
 // `rowsUsed` counts the rows already taken, the cursor's included.
-void writeHelpPage(Console& console, std::span<const Paragraph> sections, int rowsUsed)
+void writeHelpPage(Console& console, std::span<const Paragraph> sections, int rowsUsed, int top)
 {
     constexpr int kPromptRows = 2; // "\n\n " and the key prompt
     const int rows = windowRows(console);
     bool partBegun = false;
     for (Paragraph section : sections) {
-        const int needed = 1 + static_cast<int>(paragraphRows(console, section).size());
+        const int needed = 1 + static_cast<int>(paragraphRows(console, section, top).size());
         if (rows > 0 && partBegun && rowsUsed + needed + kPromptRows > rows) {
             write(console, "\n\n ");
             pauseForKey(console);
             clearScreen(console);
             rowsUsed = 1;
         }
-        writeParagraph(console, section);
+        writeParagraph(console, section, top);
         rowsUsed += needed;
         partBegun = true;
     }
@@ -204,10 +225,15 @@ std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines
 
 void showIntroduction(Console& console)
 {
+    showIntroduction(console, kUsualTopLevel);
+}
+
+void showIntroduction(Console& console, int top)
+{
     clearScreen(console);
     setColours(console, "3E");
     write(console, "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE");
-    writeParagraph(console, kIntroduction);
+    writeParagraph(console, kIntroduction, top);
     // The game screen is wider than a default console window.
     write(console, "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--");
     write(console, "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--");
@@ -217,12 +243,20 @@ void showIntroduction(Console& console)
 
 void showHelp(Console& console)
 {
+    showHelp(console, kUsualTopLevel);
+}
+
+void showHelp(Console& console, int top)
+{
     // The menu's colours stay on both pages.
     clearScreen(console);
     write(console, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE");
-    writeHelpPage(console, kHelpFirstPage, 3);
+    writeHelpPage(console, kHelpFirstPage, 3, top);
     clearScreen(console);
-    writeHelpPage(console, kHelpSecondPage, 1);
+    if (top >= kMaestroLevel)
+        writeHelpPage(console, kHelpSecondPageWithMaestro, 1, top);
+    else
+        writeHelpPage(console, kHelpSecondPage, 1, top);
 }
 
 void showInformation(Console& console)

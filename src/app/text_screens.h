@@ -12,11 +12,14 @@ struct Console;
 // Shown on the information screen.
 inline constexpr std::string_view kAuthorName = "Travolinde Team";
 
-// At start-up, once.
-void showIntroduction(Console& console);
+// At start-up, once; it names how many levels the menu offers, 1 to `top`.
+void showIntroduction(Console& console, int top);
+void showIntroduction(Console& console); // levels 1 to 7
 
-// Menu answer "b": two pages, each ending with a key wait.
-void showHelp(Console& console);
+// Menu answer "b": two pages, each ending with a key wait. With MAESTRO offered (`top` 8) the
+// second page describes it too.
+void showHelp(Console& console, int top);
+void showHelp(Console& console); // levels 1 to 7
 
 // Menu answer "c".
 void showInformation(Console& console);

@@ -4,6 +4,7 @@
 #include "engine/play_match.h"
 #include "engine/result.h"
 #include "levels/level_table.h"
+#include "levels/maestro_player.h"
 
 #include <algorithm>
 #include <chrono>
@@ -129,7 +130,7 @@ std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random)
     return makePlayer(*findLevel(opponent.level), random);
 }
 
-void playMatch(
+std::optional<int> playMatch(
     Match& match, const MatchPlayers& players, MatchGenerators& generators, MoveClock& clock)
 {
     initMatch(match, generators.board);
@@ -145,6 +146,9 @@ void playMatch(
     TimedPlayer timedComputer(*computer, computerSeconds, &clock.computerMoves);
     TimedPlayer timedOpponent(*opponent, clock.opponentSeconds, nullptr);
     travolinde::playMatch(match, timedOpponent, timedComputer);
+    if (const auto* maestro = dynamic_cast<const MaestroPlayer*>(computer.get()))
+        return maestro->firstProvenMargin();
+    return std::nullopt;
 }
 
 MoveTimes::MoveTimes()
@@ -224,7 +228,8 @@ std::uint64_t behaviourSignature()
     Digest digest;
     Match match;
     int index = 0;
-    for (const Level& level : levels())
+    // Levels 1 to 7 only: the value holds the classic levels still, whatever joins above them.
+    for (const Level& level : levelsUpTo(kUsualTopLevel))
         for (int starter : {1, 0})
             for (const Opponent opponent : {Opponent {Opponent::Kind::Nearest, 0},
                      Opponent {Opponent::Kind::Level, level.number % 7 + 1}})
@@ -281,7 +286,7 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
 
             clock.computerMoves.clear();
             clock.opponentSeconds = 0.0;
-            playMatch(match, players, generators, clock);
+            const std::optional<int> provenMargin = playMatch(match, players, generators, clock);
 
             for (double seconds : clock.computerMoves) {
                 times.add(seconds);
@@ -290,7 +295,16 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
             report.moveSeconds += clock.opponentSeconds;
 
             ++pairing.matches;
-            switch (matchResult(match)) {
+            const Result result = matchResult(match);
+            if (players.starter == 0) {
+                ++pairing.opened;
+                if (result == Result::ComputerWins)
+                    ++pairing.openedWins;
+            }
+            if (pairing.level == kMaestroLevel && result != Result::ComputerWins)
+                pairing.unwon.push_back({k, players.starter, match.computer().total,
+                    match.player().total, provenMargin});
+            switch (result) {
             case Result::ComputerWins:
                 ++pairing.wins;
                 break;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ namespace arena {
 struct Opponent {
     enum class Kind { Random, Nearest, Level };
     Kind kind = Kind::Random;
-    int level = 0; // 1 to 7 when kind is Level
+    int level = 0; // 1 to 8 when kind is Level
     friend bool operator==(const Opponent&, const Opponent&) = default;
 };
 
@@ -35,7 +36,7 @@ enum class Opener { Player, Computer, Alternate };
 struct ArenaOptions {
     std::vector<int> levels; // the computer's levels, in the order played
     std::vector<Opponent> opponents; // each level meets each of these
-    bool allLevelOpponents = false; // "level:all": the opponents are the seven levels
+    bool allLevelOpponents = false; // "level:all": the opponents are all eight levels
     int matches = 100; // per pairing
     Opener opener = Opener::Alternate;
     std::uint64_t seed = 1;
@@ -82,7 +83,9 @@ std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random);
 
 // One whole match with no screen. `match` is initialised, gets its letters from the board
 // generator, and is played to its end by the engine between the level and the opponent.
-void playMatch(
+// When the computer is MAESTRO, returns how the match stood for it by exact value at the
+// first position it proved: the opponent's final total minus its own under best play.
+std::optional<int> playMatch(
     Match& match, const MatchPlayers& players, MatchGenerators& generators, MoveClock& clock);
 
 // Times of single moves, kept in narrow logarithmic bins so that a run of any length needs
@@ -96,6 +99,17 @@ struct MoveTimes {
     std::vector<std::int64_t> bins;
 };
 
+// A match that MAESTRO did not win, and what the solver knew of it.
+struct UnwonMatch {
+    int index = 0; // within its pairing, from 0
+    int starter = 1;
+    int computerTotal = 0;
+    int playerTotal = 0;
+    // The opponent's final total minus MAESTRO's under best play from MAESTRO's first proven
+    // position; it never does worse than this, so a loss shows a negative value here.
+    std::optional<int> provenMargin;
+};
+
 struct PairingResult {
     int level = 1;
     Opponent opponent;
@@ -103,6 +117,9 @@ struct PairingResult {
     int wins = 0; // for the computer
     int draws = 0;
     int losses = 0;
+    int opened = 0; // matches the computer opened
+    int openedWins = 0;
+    std::vector<UnwonMatch> unwon; // MAESTRO's only
     std::int64_t computerSum = 0, computerSquares = 0;
     std::int64_t playerSum = 0, playerSquares = 0;
     double computerMean() const;
@@ -113,7 +130,7 @@ struct PairingResult {
 
 struct ArenaReport {
     std::vector<PairingResult> pairings;
-    std::array<MoveTimes, 8> computerTimes; // by the computer's level, 1 to 7
+    std::array<MoveTimes, 9> computerTimes; // by the computer's level, 1 to 8
     double runSeconds = 0.0;
     double moveSeconds = 0.0; // both sides' choosing
 };

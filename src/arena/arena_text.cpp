@@ -1,5 +1,7 @@
 #include "arena/arena_text.h"
 
+#include "levels/level_table.h"
+
 #include <array>
 #include <charconv>
 #include <cstdarg>
@@ -13,9 +15,6 @@ namespace {
 
 constexpr int kMostMatches = 1000000;
 
-constexpr std::array<std::string_view, 8> kLevelNames
-    = {"", "ELEMENTARE", "FACILE", "MEDIO", "ALTO", "ESPERTO1", "ESPERTO2", "PROVETTO"};
-
 std::string format(const char* pattern, ...)
 {
     char buffer[256];
@@ -28,7 +27,8 @@ std::string format(const char* pattern, ...)
 
 std::string levelName(int level)
 {
-    return std::to_string(level) + " " + std::string(kLevelNames[level]);
+    const Level* found = findLevel(level);
+    return std::to_string(level) + " " + std::string(found ? found->name : "");
 }
 
 std::optional<std::uint64_t> wholeNumber(std::string_view text)
@@ -45,17 +45,17 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text)
 std::optional<int> levelNumber(std::string_view text)
 {
     auto value = wholeNumber(text);
-    if (!value || *value < 1 || *value > 7)
+    if (!value || *value < 1 || *value > kMaestroLevel)
         return std::nullopt;
     return static_cast<int>(*value);
 }
 
 std::vector<Opponent> allLevels()
 {
-    std::vector<Opponent> levels;
-    for (int level = 1; level <= 7; ++level)
-        levels.push_back({Opponent::Kind::Level, level});
-    return levels;
+    std::vector<Opponent> opponents;
+    for (const Level& level : levels())
+        opponents.push_back({Opponent::Kind::Level, level.number});
+    return opponents;
 }
 
 double percent(int part, int whole)
@@ -97,8 +97,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
     ArenaOptions& options = parsed.options;
     options.seed = clockSeed;
     options.opponents = {Opponent {}};
-    for (int level = 1; level <= 7; ++level)
-        options.levels.push_back(level);
+    // MAESTRO takes seconds a match: a run without --level or --all-levels leaves it out.
+    for (const Level& level : levelsUpTo(kUsualTopLevel))
+        options.levels.push_back(level.number);
 
     auto fail = [&parsed](std::string complaint) {
         parsed.error = std::move(complaint);
@@ -133,11 +134,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
         } else if (name == "--csv") {
             options.csv = true;
         } else if (name == "--all-levels") {
-            options.levels = {1, 2, 3, 4, 5, 6, 7};
+            options.levels.clear();
+            for (const Level& level : levels())
+                options.levels.push_back(level.number);
         } else if (name == "--level") {
             auto level = levelNumber(*value);
             if (!level)
-                return fail("livello non valido: '" + *value + "' (da 1 a 7)");
+                return fail("livello non valido: '" + *value + "' (da 1 a 8)");
             options.levels = {*level};
         } else if (name == "--opponent") {
             options.allLevelOpponents = false;
@@ -191,14 +194,15 @@ std::string helpText()
            "il posto del giocatore, senza schermo e con le regole del gioco, e stampa i risultati\n"
            "di ogni coppia di livello e avversario.\n"
            "\n"
-           "  --level N        il livello del computer, da 1 a 7\n"
-           "  --all-levels     tutti e sette i livelli, uno dopo l'altro (predefinito)\n"
+           "  --level N        il livello del computer, da 1 a 8\n"
+           "  --all-levels     tutti e otto i livelli, uno dopo l'altro (senza --level e\n"
+           "                   --all-levels: i livelli da 1 a 7)\n"
            "  --opponent A     l'avversario al posto del giocatore (predefinito: random):\n"
            "                     random     una lettera libera a caso\n"
            "                     nearest    la lettera libera piu' vicina alla sua ultima\n"
            "                                (la prima a caso)\n"
-           "                     level:N    il livello N del computer, da 1 a 7\n"
-           "                     level:all  i sette livelli, uno dopo l'altro\n"
+           "                     level:N    il livello N del computer, da 1 a 8\n"
+           "                     level:all  gli otto livelli, uno dopo l'altro\n"
            "  --matches N      partite per ogni coppia, da 1 a 1000000 (predefinito: 100)\n"
            "  --opener C       chi apre la partita: player, computer o alternate\n"
            "                   (predefinito: alternate, il giocatore nelle partite dispari)\n"
@@ -247,12 +251,49 @@ std::string resultTables(const ArenaReport& report, const ArenaOptions& options)
     return text;
 }
 
+std::string maestroTables(const ArenaReport& report)
+{
+    std::string text;
+    for (const PairingResult& p : report.pairings) {
+        if (p.level != kMaestroLevel)
+            continue;
+        if (text.empty())
+            text += " MAESTRO: PARTITE APERTE E VINTE, PARTITE IN TUTTO E VINTE\n"
+                    " AVVERSARIO   APERTE  VINTE  TUTTE  VINTE      %\n";
+        text += format(" %-10s %8d %6d %6d %6d %6.1f\n", opponentName(p.opponent).c_str(), p.opened,
+            p.openedWins, p.matches, p.wins, percent(p.wins, p.matches));
+    }
+    if (text.empty())
+        return text;
+    text += "\n MAESTRO: PARTITE NON VINTE E LORO VALORE ESATTO ALLA PRIMA POSIZIONE DIMOSTRATA\n"
+            " (MARGINE: METRI DELL'AVVERSARIO MENO QUELLI DI MAESTRO A FINE PARTITA, CON GIOCO\n"
+            " PERFETTO DI ENTRAMBI DA QUELLA POSIZIONE; NEGATIVO = GIA' PERSA, ZERO = GIA' PARI)\n"
+            " AVVERSARIO  PARTITA  APRE       COMPUTER  AVVERSARIO  MARGINE  GIA' DECISA\n";
+    int unwon = 0;
+    for (const PairingResult& p : report.pairings)
+        for (const UnwonMatch& u : p.unwon) {
+            ++unwon;
+            const int margin = u.playerTotal - u.computerTotal;
+            // A loss was already lost, a draw already no better than drawn.
+            const bool decided
+                = u.provenMargin && (margin < 0 ? *u.provenMargin < 0 : *u.provenMargin <= 0);
+            text += format(" %-10s %8d  %-10s %8d %11d %8s  %s\n", opponentName(p.opponent).c_str(),
+                u.index + 1, u.starter == 1 ? "giocatore" : "computer", u.computerTotal,
+                u.playerTotal, u.provenMargin ? std::to_string(*u.provenMargin).c_str() : "-",
+                decided ? "si" : "NO");
+        }
+    if (unwon == 0)
+        text += " (nessuna)\n";
+    return text;
+}
+
 std::string timeTables(const ArenaReport& report)
 {
     std::string text;
     text += " TEMPO PER MOSSA DEL COMPUTER (ms)\n";
     text += " LIVELLO           MOSSE    MEDIANA        P99    MASSIMO\n";
-    for (int level = 1; level <= 7; ++level) {
+    for (const Level& row : levels()) {
+        const int level = row.number;
         const MoveTimes& times = report.computerTimes[level];
         if (times.count == 0)
             continue;
@@ -275,6 +316,8 @@ std::string textReport(const ArenaReport& report, const ArenaOptions& options)
         options.matches, std::to_string(options.seed).c_str(), openerName(options.opener).c_str());
     text += resultTables(report, options);
     text += "\n";
+    if (const std::string maestro = maestroTables(report); !maestro.empty())
+        text += maestro + "\n";
     text += timeTables(report);
     return text;
 }
@@ -308,7 +351,8 @@ std::string csvReport(const ArenaReport& report, const ArenaOptions& options)
     }
 
     text += "\nlivello,mosse,mediana_ms,p99_ms,massimo_ms\n";
-    for (int level = 1; level <= 7; ++level) {
+    for (const Level& row : levels()) {
+        const int level = row.number;
         const MoveTimes& times = report.computerTimes[level];
         if (times.count == 0)
             continue;

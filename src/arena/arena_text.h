@@ -29,6 +29,10 @@ std::string helpText();
 // opponents are the seven levels: the figures that the seed fixes.
 std::string resultTables(const ArenaReport& report, const ArenaOptions& options);
 
+// For level 8, MAESTRO: the matches it opened and won, and every match it did not win with
+// its exact value at MAESTRO's first proven position. Empty without level 8.
+std::string maestroTables(const ArenaReport& report);
+
 // The computer's time per move by level, and where the run's time went.
 std::string timeTables(const ArenaReport& report);
 

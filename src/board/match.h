@@ -67,7 +67,7 @@ struct Match : Deal, LetterTable {
     int turn = 0;
     std::array<SideRecord, 2> sides {};
 
-    // The computer's level, 1..7, and 1 when the player opens, 0 when the computer does.
+    // The computer's level, 1..8, and 1 when the player opens, 0 when the computer does.
     int level = 1;
     int starter = 1;
 

@@ -14,6 +14,8 @@ struct MatchObserver {
     virtual void letterTaken(const Match&, Side, char) { }
     // A side starts a search long enough to be felt; called before the search starts.
     virtual void thinking(const Match&, Side) { }
+    // The same search is still going on, about once a second after its first second.
+    virtual void stillThinking(const Match&, Side) { }
 };
 
 // A player's answer to "which free letter now".

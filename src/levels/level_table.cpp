@@ -1,12 +1,20 @@
 #include "levels/level_table.h"
 
+#include "levels/maestro_player.h"
+
+#include <algorithm>
 #include <array>
 
 namespace travolinde {
 
 namespace {
 
-constexpr std::array<Level, 7> kLevels = {{
+std::unique_ptr<Player> maestro()
+{
+    return std::make_unique<MaestroPlayer>();
+}
+
+constexpr std::array<Level, 8> kLevels = {{
     {1, "ELEMENTARE", "3F", openRandomRule, nearestMoves},
     {2, "FACILE", "1E", openCentreRule, nearestMoves},
     {3, "MEDIO", "0B", openQuadrantRule, centreMoves},
@@ -14,6 +22,7 @@ constexpr std::array<Level, 7> kLevels = {{
     {5, "ESPERTO1", "2F", openFrameRule, rectangleMoves},
     {6, "ESPERTO2", "3E", openFrameRule, tourMoves},
     {7, "PROVETTO", "1F", openFrameRule, combinedMoves},
+    {8, "MAESTRO", "4F", nullptr, nullptr, maestro},
 }};
 
 } // namespace
@@ -21,6 +30,13 @@ constexpr std::array<Level, 7> kLevels = {{
 std::span<const Level> levels()
 {
     return kLevels;
+}
+
+std::span<const Level> levelsUpTo(int top)
+{
+    const auto count
+        = static_cast<std::size_t>(std::clamp(top, 0, static_cast<int>(kLevels.size())));
+    return std::span<const Level>(kLevels).first(count);
 }
 
 const Level* findLevel(int number)
@@ -33,6 +49,8 @@ const Level* findLevel(int number)
 
 std::unique_ptr<Player> makePlayer(const Level& level, Random& random)
 {
+    if (level.player)
+        return level.player();
     return std::make_unique<ComputerPlayer>(level.opening, level.moves(), random);
 }
 

@@ -17,10 +17,19 @@ struct Level {
     std::string_view colours; // the colour command of its game screen
     OpeningRule opening = nullptr;
     MoveRuleMaker moves = nullptr;
+    // A level that is a player of its own instead of an opening and a move rule.
+    std::unique_ptr<Player> (*player)() = nullptr;
 };
+
+// The levels every game offers; MAESTRO, the eighth, is offered only when asked for.
+constexpr int kUsualTopLevel = 7;
+constexpr int kMaestroLevel = 8;
 
 // Every level, by number from 1.
 std::span<const Level> levels();
+
+// The levels from 1 to `top`.
+std::span<const Level> levelsUpTo(int top);
 
 // The level numbered `number`, or nothing.
 const Level* findLevel(int number);

@@ -1,5 +1,7 @@
 #include "solver/position.h"
 
+#include "engine/next_move.h"
+
 namespace travolinde::solver {
 
 namespace {
@@ -14,11 +16,15 @@ bool isFree(std::uint32_t mask, int letter)
     return letter != kNoLetter && (mask >> letter & 1u) != 0;
 }
 
-// The letter a side stands on: the taken letter at the side's current cell.
-int letterAt(const Match& match, int row, int col)
+// The letter a side stands on: the taken letter at the side's cell, or none before its start.
+int lastOf(const Match& match, Side side)
 {
+    const SideRecord& record = match.side(side);
+    if (record.started == 0)
+        return kNoLetter;
     for (int i = 0; i < kLetters; ++i)
-        if (!match.available[i] && match.letterRow[i] == row && match.letterCol[i] == col)
+        if (!match.available[i] && match.letterRow[i] == record.row
+            && match.letterCol[i] == record.col)
             return i;
     return kNoLetter;
 }
@@ -46,27 +52,11 @@ Position positionFromMatch(const Match& match)
             position.freeMask |= 1u << i;
     }
 
-    // The same choice of mover as the turn loop: the opener moves first in the opening and in
-    // every turn; a turn whose two letters are both taken is over.
-    const bool playerOpens = match.starter == 1;
-    bool playerMoves;
-    if (match.player().started && match.computer().started) {
-        const bool turnOver = match.player().moved && match.computer().moved;
-        const bool openerMoved = playerOpens ? match.player().moved : match.computer().moved;
-        playerMoves = (turnOver || !openerMoved) == playerOpens;
-    } else {
-        const bool openerStarted = playerOpens ? match.player().started : match.computer().started;
-        playerMoves = !openerStarted == playerOpens;
-    }
-
-    const int playerLast = match.player().started
-        ? letterAt(match, match.player().row, match.player().col)
-        : kNoLetter;
-    const int computerLast = match.computer().started
-        ? letterAt(match, match.computer().row, match.computer().col)
-        : kNoLetter;
-    position.moverLast = playerMoves ? playerLast : computerLast;
-    position.otherLast = playerMoves ? computerLast : playerLast;
+    // The turn loop's own choice of mover, on a copy: it may move the turn on.
+    Match copy = match;
+    const Side mover = nextMove(copy).side;
+    position.moverLast = lastOf(match, mover);
+    position.otherLast = lastOf(match, otherSide(mover));
     return position;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <utility>
 
 namespace travolinde::solver {
 
@@ -80,10 +81,23 @@ void Solver::setBoard(const std::array<Cell, kLetters>& cells)
         order_[kNoLetter][k] = static_cast<std::uint8_t>(letters[k]);
 }
 
+void Solver::setProgress(std::function<void()> tick, std::chrono::nanoseconds every)
+{
+    tick_ = std::move(tick);
+    tickEvery_ = every;
+}
+
 bool Solver::timeUp()
 {
-    if (timed_ && nodes_ % kClockInterval == 0 && std::chrono::steady_clock::now() >= deadline_)
-        aborted_ = true;
+    if (nodes_ % kClockInterval == 0 && (timed_ || tick_)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (timed_ && now >= deadline_)
+            aborted_ = true;
+        if (tick_ && now >= nextTick_) {
+            nextTick_ = now + tickEvery_;
+            tick_();
+        }
+    }
     return aborted_;
 }
 
@@ -341,6 +355,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
     timed_ = budget.has_value();
     if (timed_)
         deadline_ = std::chrono::steady_clock::now() + *budget;
+    nextTick_ = std::chrono::steady_clock::now() + tickEvery_;
 
     int lower = -kInfinity;
     int upper = kInfinity;

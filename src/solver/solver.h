@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace travolinde::solver {
@@ -22,6 +23,7 @@ namespace travolinde::solver {
 //     it move after move (it is emptied by itself when the board changes);
 //   - the table's move first, then the mover's letters nearest-first;
 //   - null-window searches around a guess (MTD(f)), the first guess from a greedy playout;
+//   - enhanced transposition cutoff: a child already known to refute the window ends the node;
 //   - the last two picks worked out directly.
 // Options switch the enhancements off, for measuring what each one pays.
 struct SolverOptions {
@@ -30,7 +32,7 @@ struct SolverOptions {
     // MTD(f) around a guess; off, the root is searched with a full window.
     bool nullWindow = true;
     // Enhanced transposition cutoff: look the children up in the table before searching any.
-    bool enhancedCutoff = false;
+    bool enhancedCutoff = true;
     // Cut a node whose static bounds on both sides' remaining metres decide the window.
     bool costBounds = false;
 };
@@ -59,6 +61,11 @@ public:
     void clear();
 
     std::size_t tableCapacityBytes() const { return table_.capacityBytes(); }
+
+    // Calls `tick` from inside every later search each time another `every` has passed, so
+    // a front end can show that a long search is still working; an empty `tick` stops it.
+    // The clock is read only every few thousand nodes, as for the budget.
+    void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
 
 private:
     struct RootResult {
@@ -93,6 +100,9 @@ private:
     bool timed_ = false;
     bool aborted_ = false;
     std::chrono::steady_clock::time_point deadline_ {};
+    std::function<void()> tick_;
+    std::chrono::nanoseconds tickEvery_ {};
+    std::chrono::steady_clock::time_point nextTick_ {};
 };
 
 } // namespace travolinde::solver

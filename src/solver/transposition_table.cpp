@@ -2,7 +2,12 @@
 
 #include <bit>
 #include <cstdlib>
+#include <memory>
 #include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace travolinde::solver {
 
@@ -36,11 +41,26 @@ std::uint32_t freeMaskOf(std::uint64_t word)
     return static_cast<std::uint32_t>(word) & kFreeMaskBits;
 }
 
+// Every probe lands on a random bucket, so with small pages nearly every probe also misses
+// the address cache; large pages cut those misses. Only the whole large pages inside the
+// block are advised, and a system that refuses keeps the small ones.
+void adviseHugePages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t kHugePage = std::uintptr_t {1} << 21;
+    const std::uintptr_t first
+        = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (first < end)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
 } // namespace
 
-void TranspositionTable::FreeDeleter::operator()(Bucket* buckets) const
+void TranspositionTable::FreeDeleter::operator()(void* memory) const
 {
-    std::free(buckets);
+    std::free(memory);
 }
 
 TranspositionTable::TranspositionTable(std::size_t bytes)
@@ -70,10 +90,14 @@ void TranspositionTable::store(
 {
     if (!buckets_) {
         // calloc hands back zeroed pages that the system maps only when first written.
-        void* memory = std::calloc(bucketCount_, sizeof(Bucket));
+        void* memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
         if (!memory)
             throw std::bad_alloc();
-        buckets_.reset(static_cast<Bucket*>(memory));
+        memory_.reset(memory);
+        std::size_t space = (bucketCount_ + 1) * sizeof(Bucket);
+        buckets_ = static_cast<Bucket*>(
+            std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
+        adviseHugePages(buckets_, bucketCount_ * sizeof(Bucket));
     }
     Bucket& bucket = buckets_[index(key)];
     std::uint64_t* victim = nullptr;
@@ -102,7 +126,8 @@ void TranspositionTable::store(
 
 void TranspositionTable::clear()
 {
-    buckets_.reset();
+    memory_.reset();
+    buckets_ = nullptr;
 }
 
 } // namespace travolinde::solver

@@ -44,7 +44,7 @@ private:
         std::uint64_t words[4];
     };
     struct FreeDeleter {
-        void operator()(Bucket* buckets) const;
+        void operator()(void* memory) const;
     };
 
     std::size_t index(std::uint64_t key) const
@@ -55,7 +55,10 @@ private:
 
     std::size_t bucketCount_ = 1;
     int shift_ = 64;
-    std::unique_ptr<Bucket[], FreeDeleter> buckets_;
+    // calloc's block, one bucket larger than the table so that the buckets can start on
+    // their own alignment inside it.
+    std::unique_ptr<void, FreeDeleter> memory_;
+    Bucket* buckets_ = nullptr;
 };
 
 } // namespace travolinde::solver

@@ -1,0 +1,53 @@
+#include "levels/maestro_player.h"
+
+#include "solver/position.h"
+
+#include <bit>
+
+namespace travolinde {
+
+namespace {
+
+// Below this many free letters a proof takes milliseconds: no waiting message.
+constexpr int kFeltFreeLetters = 19;
+// How often a long search says it is still working.
+constexpr auto kTickInterval = std::chrono::seconds(1);
+
+} // namespace
+
+MaestroPlayer::MaestroPlayer(const MaestroSettings& settings)
+    : settings_(settings)
+    , solver_(settings.solver)
+{
+}
+
+Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchObserver& observer)
+{
+    const solver::Position position = solver::positionFromMatch(match);
+    if (position.cells != board_) {
+        // A new board: nothing learnt on the last one applies, and its memory goes back.
+        solver_.clear();
+        board_ = position.cells;
+        firstProvenMargin_.reset();
+    }
+
+    if (std::popcount(position.freeMask) >= kFeltFreeLetters) {
+        observer.thinking(match, side);
+        solver_.setProgress([&] { observer.stillThinking(match, side); }, kTickInterval);
+    }
+    solver::SolveResult result
+        = solver_.solve(position, opening ? std::optional(settings_.startBudget) : std::nullopt);
+    solver_.setProgress({}, kTickInterval);
+
+    if (result.proven && !firstProvenMargin_) {
+        const int own = match.side(side).total;
+        const int other = match.side(otherSide(side)).total;
+        firstProvenMargin_ = other - own + result.value;
+    }
+    // Never on a match the turn loop asks about, which always has a free letter.
+    if (result.move < 0)
+        return {Answer::Kind::Exit, ' '};
+    return Answer::take(match.upperLetters[result.move]);
+}
+
+} // namespace travolinde

@@ -1,0 +1,150 @@
+// Level 8, MAESTRO: from the position where it takes over, every letter keeps the exact value.
+
+#include "engine/distance.h"
+#include "engine/play_match.h"
+#include "engine/take_letter.h"
+#include "levels/level_table.h"
+#include "levels/maestro_player.h"
+#include "solver/position.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+
+namespace travolinde {
+namespace {
+
+int freeLetters(const Match& match)
+{
+    return std::popcount(solver::positionFromMatch(match).freeMask);
+}
+
+// Plays the free letter nearest its own cell (the first free letter to start) until `handOver`
+// letters or fewer are free, then hands the side to `later`. The early letters stand for a
+// match already under way, so that every proof stays quick.
+class HandOver final : public Player {
+public:
+    HandOver(Player& later, int handOver)
+        : later_(later)
+        , handOver_(handOver)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        if (freeLetters(match) <= handOver_)
+            return later_.choose(match, side, opening, observer);
+        const SideRecord& own = match.side(side);
+        int best = -1;
+        for (int i = 0; i < kLetters; ++i)
+            if (match.available[i]
+                && (best < 0
+                    || (!opening
+                        && legMetres(own.row, own.col, match.letterRow[i], match.letterCol[i])
+                            < legMetres(
+                                own.row, own.col, match.letterRow[best], match.letterCol[best]))))
+                best = i;
+        return Answer::take(match.upperLetters[best]);
+    }
+
+private:
+    Player& later_;
+    int handOver_;
+};
+
+// MAESTRO under watch: before each of its letters a solver of its own says what the position
+// is worth, and the position after the letter must be worth exactly that, less the leg.
+// Small tables: the positions solved here are small.
+constexpr std::size_t kTableBytes = std::size_t {64} << 20;
+
+MaestroSettings smallMaestro()
+{
+    MaestroSettings settings;
+    settings.solver.tableBytes = kTableBytes;
+    return settings;
+}
+
+solver::SolverOptions smallJudge()
+{
+    solver::SolverOptions options;
+    options.tableBytes = kTableBytes;
+    return options;
+}
+
+class Checked final : public Player {
+public:
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        const int before = judge_.solve(solver::positionFromMatch(match)).value;
+        const Answer answer = maestro.choose(match, side, opening, observer);
+        Match after = match;
+        takeLetter(after, side, answer.letter);
+        const int leg = after.side(side).total - match.side(side).total;
+        const int rest = judge_.solve(solver::positionFromMatch(after)).value;
+        EXPECT_EQ(-leg - rest, before) << "letter " << answer.letter << " at turn " << match.turn;
+        ++moves;
+        return answer;
+    }
+    MaestroPlayer maestro {smallMaestro()};
+    int moves = 0;
+
+private:
+    solver::Solver judge_ {smallJudge()};
+};
+
+// Both sides' final totals as MAESTRO sees them: the other side's minus its own.
+int margin(const Match& match, Side maestro)
+{
+    return match.side(otherSide(maestro)).total - match.side(maestro).total;
+}
+
+TEST(Maestro, EveryLetterKeepsTheExactValueAgainstAWeakerLevel)
+{
+    for (std::uint64_t seed : {3u, 11u, 29u})
+        for (int starter : {1, 0}) {
+            Match match = testing::randomMatch(seed, kMaestroLevel, starter);
+            Checked checked;
+            HandOver computer(checked, 16);
+            ScriptedRandom random({}, seed);
+            const auto level1 = makePlayer(*findLevel(1), random);
+            HandOver person(*level1, 16);
+            ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
+            EXPECT_GE(checked.moves, 7);
+            // From its first proof on it never does worse than that proof.
+            ASSERT_TRUE(checked.maestro.firstProvenMargin());
+            EXPECT_GE(margin(match, Side::Computer), *checked.maestro.firstProvenMargin())
+                << "seed " << seed;
+        }
+}
+
+TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
+{
+    for (std::uint64_t seed : {5u, 17u}) {
+        Match match = testing::randomMatch(seed, kMaestroLevel, 1);
+        Checked computerSide, personSide;
+        HandOver computer(computerSide, 16);
+        HandOver person(personSide, 16);
+        ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
+        // Perfect play on both sides: neither errs, so the proof is the result.
+        ASSERT_TRUE(computerSide.maestro.firstProvenMargin());
+        ASSERT_TRUE(personSide.maestro.firstProvenMargin());
+        EXPECT_EQ(margin(match, Side::Computer), *computerSide.maestro.firstProvenMargin());
+        EXPECT_EQ(margin(match, Side::Player), *personSide.maestro.firstProvenMargin());
+    }
+}
+
+// A new board starts a new match for the player: its proofs of the last board are dropped.
+TEST(Maestro, ANewBoardForgetsTheLastMatch)
+{
+    Checked checked;
+    for (std::uint64_t seed : {7u, 8u}) {
+        Match match = testing::randomMatch(seed, kMaestroLevel, 1);
+        HandOver computer(checked, 14);
+        HandOver person(computer, 0);
+        ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
+        EXPECT_GE(margin(match, Side::Computer), *checked.maestro.firstProvenMargin());
+    }
+}
+
+} // namespace
+} // namespace travolinde
