@@ -101,7 +101,7 @@ std::string usageText()
             line.push_back(' ');
             line.append(row.value);
         }
-        line.resize(std::max<std::size_t>(line.size() + 2, 16), ' ');
+        line.resize(std::max<std::size_t>(line.size() + 2, 18), ' ');
         line.append(row.help);
         line.push_back('\n');
         text.append(line);
