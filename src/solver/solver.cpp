@@ -16,7 +16,7 @@ constexpr int kInfinity = 1000;
 // Below this many free letters the table costs more than the search it saves.
 constexpr int kTableMinFree = 5;
 // The enhanced cutoff and the static bounds pay only on nodes with a subtree to save.
-constexpr int kEnhancedCutoffMinFree = 7;
+constexpr int kEnhancedCutoffMinFree = 6;
 constexpr int kCostBoundsMinFree = 7;
 // Nodes between two looks at the clock.
 constexpr std::uint64_t kClockInterval = 4096;
@@ -204,6 +204,12 @@ int Solver::search(std::uint32_t mask, int mover, int other, int alpha, int beta
 
     const std::uint8_t* legs = legs_[mover].data();
     if (options_.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
+        // Each child sits in its own far-off bucket: ask for all of them before reading any,
+        // so that their trips to memory overlap instead of following one another.
+        for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            table_.prefetch(keyOf(mask & ~(1u << i), other, i));
+        }
         for (std::uint32_t m = mask; m != 0; m &= m - 1) {
             const int i = std::countr_zero(m);
             TableEntry known;

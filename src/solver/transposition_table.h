@@ -33,6 +33,14 @@ public:
     std::size_t capacityBytes() const { return bucketCount_ * sizeof(Bucket); }
 
     bool probe(std::uint64_t key, TableEntry& entry) const;
+    // Starts bringing the bucket of `key` into the cache, for a probe soon after.
+    void prefetch([[maybe_unused]] std::uint64_t key) const
+    {
+#if defined(__GNUC__)
+        if (buckets_)
+            __builtin_prefetch(&buckets_[index(key)]);
+#endif
+    }
     // Stores the bounds of `key`, tightening what is already known of the same key. `root`
     // is the free mask of the position being solved: entries with a letter outside it belong
     // to an earlier move and go first.
