@@ -28,7 +28,10 @@ namespace travolinde::solver {
 // Options switch the enhancements off, for measuring what each one pays.
 struct SolverOptions {
     // Memory of the transposition table; the table takes the largest power of two that fits.
-    std::size_t tableBytes = std::size_t {1} << 30;
+    // 256 MiB holds the first proof of a match (24 free letters) for a few percent more nodes
+    // than 1 GiB, and the kernel zeroes a quarter of the pages: a whole match stays far below
+    // 1 GiB of memory, and two solvers (MAESTRO against MAESTRO) too.
+    std::size_t tableBytes = std::size_t {1} << 28;
     // MTD(f) around a guess; off, the root is searched with a full window.
     bool nullWindow = true;
     // Enhanced transposition cutoff: look the children up in the table before searching any.
