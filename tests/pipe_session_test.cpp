@@ -165,7 +165,9 @@ TEST(PipeSession, CommandLine)
     for (const Case& c : cases) {
         int status = -1;
         // No input: a wrong command line must not wait for any.
-        const std::string out = runGame("", status, c.arguments, true);
+        std::string out = runGame("", status, c.arguments, true);
+        // Standard error is a text stream on Windows: its line ends arrive as "\r\n".
+        std::erase(out, '\r');
         EXPECT_EQ(status, c.status) << c.arguments;
         EXPECT_TRUE(out.starts_with(c.start)) << c.arguments << ": " << out.substr(0, 80);
     }
