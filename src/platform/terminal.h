@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace travolinde {
 
@@ -49,5 +50,8 @@ int readTerminalByte();
 // Standard output cannot be written: one line on standard error, the terminal as it was
 // found, and exit status 74.
 [[noreturn]] void stopOnOutputError();
+
+// The line stopOnOutputError writes, naming the system's error `error` (0 for none).
+std::string outputErrorLine(int error);
 
 } // namespace travolinde

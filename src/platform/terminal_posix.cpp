@@ -356,13 +356,7 @@ int readTerminalByte()
 
 void stopOnOutputError()
 {
-    const int error = errno;
-    std::string line = "travolinde: impossibile scrivere sull'uscita standard";
-    if (error != 0) {
-        line += ": ";
-        line += std::strerror(error);
-    }
-    line += "\n";
+    const std::string line = outputErrorLine(errno);
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
     restoreLineMode();

@@ -182,13 +182,7 @@ int readTerminalByte()
 
 void stopOnOutputError()
 {
-    const int error = errno;
-    std::string line = "travolinde: impossibile scrivere sull'uscita standard";
-    if (error != 0) {
-        line += ": ";
-        line += std::strerror(error);
-    }
-    line += "\n";
+    const std::string line = outputErrorLine(errno);
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
         &written, nullptr);
