@@ -125,11 +125,46 @@ TEST(Solver, EveryTechniqueFindsTheSameValueOnLargerPositions)
     }
 }
 
+// Threads share one table and race on it: the value must not move, and the letter named,
+// whichever of the equally good ones a thread got to first, must keep it.
+TEST(Solver, SeveralThreadsKeepTheValueOfOne)
+{
+    Solver one({kSmallTable});
+    for (const int threads : {2, 3}) {
+        SolverOptions options {kSmallTable};
+        options.threads = threads;
+        Solver several(options);
+        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+            const Position p = testing::nearestPlayPosition(seed, 17);
+            const solver::SolveResult expected = one.solve(p);
+            const solver::SolveResult r = several.solve(p);
+            const std::string what
+                = std::to_string(threads) + " threads, seed " + std::to_string(seed);
+            ASSERT_TRUE(r.proven) << what;
+            EXPECT_EQ(r.value, expected.value) << what;
+            ASSERT_TRUE(p.freeMask >> r.move & 1u) << what;
+            EXPECT_EQ(-referenceLeg(p, p.moverLast, r.move) - one.solve(afterPick(p, r.move)).value,
+                expected.value)
+                << what;
+        }
+    }
+}
+
 TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
 {
     Position p;
     p.cells = testing::randomCells(7);
     p.freeMask = solver::kAllLetters;
+    for (const int threads : {1, 2}) {
+        SolverOptions options {kSmallTable};
+        options.threads = threads;
+        Solver parallel(options);
+        const auto start = std::chrono::steady_clock::now();
+        const solver::SolveResult r = parallel.solve(p, std::chrono::milliseconds(30));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        EXPECT_FALSE(r.proven);
+        ASSERT_GE(r.move, 0);
+    }
     for (const bool nullWindow : {true, false}) {
         Solver s({kSmallTable, nullWindow});
         const auto start = std::chrono::steady_clock::now();

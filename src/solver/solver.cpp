@@ -3,9 +3,13 @@
 #include "engine/distance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+#include <mutex>
 #include <numeric>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace travolinde::solver {
 
@@ -18,12 +22,23 @@ constexpr int kTableMinFree = 5;
 // The enhanced cutoff and the static bounds pay only on nodes with a subtree to save.
 constexpr int kEnhancedCutoffMinFree = 6;
 constexpr int kCostBoundsMinFree = 7;
-// Nodes between two looks at the clock.
-constexpr std::uint64_t kClockInterval = 4096;
+// Nodes between two looks at the clock and at the other threads' stop.
+constexpr std::uint64_t kClockInterval = 1024;
+// Below this many free letters a search takes milliseconds: one thread does it.
+constexpr int kParallelMinFree = 16;
+// Threads steer clear of each other's nodes from this many free letters up; below, a
+// subtree is too small to be worth the look.
+constexpr int kBusyMinFree = 12;
+constexpr int kBusyBits = 16;
 
 std::uint64_t keyOf(std::uint32_t mask, int mover, int other)
 {
     return mask | static_cast<std::uint64_t>(mover) << 26 | static_cast<std::uint64_t>(other) << 31;
+}
+
+std::size_t busySlot(std::uint64_t key)
+{
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kBusyBits));
 }
 
 // The sum of the `count` smallest of `values` (count <= size).
@@ -87,21 +102,135 @@ void Solver::setProgress(std::function<void()> tick, std::chrono::nanoseconds ev
     tickEvery_ = every;
 }
 
-bool Solver::timeUp()
+// What the threads of one solve share besides the board and the table.
+struct Solver::Shared {
+    std::uint32_t root = 0;
+    bool timed = false;
+    std::chrono::steady_clock::time_point deadline {};
+    std::chrono::steady_clock::time_point nextTick {};
+    // Set once the search is over for every thread: proven by one of them, or out of time.
+    std::atomic<bool> stop {false};
+    std::mutex proofLock;
+    bool proven = false;
+    int provenValue = 0;
+    int provenMove = -1;
+};
+
+template <bool Parallel> class Solver::Worker {
+public:
+    struct RootResult {
+        int value;
+        int move;
+    };
+
+    Worker(Solver& solver, Shared& shared, bool main)
+        : solver_(solver)
+        , shared_(shared)
+        , table_(solver.table_)
+        , legs_(solver.legs_)
+        , order_(solver.order_)
+        , busy_(solver.busy_.get())
+        , main_(main)
+    {
+    }
+
+    // MTD(f) (or one full-window search) from `guess`. The bounds it proved and the move
+    // vouched for by the lower one are left in lower, upper and move.
+    void run(std::uint32_t mask, int mover, int other, int guess);
+
+    int lower = -kInfinity;
+    int upper = kInfinity;
+    int move = -1;
+    int guess = 0;
+    std::uint64_t nodes = 0;
+    bool aborted = false;
+    // Set when the clock stops a full-window root search: its best completed move so far.
+    RootResult rootPartial {-kInfinity, -1};
+
+private:
+    int search(std::uint32_t mask, int mover, int other, int alpha, int beta);
+    RootResult searchRoot(std::uint32_t mask, int mover, int other, int alpha, int beta);
+    int lastTwoPicks(std::uint32_t mask, int mover, int other) const;
+    bool staticCut(std::uint32_t mask, int mover, int other, int alpha, int beta, int& bound) const;
+    bool timeUp();
+
+    bool isBusy(std::uint64_t key) const
+    {
+        return std::atomic_ref<std::uint64_t>(busy_[busySlot(key)]).load(std::memory_order_relaxed)
+            == key;
+    }
+    void markBusy(std::uint64_t key)
+    {
+        std::atomic_ref<std::uint64_t>(busy_[busySlot(key)]).store(key, std::memory_order_relaxed);
+    }
+    void unmarkBusy(std::uint64_t key)
+    {
+        std::atomic_ref<std::uint64_t>(busy_[busySlot(key)])
+            .compare_exchange_strong(key, 0, std::memory_order_relaxed);
+    }
+
+    // Tries the table's move, then the mover's letters nearest first, while `tryMove` says no
+    // cutoff. With other threads at work, a letter whose position one of them is searching
+    // waits until the end, when that thread has most likely put its value in the table.
+    template <class TryMove>
+    void forEachMove(std::uint32_t mask, int mover, int other, int tableMove, TryMove&& tryMove)
+    {
+        if (tableMove != TranspositionTable::kNoMove && (mask >> tableMove & 1u) != 0
+            && tryMove(tableMove))
+            return;
+        const bool steer = Parallel && std::popcount(mask) - 1 >= kBusyMinFree;
+        bool tried = tableMove != TranspositionTable::kNoMove;
+        int deferred[kLetters];
+        int deferredCount = 0;
+        const std::uint8_t* order = order_[mover].data();
+        for (int k = 0; k < kLetters; ++k) {
+            const int i = order[k];
+            if ((mask >> i & 1u) == 0 || i == tableMove)
+                continue;
+            if (steer && tried && isBusy(keyOf(mask & ~(1u << i), other, i))) {
+                deferred[deferredCount++] = i;
+                continue;
+            }
+            tried = true;
+            if (tryMove(i))
+                return;
+        }
+        for (int k = 0; k < deferredCount; ++k)
+            if (tryMove(deferred[k]))
+                return;
+    }
+
+    Solver& solver_;
+    Shared& shared_;
+    TranspositionTable& table_;
+    const std::array<std::array<std::uint8_t, kLetters>, kLetters + 1>& legs_;
+    const std::array<std::array<std::uint8_t, kLetters>, kLetters + 1>& order_;
+    std::uint64_t* busy_;
+    bool main_;
+};
+
+template <bool Parallel> bool Solver::Worker<Parallel>::timeUp()
 {
-    if (nodes_ % kClockInterval == 0 && (timed_ || tick_)) {
+    if (nodes % kClockInterval != 0)
+        return aborted;
+    if (shared_.stop.load(std::memory_order_relaxed)) {
+        aborted = true;
+    } else if (main_ && (shared_.timed || solver_.tick_)) {
         const auto now = std::chrono::steady_clock::now();
-        if (timed_ && now >= deadline_)
-            aborted_ = true;
-        if (tick_ && now >= nextTick_) {
-            nextTick_ = now + tickEvery_;
-            tick_();
+        if (shared_.timed && now >= shared_.deadline) {
+            aborted = true;
+            shared_.stop.store(true, std::memory_order_relaxed);
+        }
+        if (solver_.tick_ && now >= shared_.nextTick) {
+            shared_.nextTick = now + solver_.tickEvery_;
+            solver_.tick_();
         }
     }
-    return aborted_;
+    return aborted;
 }
 
-int Solver::lastTwoPicks(std::uint32_t mask, int mover, int other) const
+template <bool Parallel>
+int Solver::Worker<Parallel>::lastTwoPicks(std::uint32_t mask, int mover, int other) const
 {
     if (mask == 0)
         return 0;
@@ -112,13 +241,13 @@ int Solver::lastTwoPicks(std::uint32_t mask, int mover, int other) const
     const int j = std::countr_zero(rest);
     return std::max(legs_[other][j] - legs_[mover][i], legs_[other][i] - legs_[mover][j]);
 }
-
 // Each leg a side still makes ends on a different free letter and starts at the side's last
 // letter or at another free letter, so it costs at least the shortest such leg into that
 // letter and at most the longest. Summing the cheapest (dearest) of these over the side's
 // number of legs bounds its remaining metres, and the value lies within
 // [other's least - mover's most, other's most - mover's least].
-bool Solver::staticCut(
+template <bool Parallel>
+bool Solver::Worker<Parallel>::staticCut(
     std::uint32_t mask, int mover, int other, int alpha, int beta, int& bound) const
 {
     const int free = std::popcount(mask);
@@ -170,9 +299,10 @@ bool Solver::staticCut(
     return false;
 }
 
-int Solver::search(std::uint32_t mask, int mover, int other, int alpha, int beta)
+template <bool Parallel>
+int Solver::Worker<Parallel>::search(std::uint32_t mask, int mover, int other, int alpha, int beta)
 {
-    ++nodes_;
+    ++nodes;
     if (timeUp())
         return 0;
     const int free = std::popcount(mask);
@@ -183,7 +313,7 @@ int Solver::search(std::uint32_t mask, int mover, int other, int alpha, int beta
     int tableMove = TranspositionTable::kNoMove;
     if (free >= kTableMinFree) {
         TableEntry known;
-        if (table_.probe(key, known)) {
+        if (table_.template probe<Parallel>(key, known)) {
             if (known.lower >= beta)
                 return known.lower;
             if (known.upper <= alpha)
@@ -196,14 +326,14 @@ int Solver::search(std::uint32_t mask, int mover, int other, int alpha, int beta
         }
     }
 
-    if (options_.costBounds && free >= kCostBoundsMinFree) {
+    if (solver_.options_.costBounds && free >= kCostBoundsMinFree) {
         int bound = 0;
         if (staticCut(mask, mover, other, alpha, beta, bound))
             return bound;
     }
 
     const std::uint8_t* legs = legs_[mover].data();
-    if (options_.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
+    if (solver_.options_.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
         // Each child sits in its own far-off bucket: ask for all of them before reading any,
         // so that their trips to memory overlap instead of following one another.
         for (std::uint32_t m = mask; m != 0; m &= m - 1) {
@@ -213,10 +343,11 @@ int Solver::search(std::uint32_t mask, int mover, int other, int alpha, int beta
         for (std::uint32_t m = mask; m != 0; m &= m - 1) {
             const int i = std::countr_zero(m);
             TableEntry known;
-            if (table_.probe(keyOf(mask & ~(1u << i), other, i), known)) {
+            if (table_.template probe<Parallel>(keyOf(mask & ~(1u << i), other, i), known)) {
                 const int atLeast = -legs[i] - known.upper;
                 if (atLeast >= beta) {
-                    table_.store(key, atLeast, TranspositionTable::kNoUpper, i, root_);
+                    table_.template store<Parallel>(
+                        key, atLeast, TranspositionTable::kNoUpper, i, shared_.root);
                     return atLeast;
                 }
             }
@@ -236,39 +367,42 @@ int Solver::search(std::uint32_t mask, int mover, int other, int alpha, int beta
             if (best > alpha)
                 alpha = best;
         }
-        return best >= beta || aborted_;
+        return best >= beta || aborted;
     };
 
-    bool cut = tableMove != TranspositionTable::kNoMove && tryMove(tableMove);
-    const std::uint8_t* order = order_[mover].data();
-    for (int k = 0; k < kLetters && !cut; ++k) {
-        const int i = order[k];
-        if ((mask >> i & 1u) != 0 && i != tableMove)
-            cut = tryMove(i);
-    }
-    if (aborted_)
+    const bool marked = Parallel && free >= kBusyMinFree;
+    if (marked)
+        markBusy(key);
+    forEachMove(mask, mover, other, tableMove, tryMove);
+    if (marked)
+        unmarkBusy(key);
+    if (aborted)
         return 0;
 
     if (free >= kTableMinFree) {
         if (best >= beta)
-            table_.store(key, best, TranspositionTable::kNoUpper, bestMove, root_);
+            table_.template store<Parallel>(
+                key, best, TranspositionTable::kNoUpper, bestMove, shared_.root);
         else if (best <= alphaStart)
-            table_.store(key, TranspositionTable::kNoLower, best, bestMove, root_);
+            table_.template store<Parallel>(
+                key, TranspositionTable::kNoLower, best, bestMove, shared_.root);
         else
-            table_.store(key, best, best, bestMove, root_);
+            table_.template store<Parallel>(key, best, best, bestMove, shared_.root);
     }
     return best;
 }
 
 // The root differs from the other nodes in two ways: it must name its move, and it never
 // answers from the table, whose bounds say nothing of which move reaches them.
-Solver::RootResult Solver::searchRoot(std::uint32_t mask, int mover, int other, int alpha, int beta)
+template <bool Parallel>
+typename Solver::Worker<Parallel>::RootResult Solver::Worker<Parallel>::searchRoot(
+    std::uint32_t mask, int mover, int other, int alpha, int beta)
 {
-    ++nodes_;
+    ++nodes;
     const std::uint64_t key = keyOf(mask, mover, other);
     int tableMove = TranspositionTable::kNoMove;
     TableEntry known;
-    if (table_.probe(key, known))
+    if (table_.template probe<Parallel>(key, known))
         tableMove = known.move;
 
     const int alphaStart = alpha;
@@ -276,7 +410,7 @@ Solver::RootResult Solver::searchRoot(std::uint32_t mask, int mover, int other, 
     auto tryMove = [&](int i) {
         const int cost = legs_[mover][i];
         const int value = -cost - search(mask & ~(1u << i), other, i, -beta - cost, -alpha - cost);
-        if (aborted_)
+        if (aborted)
             return true;
         if (value > best.value) {
             best = {value, i};
@@ -284,26 +418,58 @@ Solver::RootResult Solver::searchRoot(std::uint32_t mask, int mover, int other, 
         }
         return best.value >= beta;
     };
-    bool cut = tableMove != TranspositionTable::kNoMove && (mask >> tableMove & 1u) != 0
-        && tryMove(tableMove);
-    for (int k = 0; k < kLetters && !cut; ++k) {
-        const int i = order_[mover][k];
-        if ((mask >> i & 1u) != 0 && i != tableMove)
-            cut = tryMove(i);
-    }
-    if (aborted_) {
-        rootPartial_ = best;
+    forEachMove(mask, mover, other, tableMove, tryMove);
+    if (aborted) {
+        rootPartial = best;
         return best;
     }
     if (std::popcount(mask) >= kTableMinFree) {
         if (best.value >= beta)
-            table_.store(key, best.value, TranspositionTable::kNoUpper, best.move, root_);
+            table_.template store<Parallel>(
+                key, best.value, TranspositionTable::kNoUpper, best.move, shared_.root);
         else if (best.value <= alphaStart)
-            table_.store(key, TranspositionTable::kNoLower, best.value, best.move, root_);
+            table_.template store<Parallel>(
+                key, TranspositionTable::kNoLower, best.value, best.move, shared_.root);
         else
-            table_.store(key, best.value, best.value, best.move, root_);
+            table_.template store<Parallel>(key, best.value, best.value, best.move, shared_.root);
     }
     return best;
+}
+
+template <bool Parallel>
+void Solver::Worker<Parallel>::run(std::uint32_t mask, int mover, int other, int firstGuess)
+{
+    guess = firstGuess;
+    if (!solver_.options_.nullWindow) {
+        const RootResult root = searchRoot(mask, mover, other, -kInfinity, kInfinity);
+        if (aborted)
+            return;
+        lower = upper = root.value;
+        move = root.move;
+    }
+    while (lower < upper) {
+        const int beta = guess == lower ? guess + 1 : guess;
+        const RootResult root = searchRoot(mask, mover, other, beta - 1, beta);
+        if (aborted)
+            return;
+        if (root.value < beta) {
+            upper = root.value;
+        } else {
+            lower = root.value;
+            move = root.move;
+        }
+        guess = root.value;
+    }
+    if (aborted)
+        return;
+    // Proven: the first thread to get here ends the search for all.
+    const std::lock_guard lock(shared_.proofLock);
+    if (!shared_.proven) {
+        shared_.proven = true;
+        shared_.provenValue = lower;
+        shared_.provenMove = move;
+        shared_.stop.store(true, std::memory_order_relaxed);
+    }
 }
 
 int Solver::greedyValue(std::uint32_t mask, int mover, int other) const
@@ -354,57 +520,71 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
         return result;
     }
     setBoard(position.cells);
-    root_ = mask;
-    nodes_ = 0;
-    aborted_ = false;
-    rootPartial_ = {-kInfinity, -1};
-    timed_ = budget.has_value();
-    if (timed_)
-        deadline_ = std::chrono::steady_clock::now() + *budget;
-    nextTick_ = std::chrono::steady_clock::now() + tickEvery_;
 
-    int lower = -kInfinity;
-    int upper = kInfinity;
-    // The move vouched for by `lower`: it reaches at least that value.
-    int move = -1;
+    Shared shared;
+    shared.root = mask;
+    shared.timed = budget.has_value();
+    const auto now = std::chrono::steady_clock::now();
+    if (shared.timed)
+        shared.deadline = now + *budget;
+    shared.nextTick = now + tickEvery_;
+
     int guess = greedyValue(mask, mover, other);
-    if (!options_.nullWindow) {
-        const RootResult root = searchRoot(mask, mover, other, -kInfinity, kInfinity);
-        if (!aborted_) {
-            lower = upper = root.value;
-            move = root.move;
-        }
-    } else {
-        TableEntry known;
-        if (table_.probe(keyOf(mask, mover, other), known))
-            guess = std::clamp(guess, known.lower, known.upper);
-        while (lower < upper) {
-            const int beta = guess == lower ? guess + 1 : guess;
-            const RootResult root = searchRoot(mask, mover, other, beta - 1, beta);
-            if (aborted_)
-                break;
-            if (root.value < beta) {
-                upper = root.value;
-            } else {
-                lower = root.value;
-                move = root.move;
-            }
-            guess = root.value;
-        }
-    }
-    timed_ = false;
+    TableEntry known;
+    if (options_.nullWindow && table_.probe(keyOf(mask, mover, other), known))
+        guess = std::clamp(guess, known.lower, known.upper);
 
-    result.nodes = nodes_;
-    result.lowerBound = lower;
-    result.upperBound = upper;
-    result.proven = lower == upper;
-    result.value = result.proven ? lower : std::clamp(guess, lower, upper);
-    // Out of time: a root move whose own value is known beats a guess.
+    const int helpers = options_.nullWindow && std::popcount(mask) >= kParallelMinFree
+        ? std::max(options_.threads, 1) - 1
+        : 0;
+    if (helpers > 0) {
+        // Taken before the threads start, so that no two of them take it at once.
+        table_.reserve();
+        if (!busy_)
+            busy_ = std::make_unique<std::uint64_t[]>(std::size_t {1} << kBusyBits);
+    }
+    return helpers > 0 ? searchWith<true>(mask, mover, other, guess, helpers, shared)
+                       : searchWith<false>(mask, mover, other, guess, 0, shared);
+}
+
+template <bool Parallel>
+SolveResult Solver::searchWith(
+    std::uint32_t mask, int mover, int other, int guess, int helpers, Shared& shared)
+{
+    Worker<Parallel> main(*this, shared, true);
+    std::vector<Worker<Parallel>> others;
+    others.reserve(static_cast<std::size_t>(helpers));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < helpers; ++t) {
+        Worker<Parallel>& helper = others.emplace_back(*this, shared, false);
+        threads.emplace_back(
+            [&helper, mask, mover, other, guess] { helper.run(mask, mover, other, guess); });
+    }
+    main.run(mask, mover, other, guess);
+    shared.stop.store(true, std::memory_order_relaxed);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    SolveResult result;
+    result.nodes = main.nodes;
+    for (const Worker<Parallel>& helper : others)
+        result.nodes += helper.nodes;
+    if (shared.proven) {
+        result.proven = true;
+        result.value = result.lowerBound = result.upperBound = shared.provenValue;
+        result.move = shared.provenMove;
+        return result;
+    }
+    // Out of time: what the main thread proved.
+    result.lowerBound = main.lower;
+    result.upperBound = main.upper;
+    result.value = std::clamp(main.guess, main.lower, main.upper);
+    int move = main.move;
     // Only a full-window root knows its completed moves' values; a null window knows bounds.
-    if (move < 0 && !options_.nullWindow && rootPartial_.move >= 0) {
-        move = rootPartial_.move;
-        result.lowerBound = rootPartial_.value;
-        result.value = std::max(result.value, rootPartial_.value);
+    if (move < 0 && !options_.nullWindow && main.rootPartial.move >= 0) {
+        move = main.rootPartial.move;
+        result.lowerBound = main.rootPartial.value;
+        result.value = std::max(result.value, main.rootPartial.value);
     }
     result.move = move >= 0 ? move : greedyMove(mask, mover, other);
     return result;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace travolinde::solver {
@@ -38,6 +39,10 @@ struct SolverOptions {
     bool enhancedCutoff = true;
     // Cut a node whose static bounds on both sides' remaining metres decide the window.
     bool costBounds = false;
+    // Threads of one search. Past one, the others search the same root over the shared table,
+    // each steering clear of the nodes the others are in: the value stays exact, but which
+    // of two equally good letters is named can change from run to run.
+    int threads = 1;
 };
 
 struct SolveResult {
@@ -71,19 +76,18 @@ public:
     void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
 
 private:
-    struct RootResult {
-        int value;
-        int move;
-    };
+    // One thread's search: its node count and stop state; the board and the table are the
+    // solver's.
+    // `Parallel`: other threads share the table.
+    template <bool Parallel> class Worker;
+    struct Shared;
 
     void setBoard(const std::array<Cell, kLetters>& cells);
-    int search(std::uint32_t mask, int mover, int other, int alpha, int beta);
-    RootResult searchRoot(std::uint32_t mask, int mover, int other, int alpha, int beta);
-    int lastTwoPicks(std::uint32_t mask, int mover, int other) const;
-    bool staticCut(std::uint32_t mask, int mover, int other, int alpha, int beta, int& bound) const;
+    template <bool Parallel>
+    SolveResult searchWith(
+        std::uint32_t mask, int mover, int other, int guess, int helpers, Shared& shared);
     int greedyValue(std::uint32_t mask, int mover, int other) const;
     int greedyMove(std::uint32_t mask, int mover, int other) const;
-    bool timeUp();
 
     SolverOptions options_;
     TranspositionTable table_;
@@ -95,17 +99,11 @@ private:
     // order_[a]: every letter, nearest to a first (ties by index); row kNoLetter orders the
     // start letters, those with the closest neighbours first.
     std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> order_ {};
+    // The positions some thread is searching, by hash, while several search together.
+    std::unique_ptr<std::uint64_t[]> busy_;
 
-    // Set when the clock stops a root search: its best completed move so far.
-    RootResult rootPartial_ {0, -1};
-    std::uint32_t root_ = 0;
-    std::uint64_t nodes_ = 0;
-    bool timed_ = false;
-    bool aborted_ = false;
-    std::chrono::steady_clock::time_point deadline_ {};
     std::function<void()> tick_;
     std::chrono::nanoseconds tickEvery_ {};
-    std::chrono::steady_clock::time_point nextTick_ {};
 };
 
 } // namespace travolinde::solver

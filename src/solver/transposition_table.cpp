@@ -1,5 +1,6 @@
 #include "solver/transposition_table.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -34,6 +35,25 @@ TableEntry unpack(std::uint64_t word)
     return {static_cast<int>(word >> kLowerShift & kBoundMask) - kBoundOffset,
         static_cast<int>(word >> kUpperShift & kBoundMask) - kBoundOffset,
         static_cast<int>(word >> kMoveShift & 31)};
+}
+
+// A word is read and written whole; with one thread, plain access lets the compiler combine
+// the reads of a bucket.
+template <bool Shared> std::uint64_t load(const std::uint64_t& word)
+{
+    if constexpr (Shared)
+        return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word))
+            .load(std::memory_order_relaxed);
+    else
+        return word;
+}
+
+template <bool Shared> void save(std::uint64_t& word, std::uint64_t value)
+{
+    if constexpr (Shared)
+        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+    else
+        word = value;
 }
 
 std::uint32_t freeMaskOf(std::uint64_t word)
@@ -71,12 +91,13 @@ TranspositionTable::TranspositionTable(std::size_t bytes)
     }
 }
 
-bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
+template <bool Shared> bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
 {
     if (!buckets_)
         return false;
     const Bucket& bucket = buckets_[index(key)];
-    for (std::uint64_t word : bucket.words) {
+    for (const std::uint64_t& slot : bucket.words) {
+        const std::uint64_t word = load<Shared>(slot);
         if ((word & kKeyMask) == key && word != 0) {
             entry = unpack(word);
             return true;
@@ -85,24 +106,16 @@ bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
     return false;
 }
 
+template <bool Shared>
 void TranspositionTable::store(
     std::uint64_t key, int lower, int upper, int move, std::uint32_t root)
 {
-    if (!buckets_) {
-        // calloc hands back zeroed pages that the system maps only when first written.
-        void* memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
-        if (!memory)
-            throw std::bad_alloc();
-        memory_.reset(memory);
-        std::size_t space = (bucketCount_ + 1) * sizeof(Bucket);
-        buckets_ = static_cast<Bucket*>(
-            std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
-        adviseHugePages(buckets_, bucketCount_ * sizeof(Bucket));
-    }
+    reserve();
     Bucket& bucket = buckets_[index(key)];
     std::uint64_t* victim = nullptr;
     int victimFree = 64;
-    for (std::uint64_t& word : bucket.words) {
+    for (std::uint64_t& slot : bucket.words) {
+        const std::uint64_t word = load<Shared>(slot);
         if (word != 0 && (word & kKeyMask) == key) {
             const TableEntry known = unpack(word);
             if (known.lower > lower)
@@ -111,17 +124,37 @@ void TranspositionTable::store(
                 upper = known.upper;
             if (move == kNoMove)
                 move = known.move;
-            word = pack(key, lower, upper, move);
+            save<Shared>(slot, pack(key, lower, upper, move));
             return;
         }
         const int free
             = (word == 0 || (freeMaskOf(word) & ~root) != 0) ? -1 : std::popcount(freeMaskOf(word));
         if (free < victimFree) {
             victimFree = free;
-            victim = &word;
+            victim = &slot;
         }
     }
-    *victim = pack(key, lower, upper, move);
+    save<Shared>(*victim, pack(key, lower, upper, move));
+}
+
+template bool TranspositionTable::probe<false>(std::uint64_t, TableEntry&) const;
+template bool TranspositionTable::probe<true>(std::uint64_t, TableEntry&) const;
+template void TranspositionTable::store<false>(std::uint64_t, int, int, int, std::uint32_t);
+template void TranspositionTable::store<true>(std::uint64_t, int, int, int, std::uint32_t);
+
+void TranspositionTable::reserve()
+{
+    if (buckets_)
+        return;
+    // calloc hands back zeroed pages that the system maps only when first written.
+    void* memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
+    if (!memory)
+        throw std::bad_alloc();
+    memory_.reset(memory);
+    std::size_t space = (bucketCount_ + 1) * sizeof(Bucket);
+    buckets_ = static_cast<Bucket*>(
+        std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
+    adviseHugePages(buckets_, bucketCount_ * sizeof(Bucket));
 }
 
 void TranspositionTable::clear()

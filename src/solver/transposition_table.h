@@ -20,6 +20,10 @@ struct TableEntry {
 // reachable from the current root, or holds the fewest free letters (the cheapest to redo).
 // Memory is taken only at the first store and released by clear(), so an idle solver costs
 // nothing and the pages of a fresh table are only touched as the search fills them.
+//
+// Several threads may probe and store at once once the memory is taken (reserve()): each
+// word is read and written whole, and every word holds true bounds of its own key, so a
+// race can lose what one thread learnt but never mix two positions.
 class TranspositionTable {
 public:
     static constexpr int kNoMove = 31;
@@ -32,7 +36,10 @@ public:
     // The largest power-of-two number of buckets within the asked size (at least one).
     std::size_t capacityBytes() const { return bucketCount_ * sizeof(Bucket); }
 
-    bool probe(std::uint64_t key, TableEntry& entry) const;
+    // `Shared`: other threads may be at the table too.
+    template <bool Shared = false> bool probe(std::uint64_t key, TableEntry& entry) const;
+    // Takes the memory now, if not taken yet; then stores never take it.
+    void reserve();
     // Starts bringing the bucket of `key` into the cache, for a probe soon after.
     void prefetch([[maybe_unused]] std::uint64_t key) const
     {
@@ -44,6 +51,7 @@ public:
     // Stores the bounds of `key`, tightening what is already known of the same key. `root`
     // is the free mask of the position being solved: entries with a letter outside it belong
     // to an earlier move and go first.
+    template <bool Shared = false>
     void store(std::uint64_t key, int lower, int upper, int move, std::uint32_t root);
     void clear();
 
