@@ -4,10 +4,11 @@
 // by nearest-letter play from random start letters, solved from an empty table; reports the
 // mean time and nodes per position and checks that every technique finds the same values.
 // BM_SolverMatch: whole matches from 24 free letters down to 2, both sides played by their own
-// solver that keeps its table from move to move, as a level would; reports the median and the
+// solver set up as MAESTRO's, that keeps its table from move to move; reports the median and the
 // slowest move, the slowest move at 18 free letters or fewer, and the peak memory.
 // Run with --benchmark_filter=Solver; the load of the machine is worth noting beside it.
 
+#include "levels/maestro_player.h"
 #include "solver/solver.h"
 #include "solver_positions.h"
 
@@ -29,7 +30,7 @@ using travolinde::solver::Position;
 using travolinde::solver::Solver;
 using travolinde::solver::SolverOptions;
 
-enum Technique { kPlain, kNullWindow, kEnhancedCutoff, kCostBounds, kAll };
+enum Technique { kPlain, kNullWindow, kEnhancedCutoff, kCostBounds, kAll, kTwoThreads };
 
 SolverOptions optionsFor(int technique)
 {
@@ -37,15 +38,27 @@ SolverOptions optionsFor(int technique)
     if (const char* mib = std::getenv("SOLVER_TABLE_MIB"))
         options.tableBytes = std::size_t(std::atoi(mib)) << 20;
     options.nullWindow = technique != kPlain;
-    options.enhancedCutoff = technique == kEnhancedCutoff || technique == kAll;
+    options.enhancedCutoff
+        = technique == kEnhancedCutoff || technique == kAll || technique == kTwoThreads;
+    if (technique == kTwoThreads)
+        options.threads = 2;
     options.costBounds = technique == kCostBounds || technique == kAll;
+    return options;
+}
+
+// The solver as MAESTRO sets it up on this machine; SOLVER_THREADS overrides its threads.
+SolverOptions maestroOptions()
+{
+    SolverOptions options = travolinde::MaestroSettings::defaultSolverOptions();
+    if (const char* threads = std::getenv("SOLVER_THREADS"))
+        options.threads = std::atoi(threads);
     return options;
 }
 
 const char* nameOf(int technique)
 {
     static const char* names[] = {"plain alpha-beta+TT", "MTD(f)", "MTD(f)+ETC",
-        "MTD(f)+cost bounds", "MTD(f)+ETC+cost bounds"};
+        "MTD(f)+cost bounds", "MTD(f)+ETC+cost bounds", "MTD(f)+ETC, 2 threads"};
     return names[technique];
 }
 
@@ -88,7 +101,7 @@ void BM_SolverSet(benchmark::State& state)
 
 void techniqueSets(benchmark::internal::Benchmark* b)
 {
-    for (int technique : {kPlain, kNullWindow, kEnhancedCutoff, kCostBounds, kAll})
+    for (int technique : {kPlain, kNullWindow, kEnhancedCutoff, kCostBounds, kAll, kTwoThreads})
         for (int free : {10, 14, 18, 20, 22, 24})
             if (free < 24 || technique != kPlain)
                 b->Args({technique, free});
@@ -106,7 +119,7 @@ void BM_SolverMatch(benchmark::State& state)
     for (auto _ : state) {
         for (int seed = 1; seed <= boards; ++seed) {
             Position p = travolinde::testing::nearestPlayPosition(seed, 24);
-            Solver sides[2];
+            Solver sides[2] = {Solver(maestroOptions()), Solver(maestroOptions())};
             for (int side = 0; p.freeMask != 0; side ^= 1) {
                 const auto start = std::chrono::steady_clock::now();
                 const auto r = sides[side].solve(p);
@@ -138,6 +151,7 @@ void BM_SolverMatch(benchmark::State& state)
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+    state.counters["threads"] = maestroOptions().threads;
 }
 BENCHMARK(BM_SolverMatch)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -117,7 +117,8 @@ std::uint64_t matchSeed(std::uint64_t runSeed, int index, int stream)
         + static_cast<std::uint64_t>(stream));
 }
 
-std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random)
+std::unique_ptr<Player> makeOpponent(
+    const Opponent& opponent, Random& random, const PlayerOptions& options)
 {
     switch (opponent.kind) {
     case Opponent::Kind::Random:
@@ -127,7 +128,7 @@ std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random)
     case Opponent::Kind::Level:
         break;
     }
-    return makePlayer(*findLevel(opponent.level), random);
+    return makePlayer(*findLevel(opponent.level), random, options);
 }
 
 std::optional<int> playMatch(
@@ -140,8 +141,9 @@ std::optional<int> playMatch(
     locateLetters(match);
 
     // Fresh players for every match, their working memory in its starting state.
-    const auto computer = makePlayer(*findLevel(players.level), generators.computer);
-    const auto opponent = makeOpponent(players.opponent, generators.opponent);
+    const auto computer
+        = makePlayer(*findLevel(players.level), generators.computer, players.options);
+    const auto opponent = makeOpponent(players.opponent, generators.opponent, players.options);
     double computerSeconds = 0.0;
     TimedPlayer timedComputer(*computer, computerSeconds, &clock.computerMoves);
     TimedPlayer timedOpponent(*opponent, clock.opponentSeconds, nullptr);
@@ -280,6 +282,7 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
             MatchPlayers players;
             players.level = pairing.level;
             players.opponent = pairing.opponent;
+            players.options = options.players;
             players.starter = options.opener == Opener::Player ? 1
                 : options.opener == Opener::Computer           ? 0
                                                                : (k % 2 == 0 ? 1 : 0);

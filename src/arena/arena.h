@@ -5,6 +5,7 @@
 
 #include "board/match.h"
 #include "engine/player.h"
+#include "levels/level_table.h"
 #include "platform/random.h"
 
 #include <array>
@@ -34,6 +35,8 @@ std::string opponentName(const Opponent& opponent);
 enum class Opener { Player, Computer, Alternate };
 
 struct ArenaOptions {
+    // MAESTRO's threads: one plays the same letters in every run of a seed.
+    PlayerOptions players {1};
     std::vector<int> levels; // the computer's levels, in the order played
     std::vector<Opponent> opponents; // each level meets each of these
     bool allLevelOpponents = false; // "level:all": the opponents are all eight levels
@@ -64,6 +67,7 @@ struct MatchPlayers {
     int level = 1;
     Opponent opponent;
     int starter = 1;
+    PlayerOptions options {1};
 };
 
 struct MatchGenerators {
@@ -79,7 +83,8 @@ struct MoveClock {
 };
 
 // The player who plays `opponent` on the player's side, drawing from `random`.
-std::unique_ptr<Player> makeOpponent(const Opponent& opponent, Random& random);
+std::unique_ptr<Player> makeOpponent(
+    const Opponent& opponent, Random& random, const PlayerOptions& options = {1});
 
 // One whole match with no screen. `match` is initialised, gets its letters from the board
 // generator, and is played to its end by the engine between the level and the opponent.

@@ -14,6 +14,7 @@ namespace travolinde::arena {
 namespace {
 
 constexpr int kMostMatches = 1000000;
+constexpr int kMostThreads = 64;
 
 std::string format(const char* pattern, ...)
 {
@@ -114,7 +115,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
             name.resize(equals);
         }
         const bool takesValue = name == "--level" || name == "--opponent" || name == "--matches"
-            || name == "--opener" || name == "--seed" || name == "--records" || name == "--analyse";
+            || name == "--opener" || name == "--seed" || name == "--records" || name == "--analyse"
+            || name == "--threads";
         if (takesValue && !value) {
             if (a + 1 == arguments.size())
                 return fail("l'opzione " + name + " vuole un valore");
@@ -173,6 +175,11 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
             else
                 return fail("valore non valido per --opener: '" + *value
                     + "' (player, computer o alternate)");
+        } else if (name == "--threads") {
+            auto threads = wholeNumber(*value);
+            if (!threads || *threads < 1 || *threads > kMostThreads)
+                return fail("numero di thread non valido: '" + *value + "' (da 1 a 64)");
+            options.players.searchThreads = static_cast<int>(*threads);
         } else if (name == "--seed") {
             auto seed = wholeNumber(*value);
             if (!seed)
@@ -208,6 +215,10 @@ std::string helpText()
            "                   (predefinito: alternate, il giocatore nelle partite dispari)\n"
            "  --seed N         il seme che rende ripetibile l'intera corsa (predefinito:\n"
            "                   preso dall'orologio e stampato nell'intestazione)\n"
+           "  --threads N      i thread della ricerca di MAESTRO, da 1 a 64 (predefinito: 1,\n"
+           "                   che gioca le stesse lettere a ogni corsa dello stesso seme;\n"
+           "                   con piu' thread puo' scegliere un'altra di due lettere che\n"
+           "                   valgono uguale)\n"
            "  --csv            le stesse cifre in formato CSV\n"
            "  --records FILE   aggiunge a FILE il record JSON di ogni partita giocata\n"
            "  --analyse FILE   non gioca: legge i record di FILE e misura ogni mossa contro il\n"

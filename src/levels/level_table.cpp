@@ -9,9 +9,12 @@ namespace travolinde {
 
 namespace {
 
-std::unique_ptr<Player> maestro()
+std::unique_ptr<Player> maestro(const PlayerOptions& options)
 {
-    return std::make_unique<MaestroPlayer>();
+    MaestroSettings settings;
+    if (options.searchThreads > 0)
+        settings.solver.threads = options.searchThreads;
+    return std::make_unique<MaestroPlayer>(settings);
 }
 
 constexpr std::array<Level, 8> kLevels = {{
@@ -47,10 +50,10 @@ const Level* findLevel(int number)
     return nullptr;
 }
 
-std::unique_ptr<Player> makePlayer(const Level& level, Random& random)
+std::unique_ptr<Player> makePlayer(const Level& level, Random& random, const PlayerOptions& options)
 {
     if (level.player)
-        return level.player();
+        return level.player(options);
     return std::make_unique<ComputerPlayer>(level.opening, level.moves(), random);
 }
 

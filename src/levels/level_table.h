@@ -11,6 +11,13 @@
 
 namespace travolinde {
 
+// How a player is made, past its level.
+struct PlayerOptions {
+    // Threads of a level that searches (MAESTRO); 0 takes as many as help on this machine.
+    // One thread plays the same letters every run; more may pick another of two equally good.
+    int searchThreads = 0;
+};
+
 struct Level {
     int number = 0;
     std::string_view name; // as the menu and the game screen's title show it
@@ -18,7 +25,7 @@ struct Level {
     OpeningRule opening = nullptr;
     MoveRuleMaker moves = nullptr;
     // A level that is a player of its own instead of an opening and a move rule.
-    std::unique_ptr<Player> (*player)() = nullptr;
+    std::unique_ptr<Player> (*player)(const PlayerOptions&) = nullptr;
 };
 
 // The levels every game offers; MAESTRO, the eighth, is offered only when asked for.
@@ -35,6 +42,7 @@ std::span<const Level> levelsUpTo(int top);
 const Level* findLevel(int number);
 
 // A fresh player of `level`, drawing from `random`, with empty working memory.
-std::unique_ptr<Player> makePlayer(const Level& level, Random& random);
+std::unique_ptr<Player> makePlayer(
+    const Level& level, Random& random, const PlayerOptions& options = {});
 
 } // namespace travolinde

@@ -2,7 +2,9 @@
 
 #include "solver/position.h"
 
+#include <algorithm>
 #include <bit>
+#include <thread>
 
 namespace travolinde {
 
@@ -14,6 +16,14 @@ constexpr int kFeltFreeLetters = 19;
 constexpr auto kTickInterval = std::chrono::seconds(1);
 
 } // namespace
+
+solver::SolverOptions MaestroSettings::defaultSolverOptions()
+{
+    solver::SolverOptions options;
+    // Past four, the threads mostly wait on the same memory.
+    options.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+    return options;
+}
 
 MaestroPlayer::MaestroPlayer(const MaestroSettings& settings)
     : settings_(settings)

@@ -12,7 +12,10 @@ struct MaestroSettings {
     // The longest search for a start letter: the whole board is too large to prove at once,
     // so past this the best letter found so far is taken.
     std::chrono::nanoseconds startBudget = std::chrono::seconds(1);
-    solver::SolverOptions solver {};
+    solver::SolverOptions solver = defaultSolverOptions();
+
+    // The solver with as many threads as this machine's cores, up to four.
+    static solver::SolverOptions defaultSolverOptions();
 };
 
 // Level 8, MAESTRO: every letter of turns 1 to 12 keeps the exact value of the position, and
