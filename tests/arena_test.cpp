@@ -253,9 +253,10 @@ TEST(Arena, CommandLine)
     EXPECT_EQ(plain.options.matches, 100);
     EXPECT_EQ(plain.options.seed, 99u);
     EXPECT_EQ(plain.options.opener, Opener::Alternate);
+    EXPECT_EQ(plain.options.players.searchThreads, 1); // the same letters in every run
 
     ParsedArguments full = parse({"--level", "5", "--opponent=level:all", "--matches", "7",
-        "--opener", "computer", "--seed=18446744073709551615", "--csv"});
+        "--opener", "computer", "--seed=18446744073709551615", "--csv", "--threads", "2"});
     ASSERT_TRUE(full.error.empty()) << full.error;
     EXPECT_EQ(full.options.levels, std::vector<int> {5});
     EXPECT_EQ(full.options.opponents.size(), 8u); // MAESTRO too
@@ -264,6 +265,7 @@ TEST(Arena, CommandLine)
     EXPECT_EQ(full.options.opener, Opener::Computer);
     EXPECT_EQ(full.options.seed, 18446744073709551615u);
     EXPECT_TRUE(full.options.csv);
+    EXPECT_EQ(full.options.players.searchThreads, 2);
     EXPECT_EQ(parse({"--opponent", "level:3"}).options.opponents,
         std::vector<Opponent> {levelOpponent(3)});
     EXPECT_TRUE(parse({"--help"}).help);
@@ -273,6 +275,7 @@ TEST(Arena, CommandLine)
             {"--matches", "0"}, {"--matches", "-3"}, {"--matches", "1000001"}, {"--matches", "12x"},
             {"--opponent", "level:9"}, {"--opponent", "level:"}, {"--opponent", "strong"},
             {"--opener", "both"}, {"--seed", "18446744073709551616"}, {"--seed", "+1"},
-            {"--csv=yes"}, {"--colour"}, {"5"}})
+            {"--threads", "0"}, {"--threads", "65"}, {"--threads", "two"}, {"--csv=yes"},
+            {"--colour"}, {"5"}})
         EXPECT_FALSE(parse(wrong).error.empty()) << wrong[0];
 }
