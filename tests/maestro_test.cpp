@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 
 namespace travolinde {
 namespace {
@@ -130,6 +131,34 @@ TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
         ASSERT_TRUE(personSide.maestro.firstProvenMargin());
         EXPECT_EQ(margin(match, Side::Computer), *computerSide.maestro.firstProvenMargin());
         EXPECT_EQ(margin(match, Side::Player), *personSide.maestro.firstProvenMargin());
+    }
+}
+
+// Opening the match, the whole board is out of reach and MAESTRO keeps to the short budget;
+// answering the other side's start letter it may take the long one, and stops there.
+TEST(Maestro, EachStartLetterHasItsOwnBudget)
+{
+    using std::chrono::milliseconds;
+    MaestroSettings settings = smallMaestro();
+    settings.openingBudget = milliseconds(20);
+    settings.startBudget = milliseconds(400);
+    MatchObserver quiet;
+    for (const bool maestroOpens : {true, false}) {
+        Match match = testing::randomMatch(21, kMaestroLevel, maestroOpens ? 0 : 1);
+        if (!maestroOpens)
+            takeLetter(match, Side::Player, match.upperLetters[0]);
+        MaestroPlayer maestro(settings);
+        const auto start = std::chrono::steady_clock::now();
+        const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
+        const auto spent = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(answer.kind, Answer::Kind::Letter);
+        if (maestroOpens) {
+            EXPECT_LT(spent, milliseconds(300));
+        } else {
+            // A board of 25 free letters takes seconds to prove: the budget ends the search.
+            EXPECT_GE(spent, milliseconds(400));
+            EXPECT_LT(spent, milliseconds(1500));
+        }
     }
 }
 

@@ -45,8 +45,11 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         observer.thinking(match, side);
         solver_.setProgress([&] { observer.stillThinking(match, side); }, kTickInterval);
     }
-    solver::SolveResult result
-        = solver_.solve(position, opening ? std::optional(settings_.startBudget) : std::nullopt);
+    std::optional<std::chrono::nanoseconds> budget;
+    if (opening)
+        budget = position.freeMask == solver::kAllLetters ? settings_.openingBudget
+                                                          : settings_.startBudget;
+    solver::SolveResult result = solver_.solve(position, budget);
     solver_.setProgress({}, kTickInterval);
 
     if (result.proven && !firstProvenMargin_) {
