@@ -188,7 +188,10 @@ TEST(TextScreens, MaestroJoinsTheHelpAndTheIntroductionWhenOffered)
     checkParagraph(second[2],
         {" -LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO SE IL GIOCO VIENE AVVIATO CON "
          "L'APPOSITA OPZIONE, GIOCA",
-            6, " TOCCA A LUI."},
+            5,
+            " CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PERDE SOLO UNA PARTITA GIA' "
+            "PERSA "
+            "QUANDO TOCCA A LUI."},
         112, 115);
     EXPECT_TRUE(second[3].starts_with(" -ULTIMI CONSIGLI"));
 
