@@ -175,11 +175,13 @@ private:
     template <class TryMove>
     void forEachMove(std::uint32_t mask, int mover, int other, int tableMove, TryMove&& tryMove)
     {
-        if (tableMove != TranspositionTable::kNoMove && (mask >> tableMove & 1u) != 0
-            && tryMove(tableMove))
-            return;
+        bool tried = false;
+        if (tableMove != TranspositionTable::kNoMove && (mask >> tableMove & 1u) != 0) {
+            if (tryMove(tableMove))
+                return;
+            tried = true;
+        }
         const bool steer = Parallel && std::popcount(mask) - 1 >= kBusyMinFree;
-        bool tried = tableMove != TranspositionTable::kNoMove;
         int deferred[kLetters];
         int deferredCount = 0;
         const std::uint8_t* order = order_[mover].data();

@@ -25,7 +25,8 @@ namespace travolinde::solver {
 //   - the table's move first, then the mover's letters nearest-first;
 //   - null-window searches around a guess (MTD(f)), the first guess from a greedy playout;
 //   - enhanced transposition cutoff: a child already known to refute the window ends the node;
-//   - the last two picks worked out directly.
+//   - the last two picks worked out directly;
+//   - optionally more threads over the same table (SolverOptions::threads).
 // Options switch the enhancements off, for measuring what each one pays.
 struct SolverOptions {
     // Memory of the transposition table; the table takes the largest power of two that fits.
