@@ -216,7 +216,7 @@ std::string helpText()
            "  --seed N         il seme che rende ripetibile l'intera corsa (predefinito:\n"
            "                   preso dall'orologio e stampato nell'intestazione)\n"
            "  --threads N      i thread della ricerca di MAESTRO, da 1 a 64 (predefinito: 1,\n"
-           "                   che gioca le stesse lettere a ogni corsa dello stesso seme;\n"
+           "                   che nella stessa posizione sceglie sempre la stessa lettera;\n"
            "                   con piu' thread puo' scegliere un'altra di due lettere che\n"
            "                   valgono uguale)\n"
            "  --csv            le stesse cifre in formato CSV\n"
