@@ -35,7 +35,7 @@ std::string opponentName(const Opponent& opponent);
 enum class Opener { Player, Computer, Alternate };
 
 struct ArenaOptions {
-    // MAESTRO's threads: one plays the same letters in every run of a seed.
+    // MAESTRO's threads: with one it names the same letter in the same position.
     PlayerOptions players {1};
     std::vector<int> levels; // the computer's levels, in the order played
     std::vector<Opponent> opponents; // each level meets each of these
