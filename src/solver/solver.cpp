@@ -7,6 +7,7 @@
 #include <bit>
 #include <mutex>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -559,8 +560,14 @@ SolveResult Solver::searchWith(
     std::vector<std::thread> threads;
     for (int t = 0; t < helpers; ++t) {
         Worker<Parallel>& helper = others.emplace_back(*this, shared, false);
-        threads.emplace_back(
-            [&helper, mask, mover, other, guess] { helper.run(mask, mover, other, guess); });
+        try {
+            threads.emplace_back(
+                [&helper, mask, mover, other, guess] { helper.run(mask, mover, other, guess); });
+        } catch (const std::system_error&) {
+            // The system has no thread to spare: the search goes on with those it has.
+            others.pop_back();
+            break;
+        }
     }
     main.run(mask, mover, other, guess);
     shared.stop.store(true, std::memory_order_relaxed);
