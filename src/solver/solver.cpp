@@ -558,6 +558,7 @@ SolveResult Solver::searchWith(
     std::vector<Worker<Parallel>> others;
     others.reserve(static_cast<std::size_t>(helpers));
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(helpers));
     for (int t = 0; t < helpers; ++t) {
         Worker<Parallel>& helper = others.emplace_back(*this, shared, false);
         try {
