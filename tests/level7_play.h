@@ -7,6 +7,7 @@
 #include "ai/combined_rule.h"
 #include "board/match.h"
 #include "engine/play_match.h"
+#include "engine/random_letter_player.h"
 #include "level_memory.h"
 #include "platform/random.h"
 #include "test_support.h"
@@ -32,19 +33,6 @@ inline Match latticeMatch(std::uint64_t seed, int level, int starter)
         }
     return match;
 }
-
-// The player's side: random free letters.
-struct RandomLetters final : Player {
-    Random& random;
-    explicit RandomLetters(Random& r)
-        : random(r)
-    {
-    }
-    Answer choose(const Match& match, Side, bool, MatchObserver&) override
-    {
-        return Answer::take(randomFreeLetter(match, random));
-    }
-};
 
 // Level 7 with a random start letter, its pool kept where the test can read it; it stops
 // the match at its move of `stopTurn`.
@@ -87,7 +75,7 @@ inline Level7Match playLevel7(std::uint64_t seed, int starter, bool lattice, int
 {
     Match match = lattice ? latticeMatch(seed, 7, starter) : randomMatch(seed, 7, starter);
     ScriptedRandom random({}, seed * 7919 + 17);
-    RandomLetters player(random);
+    RandomLetterPlayer player(random);
     Level7Side computer(random, stopTurn, beforeComputer);
     if (playMatch(match, player, computer) == MatchEnd::Exit)
         return computer.stopped;

@@ -2,6 +2,7 @@
 
 #include "ai/nearest_letter.h"
 #include "engine/play_match.h"
+#include "engine/random_letter_player.h"
 #include "engine/result.h"
 #include "levels/level_table.h"
 #include "levels/maestro_player.h"
@@ -45,18 +46,6 @@ private:
     Player& inner_;
     double& seconds_;
     std::vector<double>* each_;
-};
-
-struct RandomOpponent final : Player {
-    Random& random;
-    explicit RandomOpponent(Random& r)
-        : random(r)
-    {
-    }
-    Answer choose(const Match& match, Side, bool, MatchObserver&) override
-    {
-        return Answer::take(randomFreeLetter(match, random));
-    }
 };
 
 // A random start letter, then always the free letter nearest its own cell.
@@ -122,7 +111,7 @@ std::unique_ptr<Player> makeOpponent(
 {
     switch (opponent.kind) {
     case Opponent::Kind::Random:
-        return std::make_unique<RandomOpponent>(random);
+        return std::make_unique<RandomLetterPlayer>(random);
     case Opponent::Kind::Nearest:
         return std::make_unique<NearestOpponent>(random);
     case Opponent::Kind::Level:

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "board/match.h"
+#include "engine/player.h"
+#include "platform/random.h"
+
+namespace travolinde {
+
+// A side that takes a free letter at random every time, its start letter too: the arena's
+// weakest opponent, and the other side of matches played in tests.
+class RandomLetterPlayer final : public Player {
+public:
+    explicit RandomLetterPlayer(Random& random)
+        : random_(random)
+    {
+    }
+    Answer choose(const Match& match, Side, bool, MatchObserver&) override
+    {
+        return Answer::take(randomFreeLetter(match, random_));
+    }
+
+private:
+    Random& random_;
+};
+
+} // namespace travolinde
