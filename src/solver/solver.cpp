@@ -31,8 +31,6 @@ constexpr int kParallelMinFree = 16;
 // subtree is too small to be worth the look.
 constexpr int kBusyMinFree = 12;
 constexpr int kBusyBits = 16;
-// The largest step of the null windows towards a far-off value, in metres.
-constexpr int kMaxStep = 64;
 
 std::uint64_t keyOf(std::uint32_t mask, int mover, int other)
 {
@@ -452,33 +450,18 @@ void Solver::Worker<Parallel>::run(std::uint32_t mask, int mover, int other, int
         lower = upper = root.value;
         move = root.move;
     }
-    // Each null window at beta proves "at least" or "at most" a bound, and fail-soft bounds
-    // seldom land further than the window, so plain MTD(f) walks to the value a metre a
-    // pass. A guess far off (a greedy playout can miss by 30 metres) makes that many passes,
-    // each a proof in its own right: while the passes keep failing the same way the step
-    // doubles, and once one lands on the other side of the value, plain steps of one metre
-    // take it from there.
-    int target = guess;
-    int step = 1;
-    int lastSide = 0;
-    bool passed = false;
     while (lower < upper) {
-        const int beta = std::clamp(target, lower + 1, upper);
+        const int beta = guess == lower ? guess + 1 : guess;
         const RootResult root = searchRoot(mask, mover, other, beta - 1, beta);
         if (aborted)
             return;
-        const int side = root.value < beta ? -1 : 1;
-        if (side < 0) {
+        if (root.value < beta) {
             upper = root.value;
         } else {
             lower = root.value;
             move = root.move;
         }
-        passed = passed || (lastSide != 0 && side != lastSide);
-        step = !passed && side == lastSide ? std::min(2 * step, kMaxStep) : 1;
-        lastSide = side;
         guess = root.value;
-        target = side < 0 ? root.value - (step - 1) : root.value + step;
     }
     if (aborted)
         return;

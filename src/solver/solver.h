@@ -23,8 +23,7 @@ namespace travolinde::solver {
 //   - a transposition table of bounded memory, kept from call to call so a player can reuse
 //     it move after move (it is emptied by itself when the board changes);
 //   - the table's move first, then the mover's letters nearest-first;
-//   - null-window searches around a guess (MTD(f)), the first guess from a greedy playout,
-//     the steps doubling while the guess is still on one side of the value;
+//   - null-window searches around a guess (MTD(f)), the first guess from a greedy playout;
 //   - enhanced transposition cutoff: a child already known to refute the window ends the node;
 //   - the last two picks worked out directly;
 //   - optionally more threads over the same table (SolverOptions::threads).
