@@ -22,7 +22,7 @@ const std::vector<Level7Match>& positions(int turn)
     std::vector<Level7Match>& list = byTurn[turn];
     if (list.empty())
         for (std::uint64_t seed = 1; seed <= 16; ++seed)
-            list.push_back(playLevel7(seed, 0, false, turn));
+            list.push_back(playLevel7(seed, Side::Computer, false, turn));
     return list;
 }
 

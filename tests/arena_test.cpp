@@ -5,6 +5,7 @@
 #include "arena/arena_text.h"
 #include "board/match.h"
 #include "engine/distance.h"
+#include "engine/match_record.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
 #include "test_support.h"
@@ -91,25 +92,20 @@ TEST(Arena, ALevelOpponentPlaysAsTheGameWouldInTheMirroredMatch)
 {
     const int seeds = checkCount(1, 10);
     for (int level = 1; level <= 7; ++level)
-        for (int starter : {0, 1})
+        for (Side opener : {Side::Computer, Side::Player})
             for (int k = 0; k < seeds; ++k) {
-                SCOPED_TRACE("opponent level " + std::to_string(level) + ", starter "
-                    + std::to_string(starter) + ", match " + std::to_string(k));
+                SCOPED_TRACE("opponent level " + std::to_string(level) + ", opener "
+                    + sideName(opener) + ", match " + std::to_string(k));
                 const std::uint64_t seed = 7;
                 MatchPlayers players;
                 players.level = 2;
                 players.opponent = levelOpponent(level);
-                players.starter = starter;
+                players.opener = opener;
                 ArenaMatch arena;
                 arena.play(players, seed, k);
 
-                Match game;
                 SeededRandom board(matchSeed(seed, k, 0));
-                initMatch(game, board);
-                game.level = level;
-                game.starter = starter == 1 ? 0 : 1;
-                placeLetters(game, board);
-                locateLetters(game);
+                Match game = dealMatch(board, level, otherSide(opener));
                 NullConsole typed;
                 std::string lines;
                 for (int t = 0; t <= 12; ++t)
@@ -134,9 +130,9 @@ TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
 {
     // Player at (10, 10), computer at (0, 0); B is the player's nearest letter, C the
     // computer's.
-    Match match = matchWith({{'A', 10, 13}, {'B', 12, 12}, {'C', 1, 1}}, 5, 1);
+    Match match = matchWith({{'A', 10, 13}, {'B', 12, 12}, {'C', 1, 1}}, 5, Side::Player);
     match.turn = 4;
-    match.player().started = match.computer().started = 1;
+    match.player().started = match.computer().started = true;
     match.player().row = match.player().col = 10;
     match.computer().row = match.computer().col = 0;
     ScriptedRandom random;
@@ -159,14 +155,14 @@ TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
     // Turn 11 of a match the computer opened, seen from the player's side as a match its
     // other side opened: three letters free, their centre is (0, 0), and levels 3 and 4 take
     // the letter there, not the nearest one.
-    Match late = matchWith({{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 6, 0);
+    Match late = matchWith({{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 6, Side::Computer);
     late.turn = 11;
-    late.player().started = late.computer().started = 1;
-    late.computer().moved = 1;
+    late.player().started = late.computer().started = true;
+    late.computer().moved = true;
     late.player().row = late.player().col = 5;
     late.computer().row = late.computer().col = 20;
     Match direct34 = late;
-    direct34.starter = 1;
+    direct34.opener = Side::Player;
     direct34.computer().row = direct34.computer().col = 5;
     for (int level : {3, 4})
         EXPECT_EQ(opponentLetter(late, levelOpponent(level)), centreRule(direct34));
@@ -181,7 +177,7 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
     options.seed = 3;
 
     std::vector<PairingResult> recomputed(options.levels.size() * options.opponents.size());
-    std::vector<int> starters;
+    std::vector<Side> openers;
     ArenaHooks hooks;
     hooks.matchEnded = [&](std::size_t p, const Match& match) {
         std::set<char> letters(match.player().path.begin(), match.player().path.begin() + 13);
@@ -199,7 +195,7 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
         r.computerSum += computer;
         r.playerSum += player;
         if (p == 0)
-            starters.push_back(match.starter);
+            openers.push_back(match.opener);
     };
     const ArenaReport report = runArena(options, hooks);
 
@@ -215,8 +211,9 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
     }
     EXPECT_EQ(report.pairings[0].level, 2);
     EXPECT_EQ(report.pairings[3].opponent, levelOpponent(5));
-    for (std::size_t k = 0; k < starters.size(); ++k)
-        EXPECT_EQ(starters[k], k % 2 == 0 ? 1 : 0) << "the opener alternates, the player first";
+    for (std::size_t k = 0; k < openers.size(); ++k)
+        EXPECT_EQ(openers[k], k % 2 == 0 ? Side::Player : Side::Computer)
+            << "the opener alternates, the player first";
     EXPECT_EQ(report.computerTimes[7].count, 13 * 2 * options.matches);
     EXPECT_EQ(report.computerTimes[1].count, 0);
 }

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_session.h"
 
-#include "engine/take_letter.h"
+#include "engine/replay.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -71,19 +71,8 @@ struct Played {
 Played playedMatch()
 {
     Played p;
-    p.match = travolinde::testing::randomMatch(7, 7, 1);
-    Match& m = p.match;
-    const char order[] = {'A', 'B', 'C', 'D'};
-    takeLetter(m, Side::Player, order[0]);
-    takeLetter(m, Side::Computer, order[1]);
-    m.turn = 1;
-    takeLetter(m, Side::Player, order[2]);
-    takeLetter(m, Side::Computer, order[3]);
-    m.turn = 2;
-    m.player().moved = m.computer().moved = 0;
-    for (char c : order)
-        travolinde::testing::markUsed(m, c);
-    takeLetter(m, Side::Player, p.letter);
+    const Match board = travolinde::testing::randomMatch(7, 7, Side::Player);
+    p.match = replayLetters(letterCells(board), 7, Side::Player, "ABCDE");
     return p;
 }
 
@@ -108,12 +97,12 @@ TEST(FuzzChecks, NoticeEachKindOfBrokenMatch)
         {"a used letter lowered on the board",
             [](Played& p) { p.match.board[p.match.letterRow[0]][p.match.letterCol[0]] = 'a'; }},
         {"a letter in both paths", [](Played& p) { p.match.computer().path[2] = 'E'; }},
-        {"a used letter still free", [](Played& p) { p.match.available[1] = 1; }},
+        {"a used letter still free", [](Played& p) { p.match.available[1] = true; }},
         {"a total off by one", [](Played& p) { p.match.computer().total += 1; }},
         {"the turn out of range", [](Played& p) { p.match.turn = 14; }},
         {"a taken letter not in the path", [](Played& p) { p.letter = 'F'; }},
         {"the taken count not grown by one", [](Played& p) { p.history.taken = 5; }},
-        {"a moved flag wrong", [](Played& p) { p.match.computer().moved = 1; }},
+        {"a moved flag wrong", [](Played& p) { p.match.computer().moved = true; }},
     };
     for (const Case& c : cases) {
         Played p = playedMatch();

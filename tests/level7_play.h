@@ -18,9 +18,9 @@ namespace travolinde::testing {
 
 // Letters on the points of a coarse lattice, so that many legs have the same length and many
 // paths tie.
-inline Match latticeMatch(std::uint64_t seed, int level, int starter)
+inline Match latticeMatch(std::uint64_t seed, int level, Side opener)
 {
-    Match match = emptyMatch(level, starter);
+    Match match = blankMatch(level, opener);
     ScriptedRandom random({}, seed);
     for (int i = 0; i < kLetters; ++i)
         for (;;) {
@@ -70,10 +70,10 @@ struct Level7Side final : Player {
 // Plays a level 7 match up to the computer's move of `stopTurn` (1 to 12, or 13 for the whole
 // match) and hands back the match, with the pool, as that move finds it. `beforeComputer` sees
 // the match before every computer move of turns 1 to 12 that is played.
-inline Level7Match playLevel7(std::uint64_t seed, int starter, bool lattice, int stopTurn,
+inline Level7Match playLevel7(std::uint64_t seed, Side opener, bool lattice, int stopTurn,
     const std::function<void(const Level7Match&)>& beforeComputer = {})
 {
-    Match match = lattice ? latticeMatch(seed, 7, starter) : randomMatch(seed, 7, starter);
+    Match match = lattice ? latticeMatch(seed, 7, opener) : randomMatch(seed, 7, opener);
     ScriptedRandom random({}, seed * 7919 + 17);
     RandomLetterPlayer player(random);
     Level7Side computer(random, stopTurn, beforeComputer);

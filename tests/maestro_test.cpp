@@ -2,7 +2,7 @@
 
 #include "engine/distance.h"
 #include "engine/play_match.h"
-#include "engine/take_letter.h"
+#include "engine/rules.h"
 #include "levels/level_table.h"
 #include "levels/maestro_player.h"
 #include "solver/position.h"
@@ -79,7 +79,7 @@ public:
         const int before = judge_.solve(solver::positionFromMatch(match)).value;
         const Answer answer = maestro.choose(match, side, opening, observer);
         Match after = match;
-        takeLetter(after, side, answer.letter);
+        playLetter(after, answer.letter);
         const int leg = after.side(side).total - match.side(side).total;
         const int rest = judge_.solve(solver::positionFromMatch(after)).value;
         EXPECT_EQ(-leg - rest, before) << "letter " << answer.letter << " at turn " << match.turn;
@@ -102,8 +102,8 @@ int margin(const Match& match, Side maestro)
 TEST(Maestro, EveryLetterKeepsTheExactValueAgainstAWeakerLevel)
 {
     for (std::uint64_t seed : {3u, 11u, 29u})
-        for (int starter : {1, 0}) {
-            Match match = testing::randomMatch(seed, kMaestroLevel, starter);
+        for (Side opener : {Side::Player, Side::Computer}) {
+            Match match = testing::randomMatch(seed, kMaestroLevel, opener);
             Checked checked;
             HandOver computer(checked, 16);
             ScriptedRandom random({}, seed);
@@ -121,7 +121,7 @@ TEST(Maestro, EveryLetterKeepsTheExactValueAgainstAWeakerLevel)
 TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
 {
     for (std::uint64_t seed : {5u, 17u}) {
-        Match match = testing::randomMatch(seed, kMaestroLevel, 1);
+        Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
         Checked computerSide, personSide;
         HandOver computer(computerSide, 16);
         HandOver person(personSide, 16);
@@ -144,9 +144,9 @@ TEST(Maestro, EachStartLetterHasItsOwnBudget)
     settings.startBudget = milliseconds(400);
     MatchObserver quiet;
     for (const bool maestroOpens : {true, false}) {
-        Match match = testing::randomMatch(21, kMaestroLevel, maestroOpens ? 0 : 1);
+        Match match = testing::randomMatch(21, kMaestroLevel, maestroOpens ? Side::Computer : Side::Player);
         if (!maestroOpens)
-            takeLetter(match, Side::Player, match.upperLetters[0]);
+            playLetter(match, match.upperLetters[0]);
         MaestroPlayer maestro(settings);
         const auto start = std::chrono::steady_clock::now();
         const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
@@ -167,7 +167,7 @@ TEST(Maestro, ANewBoardForgetsTheLastMatch)
 {
     Checked checked;
     for (std::uint64_t seed : {7u, 8u}) {
-        Match match = testing::randomMatch(seed, kMaestroLevel, 1);
+        Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
         HandOver computer(checked, 14);
         HandOver person(computer, 0);
         ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);

@@ -1,7 +1,7 @@
 #include "ai/letter_pool.h"
 #include "ai/tour_rule.h"
 #include "board/match.h"
-#include "engine/take_letter.h"
+#include "engine/replay.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +11,26 @@
 using namespace travolinde;
 using namespace travolinde::testing;
 
-TEST(Match, InitialisationResetsEverythingButTheMenuChoices)
+TEST(Match, ADealStartsEveryFieldAfreshWithTheLevelAndOpenerAsked)
 {
-    Match match = randomMatch(3, 6, 0);
-    takeLetter(match, Side::Computer, 'A');
-    ScriptedRandom random;
-    initMatch(match, random);
+    ScriptedRandom random({}, 3);
+    const Match match = dealMatch(random, 6, Side::Computer);
 
     EXPECT_EQ(match.level, 6);
-    EXPECT_EQ(match.starter, 0);
-    for (const auto& row : match.board)
-        for (char cell : row)
-            EXPECT_EQ(cell, ' ');
+    EXPECT_EQ(match.opener, Side::Computer);
     for (int i = 0; i < kLetters; ++i) {
-        EXPECT_EQ(match.available[i], 1);
+        EXPECT_TRUE(match.available[i]);
+        EXPECT_EQ(match.upperLetters[i], 'A' + i);
+        EXPECT_EQ(match.lowerLetters[i], 'a' + i);
     }
     EXPECT_EQ(match.turn, 0);
-    EXPECT_EQ(match.computer().started + match.computer().moved + match.computer().total, 0);
-    for (char c : match.computer().path)
-        EXPECT_EQ(c, ' ');
+    for (const SideRecord& side : match.sides) {
+        EXPECT_FALSE(side.started);
+        EXPECT_FALSE(side.moved);
+        EXPECT_EQ(side.total, 0);
+        for (char c : side.path)
+            EXPECT_EQ(c, ' ');
+    }
 }
 
 TEST(Match, LevelsWorkingMemoryStartsAfresh)
@@ -50,14 +51,12 @@ TEST(Match, LevelsWorkingMemoryStartsAfresh)
 
 TEST(Match, MirroredViewSwapsTheSidesAndTheOpener)
 {
-    Match match = randomMatch(5, 3, 1);
-    takeLetter(match, Side::Player, 'C');
-    takeLetter(match, Side::Computer, 'K');
+    const Match match = replayLetters(letterCells(randomMatch(5, 3)), 3, Side::Player, "CK");
     const Match view = mirroredMatch(match);
     EXPECT_EQ(view.player().path, match.computer().path);
     EXPECT_EQ(view.computer().path, match.player().path);
     EXPECT_EQ(view.computer().row, match.player().row);
-    EXPECT_EQ(view.starter, 0);
+    EXPECT_EQ(view.opener, Side::Computer);
     EXPECT_EQ(lastLetter(view, Side::Computer), 'C');
     EXPECT_EQ(view.board, match.board);
     EXPECT_EQ(view.available, match.available);
@@ -87,7 +86,6 @@ TEST(Match, BorderCellsRunRoundTheRingWithEveryCornerTwice)
 
 TEST(Match, PlacementDrawsRowThenColumnAndDrawsBothAgainOnACollision)
 {
-    Match match = emptyMatch();
     // A at (0, 0); B collides there and is redrawn at (24, 39); the rest follow.
     std::vector<int> script = {0, 0, 0, 0, 24, 39};
     for (int i = 2; i < kLetters; ++i) {
@@ -95,8 +93,7 @@ TEST(Match, PlacementDrawsRowThenColumnAndDrawsBothAgainOnACollision)
         script.push_back(i + 10);
     }
     ScriptedRandom random(script);
-    placeLetters(match, random);
-    locateLetters(match);
+    const Match match = dealMatch(random, 1, Side::Player);
     EXPECT_EQ(random.draws, 54);
     EXPECT_EQ(letterCell(match, 0), (Cell {0, 0}));
     EXPECT_EQ(letterCell(match, 1), (Cell {24, 39}));
@@ -123,23 +120,20 @@ TEST(Match, RandomBoardsHold26LettersOnDistinctCells)
 
 TEST(Match, TakingLettersAddsEachLegsWholeMetres)
 {
-    Match match = matchWith({{'A', 0, 0}, {'B', 1, 1}, {'C', 3, 3}, {'D', 10, 10}, {'E', 12, 12}});
-    takeLetter(match, Side::Player, 'A'); // a start letter adds nothing
+    const Match board
+        = matchWith({{'A', 0, 0}, {'B', 1, 1}, {'C', 3, 3}, {'D', 10, 10}, {'E', 12, 12}});
+    // The player opens on A, the computer starts on D: start letters add nothing.
+    Match match = replayLetters(letterCells(board), 1, Side::Player, "AD");
     EXPECT_EQ(match.player().total, 0);
-    EXPECT_EQ(match.player().started, 1);
+    EXPECT_TRUE(match.player().started);
     EXPECT_EQ(match.player().path[0], 'A');
-    match.turn = 1;
-    takeLetter(match, Side::Player, 'B'); // 1.41 counts 1
-    match.turn = 2;
-    takeLetter(match, Side::Player, 'C'); // 2.83 counts 2: 3 in all, not 4
+    // A to B is 1.41 and counts 1; D to E is 2.83 and counts 2; B to C is 2.83 and counts 2,
+    // 3 in all and not 4.
+    match = replayLetters(letterCells(board), 1, Side::Player, "ADBEC");
     EXPECT_EQ(match.player().total, 3);
+    EXPECT_EQ(match.computer().total, 2);
     EXPECT_EQ(match.player().path[2], 'C');
     EXPECT_EQ((Cell {match.player().row, match.player().col}), (Cell {3, 3}));
-
-    match.computer().total = 17;
-    match.computer().row = match.computer().col = 10;
-    takeLetter(match, Side::Computer, 'E'); // a leg of 2.83 on 17 makes 19
-    EXPECT_EQ(match.computer().total, 19);
-    EXPECT_EQ(match.computer().moved, 1);
-    EXPECT_EQ(match.available[4], 0);
+    EXPECT_TRUE(match.player().moved);
+    EXPECT_FALSE(match.available[4]);
 }

@@ -61,7 +61,7 @@ namespace {
 // 510, or to 525 when the last pair leans right.
 Match centreBoard(bool leanRight)
 {
-    Match match = emptyMatch(2);
+    Match match = blankMatch(2);
     putLetter(match, 'A', 12, 20);
     putLetter(match, 'B', 12, 21);
     char letter = 'C';

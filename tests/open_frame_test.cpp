@@ -20,7 +20,7 @@ namespace {
 // Places letters A, B, C... at the given cells, all free.
 Match boardOf(const std::vector<Cell>& cells)
 {
-    Match match = emptyMatch(4);
+    Match match = blankMatch(4);
     match.available.fill(0);
     char letter = 'A';
     for (const Cell& cell : cells) {
@@ -181,7 +181,7 @@ Match variedBoard(std::uint64_t seed)
 {
     std::mt19937_64 random(seed);
     auto below = [&random](int bound) { return static_cast<int>(random() % bound); };
-    Match match = emptyMatch(4, 0);
+    Match match = blankMatch(4, Side::Computer);
     const int shape = static_cast<int>(seed % 4);
     Cell centres[3];
     for (Cell& centre : centres)
@@ -207,12 +207,12 @@ Match variedBoard(std::uint64_t seed)
         }
     }
     if ((seed / 4) % 2 == 1) {
-        match.starter = 1;
+        match.opener = Side::Player;
         const char start = static_cast<char>('A' + below(kLetters));
         if (below(2))
             markUsed(match, start);
         else
-            match.available[start - 'A'] = 0;
+            match.available[start - 'A'] = false;
     }
     return match;
 }

@@ -57,7 +57,7 @@ TEST(LetterPool, CompactionTakesUsedLettersAlphabeticallyAndFillsFromTheEnd)
         {"FBDEAC", "", "FBDEAC"},
     };
     for (const Case& c : cases) {
-        Level7Match match = emptyMatch(7);
+        Level7Match match = blankMatch(7);
         setPool(match, c.pool);
         markAllUsed(match, c.used);
         compactPool(match);
@@ -67,7 +67,7 @@ TEST(LetterPool, CompactionTakesUsedLettersAlphabeticallyAndFillsFromTheEnd)
 
 TEST(LetterPool, LivesForTheWholeMatchAndRestartsAtEveryNewOne)
 {
-    Level7Match match = playLevel7(5, 0, false, 13);
+    Level7Match match = playLevel7(5, Side::Computer, false, 13);
     EXPECT_LT(match.poolSize, kLetters);
     // Every match gets a fresh level 7 player, whose pool starts full again.
     static_cast<LetterPool&>(match) = LetterPool {};
@@ -103,7 +103,7 @@ Match mirrorBoard()
             {'S', 24, 30},
             {'T', 24, 39},
         },
-        7, 0);
+        7, Side::Computer);
     match.available.fill(1);
     markAllUsed(match, "BCHMQX");
     match.computer().path[0] = 'B';
@@ -167,7 +167,7 @@ Match lastBitBoard(int turn)
         {{'A', 12, 20}, {'B', 11, 19}, {'C', 10, 18}, {'E', 9, 17}, {'F', 8, 16}, {'G', 8, 15},
             {'H', 12, 21}, {'I', 13, 22}, {'J', 14, 23}, {'K', 15, 24}, {'L', 16, 25}, {'M', 0, 0},
             {'N', 0, 39}, {'O', 24, 0}, {'P', 24, 39}, {'Q', 0, 20}},
-        7, 0);
+        7, Side::Computer);
     match.available['A' - 'A'] = 0;
     match.computer().path[0] = 'A';
     match.computer().row = 12;
@@ -203,7 +203,7 @@ TEST(SampledSearch, OneSampleTakesItsLettersOutAndPutsThemBackAtTheEnd)
     // Live pool A B C D E F once the used letters have gone (the computer stands on used G).
     Level7Match match = matchWith({{'A', 5, 5}, {'B', 5, 9}, {'C', 9, 9}, {'D', 20, 30},
                                       {'E', 6, 6}, {'F', 15, 15}, {'G', 4, 4}},
-        7, 0);
+        7, Side::Computer);
     match.available['G' - 'A'] = 0;
     match.computer().path[0] = 'G';
     match.computer().row = 4;
@@ -239,7 +239,7 @@ TEST(SampledSearch, EqualPathsGoToTheFirstDrawn)
     for (const Case& c : cases) {
         Level7Match match = matchWith({{'B', 12, 20}, {'Z', 12, 18}, {'Y', 12, 16}, {'E', 12, 14},
                                           {'D', 12, 22}, {'U', 12, 24}, {'I', 12, 26}},
-            7, 0);
+            7, Side::Computer);
         match.available['B' - 'A'] = 0;
         match.computer().path[0] = 'B';
         match.computer().row = 12;
@@ -256,25 +256,25 @@ TEST(SampledSearch, BudgetByTurnIsHalvedWhenThePlayerOpened)
 {
     struct Case {
         int turn;
-        int starter;
+        Side opener;
         int samples;
     };
     const Case cases[] = {
-        {8, 0, 60500},
-        {9, 0, 5000},
-        {10, 0, 360},
-        {8, 1, 30250},
-        {9, 1, 2500},
-        {10, 1, 180},
+        {8, Side::Computer, 60500},
+        {9, Side::Computer, 5000},
+        {10, Side::Computer, 360},
+        {8, Side::Player, 30250},
+        {9, Side::Player, 2500},
+        {10, Side::Player, 180},
     };
     for (const Case& c : cases) {
-        Level7Match match = playLevel7(11, c.starter, false, c.turn);
+        Level7Match match = playLevel7(11, c.opener, false, c.turn);
         EXPECT_EQ(sampleBudget(match), c.samples);
         ScriptedRandom random({}, 3);
         sampledSearch(match, random);
         // Every sample draws each of the computer's remaining letters once.
         EXPECT_EQ(random.draws, c.samples * (13 - c.turn)) << "turn " << c.turn;
-        EXPECT_EQ(match.poolSize, c.starter == 0 ? 2 * (13 - c.turn) : 2 * (13 - c.turn) - 1);
+        EXPECT_EQ(match.poolSize, c.opener == Side::Computer ? 2 * (13 - c.turn) : 2 * (13 - c.turn) - 1);
     }
 }
 
@@ -286,7 +286,6 @@ struct RecordingRandom final : Random {
     }
     ScriptedRandom numbers;
     std::vector<std::pair<int, int>> draws;
-    void reseed() override { }
     int below(int bound) override
     {
         draws.emplace_back(bound, numbers.below(bound));
@@ -305,9 +304,9 @@ TEST(Planner, AgreesWithThePlainReadingOverWholeMatches)
     int samplings = 0;
     for (int game = 0; game < matches; ++game) {
         const auto seed = static_cast<std::uint64_t>(1000 + game);
-        const int starter = game % 4 < 2 ? 0 : 1;
+        const Side opener = game % 4 < 2 ? Side::Computer : Side::Player;
         const bool lattice = game % 2 == 0;
-        playLevel7(seed, starter, lattice, 13, [&](const Level7Match& position) {
+        playLevel7(seed, opener, lattice, 13, [&](const Level7Match& position) {
             if (position.turn < 3 || position.turn > 10)
                 return;
             Level7Match fast = position;

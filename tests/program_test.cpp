@@ -394,10 +394,7 @@ TEST(Program, ALongSearchShowsItIsStillWorkingOnlyOnATerminal)
         }
     };
     for (bool terminal : {true, false}) {
-        Match match;
-        ScriptedRandom random;
-        initMatch(match, random);
-        match.starter = 0;
+        Match match = emptyMatch(1, Side::Computer);
         std::istringstream in;
         std::ostringstream out;
         Console console {&in, &out, terminal, false};

@@ -101,7 +101,7 @@ TEST(RectangleSearch, OnTheWayPreference)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Match match = emptyMatch(5);
+        Match match = blankMatch(5);
         match.available.fill(0);
         ScoreByMean score;
         char letter = 'A';

@@ -168,7 +168,7 @@ inline char plainTourRule(TourMatch& match)
 // stands on the last of its own letters.
 inline Match positionAtTurn(std::uint64_t seed, int turn, bool computerOpened, int level)
 {
-    Match match = randomMatch(seed, level, computerOpened ? 0 : 1);
+    Match match = randomMatch(seed, level, computerOpened ? Side::Computer : Side::Player);
     std::mt19937_64 draw(seed * 7919 + 17);
     std::array<int, kLetters> order {};
     std::iota(order.begin(), order.end(), 0);

@@ -24,7 +24,6 @@ struct ScriptedRandom final : Random {
     std::size_t next = 0;
     std::mt19937_64 fallback;
     int draws = 0;
-    void reseed() override { }
     int below(int bound) override
     {
         ++draws;

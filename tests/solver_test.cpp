@@ -1,5 +1,4 @@
-#include "engine/next_move.h"
-#include "engine/take_letter.h"
+#include "engine/replay.h"
 #include "solver/solver.h"
 #include "solver_positions.h"
 #include "solver_reference.h"
@@ -244,26 +243,26 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
     };
     struct Case {
         const char* why;
-        int starter;
+        Side opener;
         std::vector<Step> steps;
         char moverLast; // ' ' for none
         char otherLast;
     };
     const Case cases[] = {
-        {"nobody has started", 1, {}, ' ', ' '},
-        {"the player opened; the computer picks its start", 1, {{'p', 'A'}}, ' ', 'A'},
-        {"both started; the opener moves first in turn 1", 1, {{'p', 'A'}, {'c', 'B'}}, 'A', 'B'},
-        {"the computer opened and moves first", 0, {{'c', 'A'}, {'p', 'B'}}, 'A', 'B'},
-        {"second mover of turn 1", 0, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}}, 'B', 'C'},
-        {"turn 1 complete: the opener again", 0, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}, {'p', 'D'}},
+        {"nobody has started", Side::Player, {}, ' ', ' '},
+        {"the player opened; the computer picks its start", Side::Player, {{'p', 'A'}}, ' ', 'A'},
+        {"both started; the opener moves first in turn 1", Side::Player, {{'p', 'A'}, {'c', 'B'}}, 'A', 'B'},
+        {"the computer opened and moves first", Side::Computer, {{'c', 'A'}, {'p', 'B'}}, 'A', 'B'},
+        {"second mover of turn 1", Side::Computer, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}}, 'B', 'C'},
+        {"turn 1 complete: the opener again", Side::Computer, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}, {'p', 'D'}},
             'C', 'D'},
     };
     for (const Case& c : cases) {
-        Match match = testing::randomMatch(5, 8, c.starter);
-        for (const Step& step : c.steps) {
-            nextMove(match);
-            takeLetter(match, step.side == 'p' ? Side::Player : Side::Computer, step.letter);
-        }
+        std::string letters;
+        for (const Step& step : c.steps)
+            letters += step.letter;
+        const Match match
+            = replayLetters(letterCells(testing::randomMatch(5, 8)), 8, c.opener, letters);
         const Position p = solver::positionFromMatch(match);
         auto letter = [](char l) { return l == ' ' ? kNoLetter : l - 'A'; };
         EXPECT_EQ(p.moverLast, letter(c.moverLast)) << c.why;

@@ -19,14 +19,9 @@ struct Placed {
 };
 
 // A fresh match with no letter on the board.
-inline Match emptyMatch(int level = 1, int starter = 1)
+inline Match blankMatch(int level = 1, Side opener = Side::Player)
 {
-    Match match;
-    ScriptedRandom random;
-    initMatch(match, random);
-    match.level = level;
-    match.starter = starter;
-    return match;
+    return emptyMatch(level, opener);
 }
 
 inline void putLetter(Match& match, char letter, int row, int col)
@@ -39,13 +34,14 @@ inline void putLetter(Match& match, char letter, int row, int col)
 
 // A match holding only the listed letters; every letter not listed counts as used, so the
 // rules see exactly these candidates.
-inline Match matchWith(const std::vector<Placed>& letters, int level = 1, int starter = 1)
+inline Match matchWith(
+    const std::vector<Placed>& letters, int level = 1, Side opener = Side::Player)
 {
-    Match match = emptyMatch(level, starter);
-    match.available.fill(0);
+    Match match = emptyMatch(level, opener);
+    match.available.fill(false);
     for (const Placed& p : letters) {
         putLetter(match, p.letter, p.row, p.col);
-        match.available[p.letter - 'A'] = 1;
+        match.available[p.letter - 'A'] = true;
     }
     return match;
 }
@@ -67,17 +63,14 @@ inline Match matchFrom(Cell home, std::initializer_list<Cell> cells, int level)
 // Marks a letter as taken, as the game does: its flag cleared, the board left as dealt.
 inline void markUsed(Match& match, char letter)
 {
-    match.available[letter - 'A'] = 0;
+    match.available[letter - 'A'] = false;
 }
 
 // A whole random board as the game deals it.
-inline Match randomMatch(std::uint64_t seed, int level = 1, int starter = 1)
+inline Match randomMatch(std::uint64_t seed, int level = 1, Side opener = Side::Player)
 {
-    Match match = emptyMatch(level, starter);
     ScriptedRandom random({}, seed);
-    placeLetters(match, random);
-    locateLetters(match);
-    return match;
+    return dealMatch(random, level, opener);
 }
 
 // How many random cases a differential check runs: a CI-sized count by default, the full

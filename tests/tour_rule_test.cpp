@@ -111,7 +111,7 @@ struct NearestSide final : Player {
 // letter unvisited.
 TEST(TourRule, EveryMoveOfAMatchLeavesTheTablesAsThePlainReading)
 {
-    Match match = randomMatch(42, 6, 0);
+    Match match = randomMatch(42, 6, Side::Computer);
     NearestSide player;
     CheckedTourSide computer;
     EXPECT_EQ(playMatch(match, player, computer), MatchEnd::Finished);

@@ -18,7 +18,7 @@ char centreRule(const Match& match)
             }
     // The free letters are not counted: the opener moves first in every turn, so both sides
     // have taken the same number of letters, plus the player's one more when it opened.
-    const int freeLetters = 2 * (13 - match.turn) - (match.starter == 1 ? 1 : 0);
+    const int freeLetters = 2 * (13 - match.turn) - (match.opener == Side::Player ? 1 : 0);
     const Cell freeCentre {rowSum / freeLetters, colSum / freeLetters};
 
     const Cell position {match.computer().row, match.computer().col};

@@ -13,7 +13,7 @@ LetterPool::LetterPool()
 void compactPool(const Match& match, LetterPool& pool)
 {
     for (int e = 0; e < kLetters && pool.poolSize > 0; ++e) {
-        if (match.available[e] != 0)
+        if (match.available[e])
             continue;
         for (int p = 0; p < pool.poolSize; ++p) {
             if (pool.letterPool[p] == match.upperLetters[e]) {

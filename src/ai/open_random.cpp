@@ -8,7 +8,7 @@ char openRandom(const Match& match, Random& random)
 {
     for (;;) {
         int i = random.below(kLetters);
-        if (match.available[i] == 1)
+        if (match.available[i])
             return match.upperLetters[i];
     }
 }

@@ -11,7 +11,7 @@ namespace travolinde {
 
 int sampleBudget(const Match& match, const LetterPool& pool)
 {
-    const int row = match.starter == 0 ? 0 : 5;
+    const int row = match.opener == Side::Computer ? 0 : 5;
     return pool.trialCounts[row + match.turn - 8];
 }
 

@@ -1,6 +1,8 @@
 #include "analysis/match_analysis.h"
 
-#include "engine/distance.h"
+#include "engine/replay.h"
+
+#include <utility>
 
 namespace travolinde {
 
@@ -13,33 +15,30 @@ struct Replayed {
     int computerSoFar = 0;
 };
 
+// Collects a position before every letter of a replay, and one after the last.
+struct StepRecorder final : MatchObserver {
+    std::vector<Replayed> steps;
+    void beforeMove(const Match& match) override
+    {
+        steps.push_back({solver::positionFromMatch(match), 0, match.player().total,
+            match.computer().total});
+    }
+    void letterTaken(const Match& match, Side side, char) override
+    {
+        Replayed& step = steps.back();
+        step.cost = match.side(side).total
+            - (side == Side::Player ? step.playerSoFar : step.computerSoFar);
+    }
+};
+
 // The positions of the record, one before each letter and one after the last.
 std::vector<Replayed> replay(const MatchRecord& record)
 {
-    std::vector<Replayed> steps;
-    solver::Position p;
-    p.cells = record.cells;
-    p.freeMask = solver::kAllLetters;
-    int totals[2] = {0, 0};
-    for (std::size_t k = 0; k <= record.letters.size(); ++k) {
-        Replayed step {p, 0, totals[0], totals[1]};
-        if (k == record.letters.size()) {
-            steps.push_back(step);
-            break;
-        }
-        const int letter = letterIndex(record.letters[k]);
-        if (p.moverLast != solver::kNoLetter) {
-            const Cell from = record.cells[p.moverLast];
-            const Cell to = record.cells[letter];
-            step.cost = legMetres(from.row, from.col, to.row, to.col);
-        }
-        totals[static_cast<int>(pickSide(record, static_cast<int>(k)))] += step.cost;
-        steps.push_back(step);
-        p.freeMask &= ~(1u << letter);
-        p.moverLast = p.otherLast;
-        p.otherLast = letter;
-    }
-    return steps;
+    StepRecorder recorder;
+    const Match end
+        = replayLetters(record.cells, record.level, record.opener, record.letters, recorder);
+    recorder.beforeMove(end);
+    return std::move(recorder.steps);
 }
 
 } // namespace

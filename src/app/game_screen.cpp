@@ -34,7 +34,7 @@ void appendPath(std::string& text, const std::array<char, kPathLength>& path)
 
 } // namespace
 
-std::string renderGameScreen(const Match& match)
+std::string renderGameScreen(const Match& match, int turn)
 {
 
     const std::string rule = " " + std::string(83, '@');
@@ -48,14 +48,14 @@ std::string renderGameScreen(const Match& match)
         text += " @ ";
         for (char cell : row) {
             const int i = letterIndex(cell);
-            text += i >= 0 && match.available[i] == 0 ? match.lowerLetters[i] : cell;
+            text += i >= 0 && !match.available[i] ? match.lowerLetters[i] : cell;
             text += ' ';
         }
         text += "@\n";
     }
     text += rule;
-    text += "\n\n TURNO: " + std::to_string(match.turn);
-    text += match.starter == 1 ? " - IL GIOCATORE INIZIA PER PRIMO."
+    text += "\n\n TURNO: " + std::to_string(turn);
+    text += match.opener == Side::Player ? " - IL GIOCATORE INIZIA PER PRIMO."
                                : " - IL COMPUTER INIZIA PER PRIMO.";
     text += "\n DISTANZA TOTALE GIOCATORE> " + std::to_string(match.player().total) + " METRI";
     text += " - DISTANZA TOTALE COMPUTER> " + std::to_string(match.computer().total) + " METRI";
@@ -67,10 +67,10 @@ std::string renderGameScreen(const Match& match)
     return text;
 }
 
-void drawGameScreen(const Match& match, Console& console)
+void drawGameScreen(const Match& match, int turn, Console& console)
 {
     clearScreen(console);
-    write(console, renderGameScreen(match));
+    write(console, renderGameScreen(match, turn));
 }
 
 } // namespace travolinde

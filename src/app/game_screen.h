@@ -8,10 +8,12 @@ struct Console;
 struct Match;
 
 // Clears the window and draws the title with the level, the framed board, the turn, both
-// totals and both paths. A used letter is drawn in lower case.
-void drawGameScreen(const Match& match, Console& console);
+// totals and both paths. A used letter is drawn in lower case. The turn shown is `turn`: the
+// game shows the turn as it stood at the question before, so the first question of a turn
+// still shows the last one, and the same question asked again shows the new one.
+void drawGameScreen(const Match& match, int turn, Console& console);
 
 // The screen's text after the clear.
-std::string renderGameScreen(const Match& match);
+std::string renderGameScreen(const Match& match, int turn);
 
 } // namespace travolinde

@@ -33,7 +33,7 @@ Answer HumanPlayer::choose(const Match& match, Side, bool opening, MatchObserver
         pauseForKey(console_);
         return {Kind::Again};
     }
-    if (match.available[i] == 0) {
+    if (!match.available[i]) {
         write(console_, "\n ERRORE, POSIZIONE GIA' USATA. RIPETI!\n ");
         pauseForKey(console_);
         return {Kind::Again};

@@ -16,6 +16,8 @@ public:
     {
     }
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
+    std::string name() const override { return "il giocatore alla tastiera"; }
+    bool isPerson() const override { return true; }
 
 private:
     Console& console_;

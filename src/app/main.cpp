@@ -1,6 +1,7 @@
 #include "app/options.h"
 #include "app/program.h"
 #include "engine/match_record.h"
+#include "engine/player.h"
 #include "platform/append_file.h"
 #include "platform/console.h"
 #include "platform/random.h"
@@ -9,6 +10,27 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Appends the record of every match at its end, however it ends; a write that fails is kept
+// in mind for the exit status.
+struct RecordKeeper final : travolinde::MatchObserver {
+    travolinde::AppendFile& file;
+    bool lost = false;
+    explicit RecordKeeper(travolinde::AppendFile& f)
+        : file(f)
+    {
+    }
+    void matchEnded(const travolinde::Match& match, travolinde::MatchEnd end) override
+    {
+        using namespace travolinde;
+        if (!file.append(recordLine(recordOf(match, end != MatchEnd::Finished))))
+            lost = true;
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,7 +56,7 @@ int main(int argc, char** argv)
     session.topLevel = options.topLevel;
     session.analysis = options.analysis;
     AppendFile records;
-    bool recordLost = false;
+    RecordKeeper keeper(records);
     if (!options.recordFile.empty()) {
         // Opened before the first screen: a file that cannot be written is said at once, not
         // after a match the player expected to keep.
@@ -43,10 +65,7 @@ int main(int argc, char** argv)
                       << records.error() << "\n";
             return 1;
         }
-        session.recordMatch = [&](const MatchRecord& record) {
-            if (!records.append(recordLine(record)))
-                recordLost = true;
-        };
+        session.watcher = &keeper;
     }
 
     // A dumb terminal is written to as a pipe; its keys are still read one at a time.
@@ -58,10 +77,9 @@ int main(int argc, char** argv)
     if (console.outputIsTerminal && console.inputIsTerminal)
         console.screen = &screen;
     ClockRandom random;
-    random.reseed();
-    const int status = runProgram(console, random, nullptr, session);
+    const int status = runProgram(console, random, session);
     restoreColours(console);
-    if (recordLost) {
+    if (keeper.lost) {
         std::cerr << "travolinde: non tutte le partite sono state scritte in " << options.recordFile
                   << ": " << records.error() << "\n";
         return 1;

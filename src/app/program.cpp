@@ -7,12 +7,13 @@
 #include "app/text_screens.h"
 #include "app/who_starts.h"
 #include "board/match.h"
-#include "engine/match_record.h"
 #include "engine/play_match.h"
 #include "engine/result.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/random.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -22,20 +23,33 @@ namespace {
 
 // The game's window on a match: the screen before every move, the waiting message before a
 // long search, and the outside check after every letter.
+// The session's watcher, when there is one, sees the match after every taken letter and at
+// its end.
 struct ScreenObserver final : MatchObserver {
     Console& console;
-    TakeObserver observe = nullptr;
+    MatchObserver* watcher = nullptr;
+    // The turn as the last question found it: what the next screen shows.
+    int shownTurn = 0;
 
-    ScreenObserver(Console& c, TakeObserver o)
+    ScreenObserver(Console& c, MatchObserver* w)
         : console(c)
-        , observe(o)
+        , watcher(w)
     {
     }
-    void beforeMove(const Match& match) override { drawGameScreen(match, console); }
+    void beforeMove(const Match& match) override
+    {
+        drawGameScreen(match, shownTurn, console);
+        shownTurn = match.turn;
+    }
     void letterTaken(const Match& match, Side side, char letter) override
     {
-        if (observe)
-            observe(match, side, letter);
+        if (watcher)
+            watcher->letterTaken(match, side, letter);
+    }
+    void matchEnded(const Match& match, MatchEnd end) override
+    {
+        if (watcher)
+            watcher->matchEnded(match, end);
     }
     void thinking(const Match&, Side) override
     {
@@ -55,31 +69,28 @@ struct ScreenObserver final : MatchObserver {
 
 // One level's match, from the who-starts dialog to its end. True when the player goes back
 // to the menu, false when the program ends.
-bool playLevel(Match& match, const Level& level, Console& console, Random& random,
-    TakeObserver observe, const SessionOptions& session)
+bool playLevel(const Level& level, Console& console, Random& random, const SessionOptions& session)
 {
-    if (!chooseStarter(match, console, random))
+    const std::optional<Side> opener = chooseOpener(console, random);
+    if (!opener)
         return false;
-    placeLetters(match, random);
-    locateLetters(match);
+    Match match = dealMatch(random, level.number, *opener);
     const auto computer = makePlayer(level, random);
-    if (runMatch(match, console, *computer, observe, session) == MatchOutcome::Exit)
+    if (runMatch(match, console, *computer, session) == MatchOutcome::Exit)
         return false;
-    initMatch(match, random);
+    // A clock-driven generator starts afresh for the next match.
+    random.reseed();
     return true;
 }
 
 } // namespace
 
-MatchOutcome runMatch(Match& match, Console& console, Player& computer, TakeObserver observe,
-    const SessionOptions& session)
+MatchOutcome runMatch(
+    Match& match, Console& console, Player& computer, const SessionOptions& session)
 {
     HumanPlayer person(console);
-    ScreenObserver screen(console, observe);
+    ScreenObserver screen(console, session.watcher);
     const MatchEnd end = playMatch(match, person, computer, screen);
-    // Recorded before the replay question, so a match is kept however the program ends next.
-    if (session.recordMatch)
-        session.recordMatch(recordOf(match, end != MatchEnd::Finished));
     switch (end) {
     case MatchEnd::Finished:
         return endMatch(match, console, session);
@@ -118,13 +129,11 @@ MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions
     return MatchOutcome::Exit;
 }
 
-int runProgram(
-    Console& console, Random& random, TakeObserver observe, const SessionOptions& session)
+int runProgram(Console& console, Random& random, const SessionOptions& session)
 {
     const int top = session.topLevel;
     showIntroduction(console, top);
-    Match match;
-    initMatch(match, random);
+    random.reseed();
 
     for (;;) {
         drawMainMenu(console, top);
@@ -134,8 +143,7 @@ int runProgram(
         const std::string& answer = *line;
         if (const Level* level = findLevel(menuLevel(answer, top))) {
             setColours(console, level->colours);
-            match.level = level->number;
-            if (!playLevel(match, *level, console, random, observe, session))
+            if (!playLevel(*level, console, random, session))
                 break;
         } else if (answer == "b") {
             showHelp(console, top);

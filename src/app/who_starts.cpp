@@ -6,7 +6,7 @@
 
 namespace travolinde {
 
-bool chooseStarter(Match& match, Console& console, Random& random)
+std::optional<Side> chooseOpener(Console& console, Random& random)
 {
     for (;;) {
         // The level's colours stay in force.
@@ -20,19 +20,17 @@ bool chooseStarter(Match& match, Console& console, Random& random)
             "\n\n QUALE SCELTA VUOI FARE? ");
         auto line = readLine(console);
         if (!line)
-            return false;
+            return std::nullopt;
         const std::string& answer = *line;
         if (answer == "1") {
-            match.starter = 1;
-            return true;
+            return Side::Player;
         }
         if (answer == "2") {
-            match.starter = 0;
-            return true;
+            return Side::Computer;
         }
         if (answer == "3") {
-            match.starter = random.below(2);
-            return true;
+            // Drawn as 1 for the player and 0 for the computer.
+            return random.below(2) == 1 ? Side::Player : Side::Computer;
         }
         write(console, "\n\n ERRORE, DEVI INSERIRE UN NUMERO DA 1 A 3, RIPETI!");
         write(console, "\n ");

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "board/match.h"
+
+#include <optional>
+
 namespace travolinde {
 
 struct Console;
-struct Match;
 struct Random;
 
-// Asks who opens the match and sets `starter` (1 the player, 0 the computer), asking again
-// after a wrong answer. False at end of input.
-bool chooseStarter(Match& match, Console& console, Random& random);
+// Asks who opens the match, asking again after a wrong answer; "3" draws the opener from
+// `random`. Nothing at end of input.
+std::optional<Side> chooseOpener(Console& console, Random& random);
 
 } // namespace travolinde

@@ -123,11 +123,7 @@ std::unique_ptr<Player> makeOpponent(
 std::optional<int> playMatch(
     Match& match, const MatchPlayers& players, MatchGenerators& generators, MoveClock& clock)
 {
-    initMatch(match, generators.board);
-    match.level = players.level;
-    match.starter = players.starter;
-    placeLetters(match, generators.board);
-    locateLetters(match);
+    match = dealMatch(generators.board, players.level, players.opener);
 
     // Fresh players for every match, their working memory in its starting state.
     const auto computer
@@ -221,18 +217,14 @@ std::uint64_t behaviourSignature()
     int index = 0;
     // Levels 1 to 7 only: the value holds the classic levels still, whatever joins above them.
     for (const Level& level : levelsUpTo(kUsualTopLevel))
-        for (int starter : {1, 0})
+        for (Side opener : {Side::Player, Side::Computer})
             for (const Opponent opponent : {Opponent {Opponent::Kind::Nearest, 0},
                      Opponent {Opponent::Kind::Level, level.number % 7 + 1}})
                 for (int k = 0; k < kMatches; ++k, ++index) {
                     SeededRandom board(matchSeed(kSeed, index, 0));
                     SeededRandom computerRandom(matchSeed(kSeed, index, 1));
                     SeededRandom opponentRandom(matchSeed(kSeed, index, 2));
-                    initMatch(match, board);
-                    match.level = level.number;
-                    match.starter = starter;
-                    placeLetters(match, board);
-                    locateLetters(match);
+                    match = dealMatch(board, level.number, opener);
                     const auto computer = makePlayer(level, computerRandom);
                     const auto player = makeOpponent(opponent, opponentRandom);
                     travolinde::playMatch(match, *player, *computer, digest);
@@ -272,9 +264,10 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
             players.level = pairing.level;
             players.opponent = pairing.opponent;
             players.options = options.players;
-            players.starter = options.opener == Opener::Player ? 1
-                : options.opener == Opener::Computer           ? 0
-                                                               : (k % 2 == 0 ? 1 : 0);
+            players.opener = options.opener == Opener::Player ? Side::Player
+                : options.opener == Opener::Computer          ? Side::Computer
+                : k % 2 == 0                                  ? Side::Player
+                                                              : Side::Computer;
 
             clock.computerMoves.clear();
             clock.opponentSeconds = 0.0;
@@ -288,13 +281,13 @@ ArenaReport runArena(const ArenaOptions& options, const ArenaHooks& hooks)
 
             ++pairing.matches;
             const Result result = matchResult(match);
-            if (players.starter == 0) {
+            if (players.opener == Side::Computer) {
                 ++pairing.opened;
                 if (result == Result::ComputerWins)
                     ++pairing.openedWins;
             }
             if (pairing.level == kMaestroLevel && result != Result::ComputerWins)
-                pairing.unwon.push_back({k, players.starter, match.computer().total,
+                pairing.unwon.push_back({k, players.opener, match.computer().total,
                     match.player().total, provenMargin});
             switch (result) {
             case Result::ComputerWins:

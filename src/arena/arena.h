@@ -46,15 +46,14 @@ struct ArenaOptions {
     bool csv = false;
 };
 
-// A generator that draws the same numbers for the same seed on every platform. The arena
-// seeds each match itself, so the reseed that starts a match changes nothing.
+// A generator that draws the same numbers for the same seed on every platform; the arena
+// seeds each match itself.
 struct SeededRandom final : Random {
     explicit SeededRandom(std::uint64_t seed = 0)
         : engine(seed)
     {
     }
     std::mt19937_64 engine;
-    void reseed() override { }
     int below(int bound) override;
 };
 
@@ -62,11 +61,11 @@ struct SeededRandom final : Random {
 // computer (1) and the opponent (2). Match k of every pairing gets the same board.
 std::uint64_t matchSeed(std::uint64_t runSeed, int index, int stream);
 
-// Who plays a match, and who opens it (1 the player, 0 the computer, as `starter`).
+// Who plays a match, and who opens it.
 struct MatchPlayers {
     int level = 1;
     Opponent opponent;
-    int starter = 1;
+    Side opener = Side::Player;
     PlayerOptions options {1};
 };
 
@@ -107,7 +106,7 @@ struct MoveTimes {
 // A match that MAESTRO did not win, and what the solver knew of it.
 struct UnwonMatch {
     int index = 0; // within its pairing, from 0
-    int starter = 1;
+    Side opener = Side::Player;
     int computerTotal = 0;
     int playerTotal = 0;
     // The opponent's final total minus MAESTRO's under best play from MAESTRO's first proven

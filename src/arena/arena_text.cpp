@@ -289,7 +289,7 @@ std::string maestroTables(const ArenaReport& report)
             const bool decided
                 = u.provenMargin && (margin < 0 ? *u.provenMargin < 0 : *u.provenMargin <= 0);
             text += format(" %-10s %8d  %-10s %8d %11d %8s  %s\n", opponentName(p.opponent).c_str(),
-                u.index + 1, u.starter == 1 ? "giocatore" : "computer", u.computerTotal,
+                u.index + 1, u.opener == Side::Player ? "giocatore" : "computer", u.computerTotal,
                 u.playerTotal, u.provenMargin ? std::to_string(*u.provenMargin).c_str() : "-",
                 decided ? "si" : "NO");
         }

@@ -1,6 +1,6 @@
 #include "arena/record_reader.h"
 
-#include "engine/distance.h"
+#include "engine/replay.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,18 +80,9 @@ void readLetters(const std::string& letters, MatchRecord& record)
 // The totals the letters give, and the result they call for.
 void checkTotals(const MatchRecord& record)
 {
-    int totals[2] = {0, 0};
-    int last[2] = {-1, -1};
-    for (std::size_t k = 0; k < record.letters.size(); ++k) {
-        const int s = static_cast<int>(pickSide(record, static_cast<int>(k)));
-        const int letter = letterIndex(record.letters[k]);
-        if (last[s] >= 0) {
-            const Cell from = record.cells[last[s]];
-            const Cell to = record.cells[letter];
-            totals[s] += legMetres(from.row, from.col, to.row, to.col);
-        }
-        last[s] = letter;
-    }
+    const Match replayed
+        = replayLetters(record.cells, record.level, record.opener, record.letters);
+    const int totals[2] = {replayed.player().total, replayed.computer().total};
     if (totals[0] != record.playerTotal || totals[1] != record.computerTotal)
         throw Broken {"i totali non sono quelli delle lettere (" + std::to_string(totals[0]) + " e "
             + std::to_string(totals[1]) + ")"};

@@ -8,9 +8,6 @@ namespace travolinde {
 
 namespace {
 
-constexpr std::array<int, kLetters> kAllOnes
-    = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-
 std::array<BorderCell, kBorderCells> frameOrder()
 {
     std::array<BorderCell, kBorderCells> cells {};
@@ -39,7 +36,7 @@ char randomFreeLetter(const Match& match, Random& random)
     std::array<char, kLetters> free {};
     int count = 0;
     for (int i = 0; i < kLetters; ++i)
-        if (match.available[i] == 1)
+        if (match.available[i])
             free[count++] = match.upperLetters[i];
     return free[random.below(count)];
 }
@@ -48,7 +45,7 @@ Match mirroredMatch(const Match& match)
 {
     Match view = match;
     std::swap(view.sides[0], view.sides[1]);
-    view.starter = match.starter == 1 ? 0 : 1;
+    view.opener = otherSide(match.opener);
     return view;
 }
 
@@ -61,52 +58,58 @@ char lastLetter(const Match& match, Side side)
     return ' ';
 }
 
-void initMatch(Match& match, Random& random)
+Match emptyMatch(int level, Side opener)
 {
+    Match match;
     for (int i = 0; i < kLetters; ++i) {
         match.upperLetters[i] = static_cast<char>('A' + i);
         match.lowerLetters[i] = static_cast<char>('a' + i);
     }
-    match.available = kAllOnes;
-
-    for (SideRecord& record : match.sides) {
-        record = SideRecord {};
+    match.available.fill(true);
+    for (SideRecord& record : match.sides)
         record.path.fill(' ');
-    }
     for (auto& row : match.board)
         row.fill(' ');
-
-    random.reseed();
-
-    match.turn = 0;
+    match.level = level;
+    match.opener = opener;
+    return match;
 }
 
-void placeLetters(Match& match, Random& random)
+Match matchOn(const std::array<Cell, kLetters>& cells, int level, Side opener)
 {
+    Match match = emptyMatch(level, opener);
+    for (int i = 0; i < kLetters; ++i) {
+        match.board[cells[i].row][cells[i].col] = match.upperLetters[i];
+        match.letterRow[i] = cells[i].row;
+        match.letterCol[i] = cells[i].col;
+    }
+    return match;
+}
+
+Match dealMatch(Random& random, int level, Side opener)
+{
+    Match match = emptyMatch(level, opener);
     for (int i = 0; i < kLetters; ++i) {
         for (;;) {
-            int row = random.below(kRows);
-            int col = random.below(kCols);
+            const int row = random.below(kRows);
+            const int col = random.below(kCols);
             if (match.board[row][col] == ' ') {
                 match.board[row][col] = match.upperLetters[i];
+                match.letterRow[i] = row;
+                match.letterCol[i] = col;
                 break;
             }
         }
     }
+    return match;
 }
 
-void locateLetters(Match& match)
+std::array<Cell, kLetters> letterCells(const Match& match)
 {
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) {
-            if (match.board[r][c] == ' ')
-                continue;
-            for (int i = 0; i < kLetters; ++i)
-                if (match.board[r][c] == match.upperLetters[i]) {
-                    match.letterRow[i] = r;
-                    match.letterCol[i] = c;
-                }
-        }
+    std::array<Cell, kLetters> cells {};
+    for (int i = 0; i < kLetters; ++i)
+        cells[i] = letterCell(match, i);
+    return cells;
 }
 
 int letterIndex(char c)
@@ -117,7 +120,7 @@ int letterIndex(char c)
 bool isCandidate(const Match& match, int row, int col)
 {
     const int i = letterIndex(match.board[row][col]);
-    return i >= 0 && match.available[i] == 1;
+    return i >= 0 && match.available[i];
 }
 
 } // namespace travolinde

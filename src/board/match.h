@@ -10,7 +10,7 @@ struct Random;
 constexpr int kRows = 25;
 constexpr int kCols = 40;
 constexpr int kLetters = 26;
-constexpr int kPathLength = 15;
+constexpr int kPathLength = 13; // a start letter and one letter for each of the twelve turns
 constexpr int kBorderCells = 130;
 
 // A cell of the board: rows 0..24 top to bottom, columns 0..39 left to right. Reference
@@ -40,8 +40,8 @@ struct Deal {
 struct LetterTable {
     std::array<char, kLetters> upperLetters {};
     std::array<char, kLetters> lowerLetters {};
-    // 1 while letter i is free, 0 once either side has taken it.
-    std::array<int, kLetters> available {};
+    // True while letter i is free, false once either side has taken it.
+    std::array<bool, kLetters> available {};
 };
 
 // The two sides of a match, also the index of their records.
@@ -58,18 +58,22 @@ struct SideRecord {
     int total = 0;
     int row = 0;
     int col = 0;
-    int started = 0; // 1 once its start letter is taken
-    int moved = 0; // 1 once it has taken its letter of the current turn
+    bool started = false; // its start letter is taken
+    bool moved = false; // it has taken its letter of the current turn
 };
 
-// The one record of a match: the deal and what play changes.
+// The one record of a match: the deal and what play changes. Only the engine's rules change
+// it once dealt (see engine/rules.h).
 struct Match : Deal, LetterTable {
+    // 0 while the start letters are chosen, then the turn whose letters are being taken, 1 to
+    // 12; 13 once the match is over.
     int turn = 0;
     std::array<SideRecord, 2> sides {};
 
-    // The computer's level, 1..8, and 1 when the player opens, 0 when the computer does.
+    // The computer's level, 1..8, and the side that chooses its start letter first and moves
+    // first in every turn.
     int level = 1;
-    int starter = 1;
+    Side opener = Side::Player;
 
     SideRecord& side(Side s) { return sides[static_cast<int>(s)]; }
     const SideRecord& side(Side s) const { return sides[static_cast<int>(s)]; }
@@ -86,16 +90,17 @@ Match mirroredMatch(const Match& match);
 // The last letter a side has taken, or ' ' before its start letter.
 char lastLetter(const Match& match, Side side);
 
-// Puts every field into its starting state and reseeds the generator; `level` and
-// `starter` keep their values.
-void initMatch(Match& match, Random& random);
+// A match of `level` opened by `opener` with every field in its starting state and no letter
+// on the board yet.
+Match emptyMatch(int level, Side opener);
 
-// Scatters the 26 letters on the empty board, A first: a row, then a column, drawn again
-// on a collision.
-void placeLetters(Match& match, Random& random);
+// A match of `level` opened by `opener` with letter i on cells[i], which must be distinct
+// cells of the board.
+Match matchOn(const std::array<Cell, kLetters>& cells, int level, Side opener);
 
-// Fills letterRow and letterCol from the board.
-void locateLetters(Match& match);
+// A new match of `level` opened by `opener`: the 26 letters scattered on the empty board, A
+// first, each a row then a column drawn from `random`, drawn again on a collision.
+Match dealMatch(Random& random, int level, Side opener);
 
 // A free letter drawn with one number below the count of free letters, in letter order.
 char randomFreeLetter(const Match& match, Random& random);
@@ -111,5 +116,8 @@ inline Cell letterCell(const Match& match, int i)
 {
     return {match.letterRow[i], match.letterCol[i]};
 }
+
+// Every letter's cell, A first: the deal as matchOn takes it.
+std::array<Cell, kLetters> letterCells(const Match& match);
 
 } // namespace travolinde

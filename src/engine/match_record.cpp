@@ -7,9 +7,8 @@ namespace travolinde {
 MatchRecord recordOf(const Match& match, bool abandoned)
 {
     MatchRecord record;
-    for (int i = 0; i < kLetters; ++i)
-        record.cells[i] = letterCell(match, i);
-    record.opener = match.starter == 1 ? Side::Player : Side::Computer;
+    record.cells = letterCells(match);
+    record.opener = match.opener;
     // The sides alternate strictly, so the two paths interleaved from the opener give the
     // order in which the letters were taken; a path ends at its first empty place.
     const auto& first = match.side(record.opener).path;

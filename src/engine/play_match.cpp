@@ -1,32 +1,57 @@
 #include "engine/play_match.h"
 
-#include "engine/next_move.h"
-#include "engine/take_letter.h"
+#include "engine/match_record.h"
+#include "engine/rules.h"
 
 namespace travolinde {
 
+namespace {
+
+std::string describeAnswer(const Answer& answer)
+{
+    if (answer.kind == Answer::Kind::Again)
+        return "nessuna lettera";
+    if (answer.letter >= ' ' && answer.letter <= '~')
+        return std::string("'") + answer.letter + "'";
+    return "il carattere " + std::to_string(static_cast<unsigned char>(answer.letter));
+}
+
+[[noreturn]] void refuse(const Match& match, const Player& mover, Side side, const Answer& answer)
+{
+    std::string free;
+    for (int i = 0; i < kLetters; ++i)
+        if (match.available[i])
+            free += match.upperLetters[i];
+    throw IllegalAnswer(mover.name() + " (" + sideName(side) + ") ha risposto "
+        + describeAnswer(answer) + " al turno " + std::to_string(match.turn)
+        + (nextMove(match).opening ? " (lettera di partenza)" : "") + "; lettere libere: " + free);
+}
+
+} // namespace
+
 MatchEnd playMatch(Match& match, Player& player, Player& computer, MatchObserver& observer)
 {
+    MatchEnd end = MatchEnd::Finished;
     for (;;) {
         observer.beforeMove(match);
         const NextMove next = nextMove(match);
         if (next.ended)
-            return MatchEnd::Finished;
+            break;
         Player& mover = next.side == Side::Player ? player : computer;
         const Answer answer = mover.choose(match, next.side, next.opening, observer);
-        switch (answer.kind) {
-        case Answer::Kind::Letter:
-            takeLetter(match, next.side, answer.letter);
-            observer.letterTaken(match, next.side, answer.letter);
+        if (answer.kind == Answer::Kind::Menu || answer.kind == Answer::Kind::Exit) {
+            end = answer.kind == Answer::Kind::Menu ? MatchEnd::Menu : MatchEnd::Exit;
             break;
-        case Answer::Kind::Again:
-            break;
-        case Answer::Kind::Menu:
-            return MatchEnd::Menu;
-        case Answer::Kind::Exit:
-            return MatchEnd::Exit;
         }
+        if (answer.kind == Answer::Kind::Again && mover.isPerson())
+            continue;
+        if (answer.kind != Answer::Kind::Letter || !isLegal(match, answer.letter))
+            refuse(match, mover, next.side, answer);
+        playLetter(match, answer.letter);
+        observer.letterTaken(match, next.side, answer.letter);
     }
+    observer.matchEnded(match, end);
+    return end;
 }
 
 MatchEnd playMatch(Match& match, Player& player, Player& computer)

@@ -2,17 +2,26 @@
 
 #include "engine/player.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace travolinde {
 
-enum class MatchEnd {
-    Finished, // all twelve turns played
-    Menu, // a player asked for the menu
-    Exit, // a player asked to leave the program, or its input ended
+// A player that is not a person answered a letter the rules do not allow now, or nothing: a
+// fault in that player, never a way for a match to go on.
+class IllegalAnswer : public std::logic_error {
+public:
+    explicit IllegalAnswer(const std::string& what)
+        : std::logic_error(what)
+    {
+    }
 };
 
 // Plays a dealt match from the first start letter to its end: the opener chooses its start
-// letter first and moves first in every turn, each letter goes through takeLetter, and the
-// observer sees every step.
+// letter first and moves first in every turn, each answer is checked and played by the rules
+// (engine/rules.h), and the observer sees every step. A person's answer that is not a letter
+// is asked again; any other player's illegal answer throws IllegalAnswer, naming the player,
+// the answer and the position.
 MatchEnd playMatch(Match& match, Player& player, Player& computer, MatchObserver& observer);
 
 // Plays with no one watching.

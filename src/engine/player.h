@@ -2,9 +2,18 @@
 
 #include "board/match.h"
 
+#include <string>
+
 namespace travolinde {
 
-// What a front end sees of a match while the engine plays it.
+// How a match played by the engine ends.
+enum class MatchEnd {
+    Finished, // all twelve turns played
+    Menu, // a player asked for the menu
+    Exit, // a player asked to leave the program, or its input ended
+};
+
+// What a front end, a record or a test sees of a match while the engine plays it.
 struct MatchObserver {
     virtual ~MatchObserver() = default;
     // Before every question to a player, and once more after the last letter: where the game
@@ -16,13 +25,15 @@ struct MatchObserver {
     virtual void thinking(const Match&, Side) { }
     // The same search is still going on, about once a second after its first second.
     virtual void stillThinking(const Match&, Side) { }
+    // Once, when the match ends however it ends, before playMatch returns.
+    virtual void matchEnded(const Match&, MatchEnd) { }
 };
 
 // A player's answer to "which free letter now".
 struct Answer {
     enum class Kind {
         Letter, // `letter`, a free letter, is taken
-        Again, // nothing taken; the same question is asked again
+        Again, // nothing taken; a person is asked the same question again
         Menu, // the match is left for the menu
         Exit, // the match and the program are left
     };
@@ -38,6 +49,10 @@ struct Player {
     // The letter `side` takes now: its start letter when `opening`, else its letter of the
     // turn. The match is read only; a player keeps any memory of its own between questions.
     virtual Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) = 0;
+    // Who this is, for the message when it breaks a rule.
+    virtual std::string name() const { return "un giocatore"; }
+    // A person at the keyboard, who may answer Again after a wrong key.
+    virtual bool isPerson() const { return false; }
 };
 
 } // namespace travolinde

@@ -9,8 +9,9 @@ namespace travolinde {
 // starter, the level 1 opening and level 7's samples.
 struct Random {
     virtual ~Random() = default;
-    // Called at every new match.
-    virtual void reseed() = 0;
+    // Called by the game at every new match; a generator that follows the clock starts afresh
+    // there, a seeded one keeps its stream.
+    virtual void reseed() { }
     // A uniform whole number from 0 to bound - 1.
     virtual int below(int bound) = 0;
 };

@@ -1,6 +1,6 @@
 #include "solver/position.h"
 
-#include "engine/next_move.h"
+#include "engine/rules.h"
 
 namespace travolinde::solver {
 
@@ -16,17 +16,11 @@ bool isFree(std::uint32_t mask, int letter)
     return letter != kNoLetter && (mask >> letter & 1u) != 0;
 }
 
-// The letter a side stands on: the taken letter at the side's cell, or none before its start.
+// The letter a side stands on, or none before its start.
 int lastOf(const Match& match, Side side)
 {
-    const SideRecord& record = match.side(side);
-    if (record.started == 0)
-        return kNoLetter;
-    for (int i = 0; i < kLetters; ++i)
-        if (!match.available[i] && match.letterRow[i] == record.row
-            && match.letterCol[i] == record.col)
-            return i;
-    return kNoLetter;
+    const int letter = letterIndex(lastLetter(match, side));
+    return letter >= 0 ? letter : kNoLetter;
 }
 
 } // namespace
@@ -46,15 +40,12 @@ bool isValid(const Position& position)
 Position positionFromMatch(const Match& match)
 {
     Position position;
-    for (int i = 0; i < kLetters; ++i) {
-        position.cells[i] = letterCell(match, i);
+    position.cells = letterCells(match);
+    for (int i = 0; i < kLetters; ++i)
         if (match.available[i])
             position.freeMask |= 1u << i;
-    }
 
-    // The turn loop's own choice of mover, on a copy: it may move the turn on.
-    Match copy = match;
-    const Side mover = nextMove(copy).side;
+    const Side mover = nextMove(match).side;
     position.moverLast = lastOf(match, mover);
     position.otherLast = lastOf(match, otherSide(mover));
     return position;

@@ -19,6 +19,16 @@ struct Position {
     // The last letter each side took, or kNoLetter before its start letter.
     int moverLast = kNoLetter;
     int otherLast = kNoLetter;
+
+    // The position after the mover takes free letter `letter`: the other side moves next.
+    Position play(int letter) const
+    {
+        Position next = *this;
+        next.freeMask &= ~(std::uint32_t {1} << letter);
+        next.moverLast = otherLast;
+        next.otherLast = letter;
+        return next;
+    }
 };
 
 constexpr std::uint32_t kAllLetters = (1u << kLetters) - 1;

@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "board/match.h"
 #include "engine/distance.h"
+#include "engine/player.h"
 #include "platform/console.h"
 #include "platform/random.h"
 
@@ -42,7 +43,6 @@ struct ByteRandom final : Random {
     // The last draw asked for a choice among no values at all.
     bool emptyChoice = false;
 
-    void reseed() override { }
 
     int below(int bound) override
     {
@@ -159,8 +159,8 @@ inline std::string brokenInvariant(
         return "the letter taken is not a capital letter";
     if (m.turn < 0 || m.turn > 13)
         return "turn out of 0..13";
-    if (m.level < 1 || m.level > 7 || (m.starter != 0 && m.starter != 1))
-        return "level or starter out of range";
+    if (m.level < 1 || m.level > 7 || (m.opener != Side::Player && m.opener != Side::Computer))
+        return "level or opener out of range";
 
     // The letters on the board.
     int filled = 0;
@@ -189,8 +189,13 @@ inline std::string brokenInvariant(
     if (!broken.empty())
         return broken;
     const auto& moverPath = side == Side::Player ? m.player().path : m.computer().path;
-    if (m.turn > 12 || moverPath[m.turn] != letter)
-        return "the letter taken is not in the mover's path at the turn";
+    const int moverLength = side == Side::Player ? playerLength : computerLength;
+    if (moverLength == 0 || moverPath[moverLength - 1] != letter)
+        return "the letter taken is not the last of the mover's path";
+    // Two start letters make turn 1; every two letters after them, the next turn.
+    const int letters = playerLength + computerLength;
+    if (m.turn != (letters < 2 ? 0 : (letters - 2) / 2 + 1))
+        return "the turn does not fit the letters taken";
     for (int n : {playerLength, computerLength}) {
         if (n != m.turn && n != m.turn + 1 && !(m.turn == 0 && n == 0))
             return "a path's length does not fit the turn";
@@ -204,7 +209,7 @@ inline std::string brokenInvariant(
     for (int i = 0; i < kLetters; ++i) {
         if (seen[i] > 1)
             return "a letter is in the paths more than once";
-        if (m.available[i] != 1 - seen[i])
+        if (m.available[i] != (seen[i] == 0))
             return "a letter's available flag does not match the paths";
         used += seen[i];
     }
@@ -212,11 +217,10 @@ inline std::string brokenInvariant(
         return "the number of used letters did not grow by exactly one";
     if (m.turn < history.turn)
         return "the turn went back";
-    if (m.player().started != (playerLength > 0 ? 1 : 0)
-        || m.computer().started != (computerLength > 0 ? 1 : 0))
+    if (m.player().started != (playerLength > 0) || m.computer().started != (computerLength > 0))
         return "a started flag does not match the path";
-    const int playerMoved = m.turn > 0 && playerLength == m.turn + 1 ? 1 : 0;
-    const int computerMoved = m.turn > 0 && computerLength == m.turn + 1 ? 1 : 0;
+    const bool playerMoved = m.turn > 0 && playerLength == m.turn + 1;
+    const bool computerMoved = m.turn > 0 && computerLength == m.turn + 1;
     if (m.player().moved != playerMoved || m.computer().moved != computerMoved)
         return "a moved flag does not match the path";
     if (m.player().total != pathMetres(m, m.player().path, playerLength)
@@ -236,6 +240,32 @@ inline std::string brokenInvariant(
     return {};
 }
 
+// Checks every match of a session after each letter taken, and starts afresh at each match's
+// end.
+struct RuleWatcher final : MatchObserver {
+    const ByteRandom& draws;
+    TakeHistory history;
+    explicit RuleWatcher(const ByteRandom& random)
+        : draws(random)
+    {
+    }
+    void letterTaken(const Match& m, Side side, char letter) override
+    {
+        std::string broken = brokenInvariant(m, side, letter, history);
+        if (broken.empty() && draws.emptyChoice)
+            broken = "a random draw was asked to choose among no values";
+        if (!broken.empty()) {
+            std::fprintf(stderr, "travolinde fuzz: %s (turn %d, level %d, %s took '%c')\n",
+                broken.c_str(), m.turn, m.level, side == Side::Player ? "player" : "computer",
+                letter);
+            std::abort();
+        }
+        history.taken += 1;
+        history.turn = m.turn;
+    }
+    void matchEnded(const Match&, MatchEnd) override { history = {}; }
+};
+
 // Runs the whole program over one input and aborts with a message on any broken rule.
 inline void runSession(const std::uint8_t* data, std::size_t size, bool echo = false)
 {
@@ -253,28 +283,10 @@ inline void runSession(const std::uint8_t* data, std::size_t size, bool echo = f
     std::ostream out(&sink);
     Console console {&in, &out, false, false};
 
-    static TakeHistory history;
-    static ByteRandom* draws = nullptr;
-    history = {};
-    draws = &random;
-    auto observe = [](const Match& m, Side side, char letter) {
-        // A new match starts with its first letter.
-        if (m.turn == 0 && history.taken > 0 && (m.player().started + m.computer().started) == 1)
-            history = {};
-        std::string broken = brokenInvariant(m, side, letter, history);
-        if (broken.empty() && draws->emptyChoice)
-            broken = "a random draw was asked to choose among no values";
-        if (!broken.empty()) {
-            std::fprintf(stderr, "travolinde fuzz: %s (turn %d, level %d, %s took '%c')\n",
-                broken.c_str(), m.turn, m.level, side == Side::Player ? "player" : "computer",
-                letter);
-            std::abort();
-        }
-        history.taken += 1;
-        history.turn = m.turn;
-    };
-
-    const int status = runProgram(console, random, observe);
+    RuleWatcher watcher(random);
+    SessionOptions session;
+    session.watcher = &watcher;
+    const int status = runProgram(console, random, session);
     if (status != 0) {
         std::fprintf(stderr, "travolinde fuzz: exit status %d\n", status);
         std::abort();

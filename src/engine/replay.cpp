@@ -1,0 +1,33 @@
+#include "engine/replay.h"
+
+#include "engine/rules.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace travolinde {
+
+Match replayLetters(const std::array<Cell, kLetters>& cells, int level, Side opener,
+    std::string_view letters, MatchObserver& observer)
+{
+    Match match = matchOn(cells, level, opener);
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        observer.beforeMove(match);
+        const Side side = nextMove(match).side;
+        if (!isLegal(match, letters[k]))
+            throw std::invalid_argument("la lettera " + std::to_string(k + 1) + " ('"
+                + std::string(1, letters[k]) + "') non si puo' prendere");
+        playLetter(match, letters[k]);
+        observer.letterTaken(match, side, letters[k]);
+    }
+    return match;
+}
+
+Match replayLetters(
+    const std::array<Cell, kLetters>& cells, int level, Side opener, std::string_view letters)
+{
+    MatchObserver nobody;
+    return replayLetters(cells, level, opener, letters, nobody);
+}
+
+} // namespace travolinde

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "board/match.h"
+
+namespace travolinde {
+
+// Who takes the next letter of a match.
+struct NextMove {
+    bool ended = false; // all twelve turns are played
+    bool opening = false; // a start letter, in turn 0
+    Side side = Side::Player;
+};
+
+// The side asked next: the opener chooses its start letter first and moves first in every
+// turn. Reads the match only.
+NextMove nextMove(const Match& match);
+
+// Whether the side asked next may take `letter` now: the match is not over and `letter` is a
+// capital letter that nobody has taken.
+bool isLegal(const Match& match, char letter);
+
+// The side asked next takes `letter`, which must be legal: the letter is used, it goes into
+// the side's path, a turn's letter adds its leg's whole metres, the side stands on its cell,
+// and once both sides have taken their letter of a turn the match moves to the next.
+// Throws std::invalid_argument on an illegal letter, leaving the match as it was.
+void playLetter(Match& match, char letter);
+
+} // namespace travolinde
