@@ -76,8 +76,8 @@ std::string moveOutput(const Match& match, int level, char* letter = nullptr)
 {
     Heard heard;
     ScriptedRandom random({}, 99);
-    const auto moves = findLevel(level)->moves();
-    const char chosen = moves->choose(match, random, heard, Side::Computer);
+    const auto player = makePlayer(*findLevel(level), random);
+    const char chosen = player->choose(match, Side::Computer, false, heard).letter;
     if (letter)
         *letter = chosen;
     return heard.said;
@@ -93,10 +93,10 @@ std::string level7Output(Level7Match& match, char& letter)
 
 TEST(CombinedRule, PlansOnlyInTurnsThreeToTenAndAnnouncesOnlyTheLookAhead)
 {
-    for (int starter : {0, 1})
+    for (Side opener : {Side::Computer, Side::Player})
         for (int turn = 1; turn <= 12; ++turn) {
             Level7Match match
-                = playLevel7(static_cast<std::uint64_t>(40 + turn), starter, turn % 2, turn);
+                = playLevel7(static_cast<std::uint64_t>(40 + turn), opener, turn % 2, turn);
             const Level7Match before = match;
             char computerLetter = ' ';
             const std::string output = level7Output(match, computerLetter);
@@ -122,7 +122,7 @@ TEST(CombinedRule, NoOtherLevelShowsTheMessage)
     for (int level = 1; level <= 6; ++level)
         for (int turn : {3, 5, 7}) {
             const Match match
-                = playLevel7(static_cast<std::uint64_t>(level * 10 + turn), 0, false, turn);
+                = playLevel7(static_cast<std::uint64_t>(level * 10 + turn), Side::Computer, false, turn);
             EXPECT_EQ(moveOutput(match, level), "") << "level " << level << " turn " << turn;
         }
 }

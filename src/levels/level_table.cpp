@@ -9,7 +9,7 @@ namespace travolinde {
 
 namespace {
 
-std::unique_ptr<Player> maestro(const PlayerOptions& options)
+std::unique_ptr<Player> maestro(Random&, const PlayerOptions& options)
 {
     MaestroSettings settings;
     if (options.searchThreads > 0)
@@ -18,14 +18,14 @@ std::unique_ptr<Player> maestro(const PlayerOptions& options)
 }
 
 constexpr std::array<Level, 8> kLevels = {{
-    {1, "ELEMENTARE", "3F", openRandomRule, nearestMoves},
-    {2, "FACILE", "1E", openCentreRule, nearestMoves},
-    {3, "MEDIO", "0B", openQuadrantRule, centreMoves},
-    {4, "ALTO", "0D", openFrameRule, centreMoves},
-    {5, "ESPERTO1", "2F", openFrameRule, rectangleMoves},
-    {6, "ESPERTO2", "3E", openFrameRule, tourMoves},
-    {7, "PROVETTO", "1F", openFrameRule, combinedMoves},
-    {8, "MAESTRO", "4F", nullptr, nullptr, maestro},
+    {1, "ELEMENTARE", "3F", ruleLevel<openRandomRule, nearestMoves>},
+    {2, "FACILE", "1E", ruleLevel<openCentreRule, nearestMoves>},
+    {3, "MEDIO", "0B", ruleLevel<openQuadrantRule, centreMoves>},
+    {4, "ALTO", "0D", ruleLevel<openFrameRule, centreMoves>},
+    {5, "ESPERTO1", "2F", ruleLevel<openFrameRule, rectangleMoves>},
+    {6, "ESPERTO2", "3E", ruleLevel<openFrameRule, tourMoves>},
+    {7, "PROVETTO", "1F", ruleLevel<openFrameRule, combinedMoves>},
+    {8, "MAESTRO", "4F", maestro},
 }};
 
 } // namespace
@@ -52,9 +52,7 @@ const Level* findLevel(int number)
 
 std::unique_ptr<Player> makePlayer(const Level& level, Random& random, const PlayerOptions& options)
 {
-    if (level.player)
-        return level.player(options);
-    return std::make_unique<ComputerPlayer>(level.opening, level.moves(), random);
+    return level.makePlayer(random, options);
 }
 
 } // namespace travolinde

@@ -18,15 +18,22 @@ struct PlayerOptions {
     int searchThreads = 0;
 };
 
+// Makes a fresh player of a level, drawing from `random`, with empty working memory.
+using PlayerMaker = std::unique_ptr<Player> (*)(Random& random, const PlayerOptions& options);
+
 struct Level {
     int number = 0;
     std::string_view name; // as the menu and the game screen's title show it
     std::string_view colours; // the colour command of its game screen
-    OpeningRule opening = nullptr;
-    MoveRuleMaker moves = nullptr;
-    // A level that is a player of its own instead of an opening and a move rule.
-    std::unique_ptr<Player> (*player)(const PlayerOptions&) = nullptr;
+    PlayerMaker makePlayer = nullptr;
 };
+
+// The maker of a level that plays an opening rule, then a move rule.
+template <OpeningRule Opening, MoveRuleMaker Moves>
+std::unique_ptr<Player> ruleLevel(Random& random, const PlayerOptions&)
+{
+    return std::make_unique<ComputerPlayer>(Opening, Moves(), random);
+}
 
 // The levels every game offers; MAESTRO, the eighth, is offered only when asked for.
 constexpr int kUsualTopLevel = 7;
