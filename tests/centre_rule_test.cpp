@@ -20,7 +20,8 @@ TEST(CentreRule, WeighsTheCentreLetterAgainstTheNearest)
     };
     const Case cases[] = {
         // Centre (0, 0): a = 0, b = 5.657 for C, g = 7.071; 3.536 < 5.657.
-        {"the farther centre letter", 11, Side::Player, {5, 5}, {{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 'A'},
+        {"the farther centre letter", 11, Side::Player, {5, 5},
+            {{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 'A'},
         // Centre (10, 12): g = 2, a = 4 for B, b = 3 for A; 0.5 g + 0.5 a equals b.
         {"an exact tie takes the nearest", 11, Side::Player, {10, 10},
             {{'A', 10, 7}, {'B', 14, 12}, {'C', 6, 19}}, 'A'},
@@ -30,8 +31,8 @@ TEST(CentreRule, WeighsTheCentreLetterAgainstTheNearest)
         {"one letter left", 12, Side::Player, {3, 4}, {{'Q', 20, 30}}, 'Q'},
         // Two left when the computer opened: centre (2, 11), A and B both 9 from it, A first.
         // Counting one letter fewer would put the centre at (4, 22), next to B.
-        {"the computer opened: two letters left", 12, Side::Computer, {12, 13}, {{'A', 2, 2}, {'B', 2, 20}},
-            'A'},
+        {"the computer opened: two letters left", 12, Side::Computer, {12, 13},
+            {{'A', 2, 2}, {'B', 2, 20}}, 'A'},
     };
     for (const Case& c : cases) {
         Match match = matchWith(c.letters, 3, c.opener);

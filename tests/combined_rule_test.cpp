@@ -121,8 +121,8 @@ TEST(CombinedRule, NoOtherLevelShowsTheMessage)
 {
     for (int level = 1; level <= 6; ++level)
         for (int turn : {3, 5, 7}) {
-            const Match match
-                = playLevel7(static_cast<std::uint64_t>(level * 10 + turn), Side::Computer, false, turn);
+            const Match match = playLevel7(
+                static_cast<std::uint64_t>(level * 10 + turn), Side::Computer, false, turn);
             EXPECT_EQ(moveOutput(match, level), "") << "level " << level << " turn " << turn;
         }
 }

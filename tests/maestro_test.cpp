@@ -144,7 +144,8 @@ TEST(Maestro, EachStartLetterHasItsOwnBudget)
     settings.startBudget = milliseconds(400);
     MatchObserver quiet;
     for (const bool maestroOpens : {true, false}) {
-        Match match = testing::randomMatch(21, kMaestroLevel, maestroOpens ? Side::Computer : Side::Player);
+        Match match
+            = testing::randomMatch(21, kMaestroLevel, maestroOpens ? Side::Computer : Side::Player);
         if (!maestroOpens)
             playLetter(match, match.upperLetters[0]);
         MaestroPlayer maestro(settings);

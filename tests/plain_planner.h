@@ -89,7 +89,8 @@ inline Proposal plainLookAheadSearch(Level7Match& match)
 inline Proposal plainSampledSearch(Level7Match& match, Random& random)
 {
     match.candidatePath[0] = lastLetter(match, Side::Computer);
-    const int budget = match.trialCounts[match.opener == Side::Computer ? match.turn - 8 : 5 + match.turn - 8];
+    const int budget
+        = match.trialCounts[match.opener == Side::Computer ? match.turn - 8 : 5 + match.turn - 8];
     compactPool(match);
     const int n = match.poolSize;
     const int steps = 13 - match.turn;

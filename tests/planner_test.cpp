@@ -274,7 +274,8 @@ TEST(SampledSearch, BudgetByTurnIsHalvedWhenThePlayerOpened)
         sampledSearch(match, random);
         // Every sample draws each of the computer's remaining letters once.
         EXPECT_EQ(random.draws, c.samples * (13 - c.turn)) << "turn " << c.turn;
-        EXPECT_EQ(match.poolSize, c.opener == Side::Computer ? 2 * (13 - c.turn) : 2 * (13 - c.turn) - 1);
+        EXPECT_EQ(
+            match.poolSize, c.opener == Side::Computer ? 2 * (13 - c.turn) : 2 * (13 - c.turn) - 1);
     }
 }
 

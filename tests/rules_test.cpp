@@ -130,8 +130,7 @@ TEST(PlayMatch, AComputerThatBreaksTheRulesStopsTheMatchLoudly)
             EXPECT_NE(message.find("il testardo (computer)"), std::string::npos) << message;
             EXPECT_NE(message.find(std::string("ha risposto ") + c.named), std::string::npos)
                 << message;
-            EXPECT_NE(message.find("lettere libere: BCDEFGHIJKLMNOPQRSTUVWXYZ"),
-                std::string::npos)
+            EXPECT_NE(message.find("lettere libere: BCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
                 << message;
         }
         EXPECT_EQ(match.computer().path[0], ' ') << c.what << ": nothing was taken";

@@ -251,11 +251,12 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
     const Case cases[] = {
         {"nobody has started", Side::Player, {}, ' ', ' '},
         {"the player opened; the computer picks its start", Side::Player, {{'p', 'A'}}, ' ', 'A'},
-        {"both started; the opener moves first in turn 1", Side::Player, {{'p', 'A'}, {'c', 'B'}}, 'A', 'B'},
+        {"both started; the opener moves first in turn 1", Side::Player, {{'p', 'A'}, {'c', 'B'}},
+            'A', 'B'},
         {"the computer opened and moves first", Side::Computer, {{'c', 'A'}, {'p', 'B'}}, 'A', 'B'},
         {"second mover of turn 1", Side::Computer, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}}, 'B', 'C'},
-        {"turn 1 complete: the opener again", Side::Computer, {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}, {'p', 'D'}},
-            'C', 'D'},
+        {"turn 1 complete: the opener again", Side::Computer,
+            {{'c', 'A'}, {'p', 'B'}, {'c', 'C'}, {'p', 'D'}}, 'C', 'D'},
     };
     for (const Case& c : cases) {
         std::string letters;

@@ -20,8 +20,8 @@ struct StepRecorder final : MatchObserver {
     std::vector<Replayed> steps;
     void beforeMove(const Match& match) override
     {
-        steps.push_back({solver::positionFromMatch(match), 0, match.player().total,
-            match.computer().total});
+        steps.push_back(
+            {solver::positionFromMatch(match), 0, match.player().total, match.computer().total});
     }
     void letterTaken(const Match& match, Side side, char) override
     {

@@ -56,7 +56,7 @@ std::string renderGameScreen(const Match& match, int turn)
     text += rule;
     text += "\n\n TURNO: " + std::to_string(turn);
     text += match.opener == Side::Player ? " - IL GIOCATORE INIZIA PER PRIMO."
-                               : " - IL COMPUTER INIZIA PER PRIMO.";
+                                         : " - IL COMPUTER INIZIA PER PRIMO.";
     text += "\n DISTANZA TOTALE GIOCATORE> " + std::to_string(match.player().total) + " METRI";
     text += " - DISTANZA TOTALE COMPUTER> " + std::to_string(match.computer().total) + " METRI";
     text += "\n PERCORSO GIOCATORE: ";

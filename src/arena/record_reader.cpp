@@ -80,8 +80,7 @@ void readLetters(const std::string& letters, MatchRecord& record)
 // The totals the letters give, and the result they call for.
 void checkTotals(const MatchRecord& record)
 {
-    const Match replayed
-        = replayLetters(record.cells, record.level, record.opener, record.letters);
+    const Match replayed = replayLetters(record.cells, record.level, record.opener, record.letters);
     const int totals[2] = {replayed.player().total, replayed.computer().total};
     if (totals[0] != record.playerTotal || totals[1] != record.computerTotal)
         throw Broken {"i totali non sono quelli delle lettere (" + std::to_string(totals[0]) + " e "

@@ -43,7 +43,6 @@ struct ByteRandom final : Random {
     // The last draw asked for a choice among no values at all.
     bool emptyChoice = false;
 
-
     int below(int bound) override
     {
         if (bound < 1)
