@@ -8,6 +8,7 @@
 #include "platform/terminal.h"
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,17 @@ int main(int argc, char** argv)
     if (console.outputIsTerminal && console.inputIsTerminal)
         console.screen = &screen;
     ClockRandom random;
-    const int status = runProgram(console, random, session);
+    int status = 0;
+    try {
+        status = runProgram(console, random, session);
+    } catch (const std::bad_alloc&) {
+        // MAESTRO's table has already settled for less; below its floor there is no playing on.
+        restoreColours(console);
+        *console.out << "\n";
+        console.out->flush();
+        std::cerr << "travolinde: memoria insufficiente per continuare a giocare\n";
+        return 1;
+    }
     restoreColours(console);
     if (keeper.lost) {
         std::cerr << "travolinde: non tutte le partite sono state scritte in " << options.recordFile

@@ -146,8 +146,15 @@ void TranspositionTable::reserve()
 {
     if (buckets_)
         return;
-    // calloc hands back zeroed pages that the system maps only when first written.
+    // calloc hands back zeroed pages that the system maps only when first written. A system
+    // that cannot give the whole size gets asked for half, down to the floor: a smaller table
+    // costs time, never exactness.
     void* memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
+    while (!memory && bucketCount_ * sizeof(Bucket) > kFloorBytes) {
+        bucketCount_ /= 2;
+        ++shift_;
+        memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
+    }
     if (!memory)
         throw std::bad_alloc();
     memory_.reset(memory);

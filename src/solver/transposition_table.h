@@ -31,6 +31,9 @@ public:
     static constexpr int kNoLower = -1024;
     static constexpr int kNoUpper = 1023;
 
+    // The least memory reserve() settles for when the system cannot give the size asked.
+    static constexpr std::size_t kFloorBytes = std::size_t {4} << 20;
+
     explicit TranspositionTable(std::size_t bytes);
 
     // The largest power-of-two number of buckets within the asked size (at least one).
@@ -38,7 +41,9 @@ public:
 
     // `Shared`: other threads may be at the table too.
     template <bool Shared = false> bool probe(std::uint64_t key, TableEntry& entry) const;
-    // Takes the memory now, if not taken yet; then stores never take it.
+    // Takes the memory now, if not taken yet; then stores never take it. When the system
+    // refuses the size, takes half as much, and so on down to kFloorBytes; below that it
+    // throws std::bad_alloc. The table keeps the size it got.
     void reserve();
     // Starts bringing the bucket of `key` into the cache, for a probe soon after.
     void prefetch([[maybe_unused]] std::uint64_t key) const
