@@ -135,8 +135,7 @@ void BM_SolverMatch(benchmark::State& state)
                 slowest = std::max(slowest, took);
                 if (std::popcount(p.freeMask) <= 18)
                     at18 = std::max(at18, took);
-                p.freeMask &= ~(1u << r.move);
-                p.moverLast = std::exchange(p.otherLast, r.move);
+                p = p.play(r.move);
             }
         }
     }

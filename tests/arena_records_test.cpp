@@ -6,6 +6,7 @@
 #include "arena/record_reader.h"
 #include "engine/distance.h"
 #include "engine/match_record.h"
+#include "engine/replay.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -149,27 +150,11 @@ TEST(Records, AMatchLeftBeforeItsEndIsRecordedAsAbandoned)
     EXPECT_EQ(read[1].opener, Side::Computer);
 }
 
-// A record whose picks are the letters in order; totals from its letters.
+// The record of a level 1 match on `cells` that the player opened and whose picks are the
+// letters in order; left unfinished when they are fewer than 26.
 MatchRecord handMade(const std::array<Cell, kLetters>& cells, const std::string& letters)
 {
-    MatchRecord record;
-    record.cells = cells;
-    record.letters = letters;
-    record.level = 1;
-    Cell last[2];
-    for (std::size_t k = 0; k < letters.size(); ++k) {
-        const int s = static_cast<int>(pickSide(record, static_cast<int>(k)));
-        const Cell to = cells[letters[k] - 'A'];
-        if (k >= 2)
-            (s == 0 ? record.playerTotal : record.computerTotal)
-                += legMetres(last[s].row, last[s].col, to.row, to.col);
-        last[s] = to;
-    }
-    if (letters.size() == 26)
-        record.result = record.playerTotal < record.computerTotal ? MatchRecord::Result::Player
-            : record.computerTotal < record.playerTotal           ? MatchRecord::Result::Computer
-                                                                  : MatchRecord::Result::Draw;
-    return record;
+    return recordOf(replayLetters(cells, 1, Side::Player, letters), letters.size() < 26);
 }
 
 TEST(Analysis, TheNearestLetterCanLoseAMetre)
@@ -210,8 +195,7 @@ TEST(Analysis, PerfectPlayAgainstItselfLosesNothingFromTurnOne)
     const int fromTurn = full ? 1 : 3;
     const Match board = testing::randomMatch(11);
     MatchRecord record;
-    for (int i = 0; i < kLetters; ++i)
-        record.cells[i] = letterCell(board, i);
+    record.cells = letterCells(board);
     for (int k = 0; k < 2 * fromTurn; ++k)
         record.letters += static_cast<char>('A' + k);
     solver::SolverOptions options;
@@ -226,9 +210,7 @@ TEST(Analysis, PerfectPlayAgainstItselfLosesNothingFromTurnOne)
         const solver::SolveResult r = solver.solve(p);
         ASSERT_TRUE(r.proven);
         record.letters += static_cast<char>('A' + r.move);
-        p.freeMask &= ~(1u << r.move);
-        p.moverLast = p.otherLast;
-        p.otherLast = r.move;
+        p = p.play(r.move);
     }
     const MatchAnalysis analysis = analyseMatch(
         handMade(record.cells, record.letters), solver, std::chrono::seconds(full ? 120 : 3));
@@ -244,10 +226,7 @@ TEST(Analysis, PerfectPlayAgainstItselfLosesNothingFromTurnOne)
 TEST(Records, BrokenRecordsAreNamedAndSkipped)
 {
     const Match board = testing::randomMatch(3);
-    MatchRecord sound;
-    for (int i = 0; i < kLetters; ++i)
-        sound.cells[i] = letterCell(board, i);
-    sound = handMade(sound.cells, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const MatchRecord sound = handMade(letterCells(board), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
     std::string good = recordLine(sound);
     good.pop_back(); // its line end
     ASSERT_TRUE(arena::readRecord(good).record) << arena::readRecord(good).error;

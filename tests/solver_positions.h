@@ -14,11 +14,7 @@ namespace travolinde::testing {
 
 inline std::array<Cell, kLetters> randomCells(std::uint64_t seed)
 {
-    const Match match = randomMatch(seed);
-    std::array<Cell, kLetters> cells;
-    for (int i = 0; i < kLetters; ++i)
-        cells[i] = letterCell(match, i);
-    return cells;
+    return letterCells(randomMatch(seed));
 }
 
 // Any position with `free` free letters: a random board, a random free set, and each side's
@@ -69,9 +65,7 @@ inline solver::Position nearestPlayPosition(std::uint64_t seed, int free)
                 }
             }
         }
-        p.freeMask &= ~(1u << pick);
-        p.moverLast = p.otherLast;
-        p.otherLast = pick;
+        p = p.play(pick);
     }
     return p;
 }
