@@ -22,7 +22,10 @@ std::string describeAnswer(const Answer& answer)
     for (int i = 0; i < kLetters; ++i)
         if (match.available[i])
             free += match.upperLetters[i];
-    throw IllegalAnswer(mover.name() + " (" + sideName(side) + ") ha risposto "
+    const std::string seat = side == Side::Computer
+        ? std::string("computer, livello ") + std::to_string(match.level)
+        : std::string(sideName(side));
+    throw IllegalAnswer(mover.name() + " (" + seat + ") ha risposto "
         + describeAnswer(answer) + " al turno " + std::to_string(match.turn)
         + (nextMove(match).opening ? " (lettera di partenza)" : "") + "; lettere libere: " + free);
 }
