@@ -1,8 +1,13 @@
+#include "app/main_menu.h"
 #include "app/text_screens.h"
+#include "app/who_starts.h"
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,4 +258,55 @@ TEST(TextScreens, ParagraphsReflowAtWordBoundariesAndKeepTheirEarlyBreaks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(reflowParagraph(c.lines, c.width), c.expected) << c.width;
+}
+
+namespace {
+
+std::string screenFile(const std::string& name)
+{
+    std::ifstream file(std::string(TRAVOLINDE_SCREENS) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(file) << name;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// Every screen's text, byte for byte as the game wrote it piece by piece before its screens
+// were made whole: on a pipe (no size), and in the 100 x 40 window the game asks for, where
+// the help's wide paragraphs are re-flowed and its pages split to fit.
+TEST(TextScreens, EachScreenIsMadeWholeForThePipeAndFor100By40)
+{
+    using Files = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        std::function<Files()> make;
+        Files files;
+    };
+    const Case cases[] = {
+        {"introduction, pipe", [] { return Files {introductionScreen(7, 0)}; },
+            {"introduction_7.txt"}},
+        {"introduction, 100 x 40", [] { return Files {introductionScreen(7, 100)}; },
+            {"introduction_7.txt"}},
+        {"introduction with MAESTRO", [] { return Files {introductionScreen(8, 100)}; },
+            {"introduction_8.txt"}},
+        {"help, pipe", [] { return helpScreens(7, 0, 0); },
+            {"help_7_pipe_0.txt", "help_7_pipe_1.txt"}},
+        {"help, 100 x 40", [] { return helpScreens(7, 100, 40); },
+            {"help_7_100x40_0.txt", "help_7_100x40_1.txt", "help_7_100x40_2.txt"}},
+        {"help with MAESTRO, pipe", [] { return helpScreens(8, 0, 0); },
+            {"help_8_pipe_0.txt", "help_8_pipe_1.txt"}},
+        {"help with MAESTRO, 100 x 40", [] { return helpScreens(8, 100, 40); },
+            {"help_8_100x40_0.txt", "help_8_100x40_1.txt", "help_8_100x40_2.txt"}},
+        {"information", [] { return Files {informationScreen()}; }, {"information.txt"}},
+        {"menu", [] { return Files {mainMenuScreen(7)}; }, {"menu_7.txt"}},
+        {"menu with MAESTRO", [] { return Files {mainMenuScreen(8)}; }, {"menu_8.txt"}},
+        {"who starts", [] { return Files {whoStartsScreen()}; }, {"who_starts.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Files expected;
+        for (const std::string& file : c.files)
+            expected.push_back(screenFile(file));
+        EXPECT_EQ(c.make(), expected);
+    }
 }

@@ -1,11 +1,11 @@
 #include "app/analysis_screen.h"
 
+#include "app/game_screen.h"
 #include "engine/match_record.h"
 #include "platform/console.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
 #include <string>
 
 namespace travolinde {
@@ -19,12 +19,13 @@ template <typename... Args> std::string format(const char* pattern, Args... args
     return text;
 }
 
+// What perfect play would have made of the match: a what-if, worded apart from the result.
 std::string outcomeText(int margin)
 {
     if (margin == 0)
-        return "GIOCATORE E COMPUTER PAREGGIANO";
+        return "GIOCATORE E COMPUTER AVREBBERO PAREGGIATO";
     const int metres = std::abs(margin);
-    return format("VINCE %s DI %d %s", margin < 0 ? "IL GIOCATORE" : "IL COMPUTER", metres,
+    return format("AVREBBE VINTO %s DI %d %s", margin < 0 ? "IL GIOCATORE" : "IL COMPUTER", metres,
         metres == 1 ? "METRO" : "METRI");
 }
 
@@ -35,37 +36,49 @@ std::string analysisText(const MatchAnalysis& analysis)
     std::string text = "\n\n ANALISI DELLE TUE MOSSE CONTRO IL GIOCO PERFETTO";
     text += "\n TURNO  LETTERA  MIGLIORE  METRI PERSI";
     int lost = 0;
-    int unproven = 0;
+    int rated = 0;
+    int letters = 0;
     for (const MoveVerdict& move : analysis.moves) {
         if (move.side != Side::Player)
             continue;
+        ++letters;
         if (!move.proven) {
-            ++unproven;
+            text += format("\n %5d  %7c  %8c  %11s", move.turn, move.letter, '-', "NON VALUTATA");
             continue;
         }
+        ++rated;
         lost += move.loss;
         text += format("\n %5d  %7c  %8c  %11d", move.turn, move.letter, move.best, move.loss);
     }
-    if (unproven > 0)
-        text += format("\n LETTERE NON VALUTATE (POSIZIONE TROPPO APERTA): %d", unproven);
-    text += format("\n METRI PERSI IN TUTTO: %d", lost);
-    if (analysis.firstProven >= 0)
-        text += format("\n CON IL GIOCO PERFETTO DI ENTRAMBI DAL TURNO %d: ",
-                    analysis.moves[analysis.firstProven].turn)
-            + outcomeText(analysis.perfectMargin) + "!";
+    text += format("\n LETTERE VALUTATE: %d SU %d", rated, letters);
+    if (rated < letters)
+        text += " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
+    text += format("\n METRI PERSI NELLE LETTERE VALUTATE: %d", lost);
+    if (analysis.firstProven >= 0) {
+        const MoveVerdict& from = analysis.moves[analysis.firstProven];
+        text += format(
+            "\n SE DAL TURNO %d (LETTERA %c %s) ENTRAMBI AVESSERO GIOCATO IN MODO PERFETTO,",
+            from.turn, from.letter, from.side == Side::Player ? "TUA" : "DEL COMPUTER");
+        text += "\n " + outcomeText(analysis.perfectMargin) + ".";
+    }
     return text;
 }
 
-void showAnalysis(const Match& match, Console& console)
+MatchAnalysis weighMatch(const Match& match)
 {
-    write(console, "\n\n UN ATTIMO, ANALIZZO LA PARTITA...");
-    console.out->flush();
     solver::SolverOptions options;
     options.tableBytes = kAnalysisTableBytes;
     solver::Solver solver(options);
-    const MatchAnalysis analysis
-        = analyseMatch(recordOf(match, false), solver, kGameAnalysisBudget);
-    write(console, analysisText(analysis));
+    return analyseMatch(recordOf(match, false), solver, kGameAnalysisBudget);
+}
+
+std::string analysisScreen(const Match& match, const MatchAnalysis& analysis)
+{
+    std::string text = "\n TRAVOLINDE - ANALISI DELLA PARTITA";
+    text += format("\n\n DISTANZA TOTALE GIOCATORE> %d METRI - DISTANZA TOTALE COMPUTER> %d METRI",
+        match.player().total, match.computer().total);
+    text += resultText(match);
+    return text + analysisText(analysis);
 }
 
 } // namespace travolinde

@@ -4,20 +4,24 @@
 #include "board/match.h"
 
 #include <chrono>
+#include <string>
 
 namespace travolinde {
-
-struct Console;
 
 // How long the analysis after a match may think about one position: the positions near the
 // end take a few milliseconds, and the ones it cannot prove in this time are left out.
 constexpr std::chrono::milliseconds kGameAnalysisBudget {500};
 
-// The table shown under the result: for each of the player's letters the letter taken, a best
-// letter and the metres it cost; then the total cost and the outcome under perfect play.
+// The table of the player's letters: for each the turn, the letter taken, a best letter and
+// the metres it cost, or that it was not rated; then how many were rated, the metres lost in
+// them, and what perfect play from the first proven position on would have made of the match.
 std::string analysisText(const MatchAnalysis& analysis);
 
-// Weighs the finished match and writes its table.
-void showAnalysis(const Match& match, Console& console);
+// Weighs every letter of the finished match against perfect play.
+MatchAnalysis weighMatch(const Match& match);
+
+// The analysis on a screen of its own, for a terminal's window: the match's totals and
+// result, then the table.
+std::string analysisScreen(const Match& match, const MatchAnalysis& analysis);
 
 } // namespace travolinde

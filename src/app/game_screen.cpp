@@ -1,6 +1,7 @@
 #include "app/game_screen.h"
 
 #include "board/match.h"
+#include "engine/result.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
 
@@ -67,10 +68,25 @@ std::string renderGameScreen(const Match& match, int turn)
     return text;
 }
 
+std::string resultText(const Match& match)
+{
+    std::string text = "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!";
+    switch (matchResult(match)) {
+    case Result::Draw:
+        return text + "\n GIOCATORE E COMPUTER HANNO PAREGGIATO!";
+    case Result::ComputerWins:
+        return text + "\n HA VINTO IL COMPUTER!";
+    case Result::PlayerWins:
+        return text + "\n HA VINTO IL GIOCATORE!";
+    }
+    return text;
+}
+
 void drawGameScreen(const Match& match, int turn, Console& console)
 {
     clearScreen(console);
-    write(console, renderGameScreen(match, turn));
+    // The board's text is the same for every window that can show it.
+    showScreen(console, [text = renderGameScreen(match, turn)](int, int) { return text; });
 }
 
 } // namespace travolinde

@@ -16,4 +16,7 @@ void drawGameScreen(const Match& match, int turn, Console& console);
 // The screen's text after the clear.
 std::string renderGameScreen(const Match& match, int turn);
 
+// The end of a finished match, under its last screen: the end message and who won.
+std::string resultText(const Match& match);
+
 } // namespace travolinde

@@ -35,11 +35,8 @@ int menuLevel(std::string_view answer, int top)
     return 0;
 }
 
-void drawMainMenu(Console& console, int top)
+std::string mainMenuScreen(int top)
 {
-    clearScreen(console);
-    setColours(console, kMenuColours);
-
     const std::string rule(81, '-');
     std::string text = "\n\n\n " + rule;
     text += "\n";
@@ -59,7 +56,14 @@ void drawMainMenu(Console& console, int top)
         text += level.name;
     }
     text += "\n\n SCEGLI L'OPZIONE O IL LIVELLO CHE PREFERISCI: ";
-    write(console, text);
+    return text;
+}
+
+void drawMainMenu(Console& console, int top)
+{
+    clearScreen(console);
+    setColours(console, kMenuColours);
+    showScreen(console, [top](int, int) { return mainMenuScreen(top); });
 }
 
 } // namespace travolinde

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace travolinde {
@@ -10,6 +11,10 @@ struct Console;
 // and text screens.
 std::string_view levelColours(int level);
 inline constexpr std::string_view kMenuColours = "3E";
+
+// The menu's text after the clear, ending with its prompt: the banner, the options and levels
+// 1 to `top`.
+std::string mainMenuScreen(int top);
 
 // Clears the window, sets the menu colours and writes the banner, options, levels 1 to `top`
 // and prompt.

@@ -8,7 +8,6 @@
 #include "app/who_starts.h"
 #include "board/match.h"
 #include "engine/play_match.h"
-#include "engine/result.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
 #include "platform/random.h"
@@ -104,20 +103,24 @@ MatchOutcome runMatch(
 
 MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions& session)
 {
-    write(console, "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!");
-    switch (matchResult(match)) {
-    case Result::Draw:
-        write(console, "\n GIOCATORE E COMPUTER HANNO PAREGGIATO!");
-        break;
-    case Result::ComputerWins:
-        write(console, "\n HA VINTO IL COMPUTER!");
-        break;
-    case Result::PlayerWins:
-        write(console, "\n HA VINTO IL GIOCATORE!");
-        break;
+    write(console, resultText(match));
+    if (session.analysis) {
+        // A terminal's window cannot hold the table under the board: it gets a screen of its
+        // own. A pipe keeps it under the result.
+        const bool ownScreen = console.outputIsTerminal;
+        write(console,
+            ownScreen ? "\n UN ATTIMO, ANALIZZO LA PARTITA..."
+                      : "\n\n UN ATTIMO, ANALIZZO LA PARTITA...");
+        console.out->flush();
+        const MatchAnalysis analysis = weighMatch(match);
+        if (ownScreen) {
+            clearScreen(console);
+            showScreen(
+                console, [text = analysisScreen(match, analysis)](int, int) { return text; });
+        } else {
+            write(console, analysisText(analysis));
+        }
     }
-    if (session.analysis)
-        showAnalysis(match, console);
     write(console, "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
     const auto line = readLine(console);
     if (!line)

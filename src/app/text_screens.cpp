@@ -131,10 +131,10 @@ constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAu
 constexpr Paragraph kHelpSecondPageWithMaestro[]
     = {kHelpProvetto, kHelpMaestro, kHelpLastAdvice, kHelpAuthorNote};
 
-// The rows of a paragraph as the window shows them: its own lines, or re-flowed when the
-// window is narrower than they are. A '#' stands for the number of levels offered, a single
-// digit.
-std::vector<std::string> paragraphRows(const Console& console, Paragraph lines, int top)
+// The rows of a paragraph as a window `columns` wide shows them: its own lines, or re-flowed
+// when the window is narrower than they are (0: as they are). A '#' stands for the number of
+// levels offered, a single digit.
+std::vector<std::string> paragraphRows(Paragraph lines, int top, int columns)
 {
     std::vector<std::string> texts;
     std::size_t widest = 0;
@@ -145,7 +145,6 @@ std::vector<std::string> paragraphRows(const Console& console, Paragraph lines, 
                 c = static_cast<char>('0' + top);
         widest = std::max(widest, text.size());
     }
-    const int columns = windowColumns(console);
     if (columns > 0 && widest + 1 > static_cast<std::size_t>(columns)) {
         const std::vector<std::string_view> views(texts.begin(), texts.end());
         return reflowParagraph(views, columns - 1);
@@ -154,37 +153,37 @@ std::vector<std::string> paragraphRows(const Console& console, Paragraph lines, 
 }
 
 // A blank line, then every row on its own line, one space in from the edge.
-void writeParagraph(Console& console, Paragraph lines, int top)
+void appendParagraph(std::string& text, Paragraph lines, int top, int columns)
 {
-    write(console, "\n");
-    for (const std::string& row : paragraphRows(console, lines, top)) {
-        write(console, "\n ");
-        write(console, row);
+    text += "\n";
+    for (const std::string& row : paragraphRows(lines, top, columns)) {
+        text += "\n ";
+        text += row;
     }
 }
 
-// The sections of a help page and its key wait. A window too short for the whole page gets it
-// in parts split between sections, each with a key wait of its own; a pipe gets it whole.
-// `rowsUsed` counts the rows already taken, the cursor's included.
-void writeHelpPage(Console& console, std::span<const Paragraph> sections, int rowsUsed, int top)
+// The parts of a help page: all its sections in one, or, for a window too short for that,
+// parts split between sections. Each ends where its key wait's prompt begins.
+void appendHelpPage(std::vector<std::string>& parts, std::string heading,
+    std::span<const Paragraph> sections, int top, int columns, int rows)
 {
     constexpr int kPromptRows = 2; // "\n\n " and the key prompt
-    const int rows = windowRows(console);
+    std::string part = std::move(heading);
+    // The rows taken so far, the cursor's included.
+    int rowsUsed = static_cast<int>(std::count(part.begin(), part.end(), '\n')) + 1;
     bool partBegun = false;
     for (Paragraph section : sections) {
-        const int needed = 1 + static_cast<int>(paragraphRows(console, section, top).size());
+        const int needed = 1 + static_cast<int>(paragraphRows(section, top, columns).size());
         if (rows > 0 && partBegun && rowsUsed + needed + kPromptRows > rows) {
-            write(console, "\n\n ");
-            pauseForKey(console);
-            clearScreen(console);
+            parts.push_back(part + "\n\n ");
+            part.clear();
             rowsUsed = 1;
         }
-        writeParagraph(console, section, top);
+        appendParagraph(part, section, top, columns);
         rowsUsed += needed;
         partBegun = true;
     }
-    write(console, "\n\n ");
-    pauseForKey(console);
+    parts.push_back(part + "\n\n ");
 }
 
 } // namespace
@@ -222,6 +221,45 @@ std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines
     return out;
 }
 
+std::string introductionScreen(int top, int columns)
+{
+    std::string text = "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE";
+    appendParagraph(text, kIntroduction, top, columns);
+    // The game screen is wider than a default console window.
+    text += "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--";
+    text += "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--";
+    text += "\n    Press any key to continue... \n    ";
+    return text;
+}
+
+std::vector<std::string> helpScreens(int top, int columns, int rows)
+{
+    std::vector<std::string> parts;
+    appendHelpPage(parts, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE", kHelpFirstPage,
+        top, columns, rows);
+    if (top >= kMaestroLevel)
+        appendHelpPage(parts, "", kHelpSecondPageWithMaestro, top, columns, rows);
+    else
+        appendHelpPage(parts, "", kHelpSecondPage, top, columns, rows);
+    return parts;
+}
+
+std::string informationScreen()
+{
+    const std::string rule(46, '-');
+    std::string text = "\n\n\n\n " + rule;
+    text += "\n\n Titolo del programma:";
+    text += "\n TRAVOLINDE";
+    text += "\n\n Autore del programma e della sua icona:";
+    text += "\n ";
+    text += kAuthorName;
+    text += "\n\n Versione:";
+    text += "\n 04/2022";
+    text += "\n\n " + rule;
+    text += "\n\n\n ";
+    return text;
+}
+
 void showIntroduction(Console& console)
 {
     showIntroduction(console, kUsualTopLevel);
@@ -231,12 +269,7 @@ void showIntroduction(Console& console, int top)
 {
     clearScreen(console);
     setColours(console, "3E");
-    write(console, "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE");
-    writeParagraph(console, kIntroduction, top);
-    // The game screen is wider than a default console window.
-    write(console, "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--");
-    write(console, "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--");
-    write(console, "\n    Press any key to continue... \n    ");
+    showScreen(console, [top](int columns, int) { return introductionScreen(top, columns); });
     pauseForKey(console);
 }
 
@@ -247,32 +280,25 @@ void showHelp(Console& console)
 
 void showHelp(Console& console, int top)
 {
-    // The menu's colours stay on both pages.
-    clearScreen(console);
-    write(console, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE");
-    writeHelpPage(console, kHelpFirstPage, 3, top);
-    clearScreen(console);
-    if (top >= kMaestroLevel)
-        writeHelpPage(console, kHelpSecondPageWithMaestro, 1, top);
-    else
-        writeHelpPage(console, kHelpSecondPage, 1, top);
+    // The menu's colours stay on every part. How many parts there are is settled by the window
+    // as each is shown; a part made again after a resize is the same part of the new split, or
+    // its last.
+    for (std::size_t part = 0;
+         part < helpScreens(top, windowColumns(console), windowRows(console)).size(); ++part) {
+        clearScreen(console);
+        showScreen(console, [top, part](int columns, int rows) {
+            const std::vector<std::string> parts = helpScreens(top, columns, rows);
+            return parts[std::min(part, parts.size() - 1)];
+        });
+        pauseForKey(console);
+    }
 }
 
 void showInformation(Console& console)
 {
     setColours(console, "3E");
     clearScreen(console);
-    const std::string rule(46, '-');
-    write(console, "\n\n\n\n " + rule);
-    write(console, "\n\n Titolo del programma:");
-    write(console, "\n TRAVOLINDE");
-    write(console, "\n\n Autore del programma e della sua icona:");
-    write(console, "\n ");
-    write(console, kAuthorName);
-    write(console, "\n\n Versione:");
-    write(console, "\n 04/2022");
-    write(console, "\n\n " + rule);
-    write(console, "\n\n\n ");
+    showScreen(console, [](int, int) { return informationScreen(); });
     pauseForKey(console);
 }
 

@@ -12,6 +12,14 @@ struct Console;
 // Shown on the information screen.
 inline constexpr std::string_view kAuthorName = "Travolinde Team";
 
+// The screens' text after the window is cleared, up to the key wait's prompt, for a window
+// `columns` wide and `rows` tall (0 for a pipe: the text as it is written there). Paragraphs
+// are re-flowed to a window narrower than their lines.
+std::string introductionScreen(int top, int columns);
+// Both help pages, each in parts that fit the window's height (one part each on a pipe).
+std::vector<std::string> helpScreens(int top, int columns, int rows);
+std::string informationScreen();
+
 // At start-up, once; it names how many levels the menu offers, 1 to `top`.
 void showIntroduction(Console& console, int top);
 void showIntroduction(Console& console); // levels 1 to 7

@@ -6,18 +6,22 @@
 
 namespace travolinde {
 
+std::string whoStartsScreen()
+{
+    return "\n\n\n\n\n\n\n TRAVOLINDE"
+           "\n\n CHI COMINCIA LA PARTITA?"
+           "\n\n 1> IL GIOCATORE"
+           "\n 2> IL COMPUTER"
+           "\n 3> SCELTA CASUALE"
+           "\n\n QUALE SCELTA VUOI FARE? ";
+}
+
 std::optional<Side> chooseOpener(Console& console, Random& random)
 {
     for (;;) {
         // The level's colours stay in force.
         clearScreen(console);
-        write(console,
-            "\n\n\n\n\n\n\n TRAVOLINDE"
-            "\n\n CHI COMINCIA LA PARTITA?"
-            "\n\n 1> IL GIOCATORE"
-            "\n 2> IL COMPUTER"
-            "\n 3> SCELTA CASUALE"
-            "\n\n QUALE SCELTA VUOI FARE? ");
+        showScreen(console, [](int, int) { return whoStartsScreen(); });
         auto line = readLine(console);
         if (!line)
             return std::nullopt;

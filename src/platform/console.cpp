@@ -90,29 +90,18 @@ void flushOutput(Console& console)
         stopOnOutputError();
 }
 
-// The room a screen needs for what it shows. The line break after a key wait's key or at the
-// very end leaves the cursor on an empty line below the screen: the window scrolls its blank
-// top line away for it, which hides nothing, and the next thing written is a clear anyway.
-ScreenSize neededRoom(std::string_view text)
-{
-    while (!text.empty() && text.back() == '\n')
-        text.remove_suffix(1);
-    return measureScreen(text);
-}
-
-bool fitsWindow(std::string_view text)
+bool fitsWindow(ScreenSize needed)
 {
     const WindowSize window = windowSize();
     if (window.columns <= 0 || window.rows <= 0)
         return true;
-    const ScreenSize needed = neededRoom(text);
     return needed.columns <= window.columns && needed.rows <= window.rows;
 }
 
 // In place of a screen the window cannot show whole: the room it needs and the room there is.
 void showWindowNotice(Console& console)
 {
-    const ScreenSize needed = neededRoom(console.screen->text);
+    const ScreenSize needed = console.screen->room.needed();
     const WindowSize window = windowSize();
     put(console, kClearTerminal);
     put(console,
@@ -127,9 +116,27 @@ void showWindowNotice(Console& console)
 void forgetScreen(Console& console)
 {
     if (console.screen) {
-        console.screen->text.clear();
-        console.screen->noticeShown = false;
+        ScreenRecord fresh;
+        fresh.colours = std::move(console.screen->colours);
+        *console.screen = std::move(fresh);
     }
+}
+
+// Makes the recorded screen for the window as it is now and draws it on the cleared window,
+// with what was added under it, or the notice where it does not fit.
+void drawMadeScreen(Console& console)
+{
+    ScreenRecord& screen = *console.screen;
+    const WindowSize window = windowSize();
+    std::string text = screen.maker ? screen.maker(window.columns, window.rows) : std::string();
+    text += screen.added;
+    screen.room = {};
+    screen.room.add(text);
+    screen.noticeShown = false;
+    if (fitsWindow(screen.room.needed()))
+        put(console, text);
+    else
+        showWindowNotice(console);
 }
 
 WaitHooks waitHooks(Console& console)
@@ -164,13 +171,31 @@ void write(Console& console, std::string_view text)
         put(console, text);
         return;
     }
-    screen->text.append(text);
+    screen->added.append(text);
+    screen->room.add(text);
     if (screen->noticeShown)
         return;
-    if (fitsWindow(screen->text))
+    if (fitsWindow(screen->room.needed()))
         put(console, text);
     else
         showWindowNotice(console);
+}
+
+void showScreen(Console& console, ScreenMaker make)
+{
+    ScreenRecord* screen = console.screen;
+    if (!screen) {
+        put(console, make(0, 0));
+        return;
+    }
+    // Anything written since the clear stays above the screen.
+    if (!screen->added.empty()) {
+        make = [above = std::move(screen->added), make = std::move(make)](
+                   int columns, int rows) { return above + make(columns, rows); };
+        screen->added.clear();
+    }
+    screen->maker = std::move(make);
+    drawMadeScreen(console);
 }
 
 void clearScreen(Console& console)
@@ -198,6 +223,8 @@ std::string colourSequence(std::string_view code, bool outputIsTerminal)
 
 void setColours(Console& console, std::string_view code)
 {
+    if (!console.colours)
+        return;
     if (console.screen && !colourSequence(code, console.outputIsTerminal).empty()) {
         console.screen->colours = code;
         forgetScreen(console);
@@ -251,6 +278,10 @@ std::optional<std::string> readLine(Console& console)
 
 void restoreColours(Console& console)
 {
+    if (!console.colours) {
+        flushOutput(console);
+        return;
+    }
     if (throughLegacyConsole(console))
         resetLegacyColours();
     else if (console.outputIsTerminal)
@@ -260,16 +291,11 @@ void restoreColours(Console& console)
 
 void redrawScreen(Console& console)
 {
-    ScreenRecord* screen = console.screen;
-    if (!screen)
+    if (!console.screen)
         return;
-    put(console, colourSequence(screen->colours, console.outputIsTerminal));
+    put(console, colourSequence(console.screen->colours, console.outputIsTerminal));
     put(console, kClearTerminal);
-    screen->noticeShown = false;
-    if (fitsWindow(screen->text))
-        put(console, screen->text);
-    else
-        showWindowNotice(console);
+    drawMadeScreen(console);
     flushOutput(console);
 }
 
@@ -281,6 +307,34 @@ int windowColumns(const Console& console)
 int windowRows(const Console& console)
 {
     return console.screen ? windowSize().rows : 0;
+}
+
+void ScreenRoom::add(std::string_view text)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty()) {
+            lastLineColumns += measureScreen(line).columns;
+            columns = std::max(columns, lastLineColumns);
+            trailingBreaks = 0;
+        }
+        if (end == std::string_view::npos)
+            return;
+        ++lineBreaks;
+        ++trailingBreaks;
+        lastLineColumns = 0;
+        start = end + 1;
+    }
+}
+
+ScreenSize ScreenRoom::needed() const
+{
+    // The line break after a key wait's key or at the very end leaves the cursor on an empty
+    // line below the screen: the window scrolls its blank top line away for it, which hides
+    // nothing, and the next thing written is a clear anyway.
+    return {columns, lineBreaks - trailingBreaks + 1};
 }
 
 ScreenSize measureScreen(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -8,11 +9,36 @@
 
 namespace travolinde {
 
-// What the window shows, kept on an interactive terminal so the console can draw it again after
-// a resize or a return from Ctrl-Z, and hold it back while the window is too small for it.
+// The room a screen's text needs: its widest line in characters and its number of lines,
+// counting the one the cursor is left on.
+struct ScreenSize {
+    int columns = 0;
+    int rows = 0;
+};
+
+// Makes a screen's text for a window of `columns` by `rows` characters; 0 by 0 stands for a
+// pipe or a window of unknown size, where the text stays as the game wrote it.
+using ScreenMaker = std::function<std::string(int columns, int rows)>;
+
+// The room taken so far by text written piece by piece: each piece is measured once, as it
+// is added.
+struct ScreenRoom {
+    int columns = 0;
+    int lineBreaks = 0;
+    int trailingBreaks = 0; // line breaks at the very end, which take no room of their own
+    int lastLineColumns = 0;
+
+    void add(std::string_view text);
+    ScreenSize needed() const;
+};
+
+// What the window shows, kept on an interactive terminal so the console can make it again
+// after a resize or a return from Ctrl-Z, and hold it back while the window is too small.
 struct ScreenRecord {
     std::string colours; // the last colour command
-    std::string text; // everything written since the window was last cleared
+    ScreenMaker maker; // the screen drawn since the window was last cleared, if any
+    std::string added; // written under that screen since: prompts, messages, answers' effects
+    ScreenRoom room; // the screen as last made, with what was added
     bool noticeShown = false; // the window shows the too-small notice instead of the text
 };
 
@@ -25,15 +51,23 @@ struct Console {
     bool outputIsTerminal = false;
     bool inputIsTerminal = false;
     ScreenRecord* screen = nullptr; // set only on an interactive terminal
+    bool colours = true; // false when the person asked for none (NO_COLOR)
 };
 
+// Text added under the current screen: a prompt, a message.
 void write(Console& console, std::string_view text);
+
+// Draws a whole screen on the window just cleared (or recoloured), made for the window's size
+// now. On an interactive terminal the console keeps `make` and makes the screen again for the
+// window's new size after a resize or Ctrl-Z and `fg`.
+void showScreen(Console& console, ScreenMaker make);
 
 // "CLS": an empty window with the cursor at the top left; a form feed on a pipe, so a
 // transcript keeps one page per screen.
 void clearScreen(Console& console);
 
-// A colour command such as "3E": background 3, text E, for the whole window. Nothing on a pipe.
+// A colour command such as "3E": background 3, text E, for the whole window. Nothing on a pipe
+// or when the person asked for no colours.
 void setColours(Console& console, std::string_view code);
 
 // "PAUSE": the prompt, one key (or one line on a pipe), then a line break.
@@ -52,12 +86,7 @@ std::string colourSequence(std::string_view code, bool outputIsTerminal);
 // a byte that is not part of valid UTF-8 counts as one too.
 int characterCount(std::string_view line);
 
-// The room a screen's text needs: its widest line in characters and its number of lines,
-// counting the one the cursor is left on.
-struct ScreenSize {
-    int columns = 0;
-    int rows = 0;
-};
+// The room a screen's text needs, as ScreenSize says.
 ScreenSize measureScreen(std::string_view text);
 
 // Width in characters that text written now may take, so paragraphs can be re-flowed to it;
@@ -67,7 +96,8 @@ int windowColumns(const Console& console);
 // Height of the window in lines, so long text can be shown in parts; 0 as for windowColumns.
 int windowRows(const Console& console);
 
-// Draws the current screen again in its colours: after a resize, or after Ctrl-Z and `fg`.
+// Makes the current screen again for the window as it is now and draws it in its colours, with
+// what was added under it: after a resize, or after Ctrl-Z and `fg`.
 void redrawScreen(Console& console);
 
 // The longest line an answer keeps; the rest of a longer line is read and dropped.
