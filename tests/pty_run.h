@@ -40,6 +40,9 @@ struct PtyOptions {
     bool asJob = false; // under the job-control shell
     std::vector<int> ignored = {}; // signals the caller hands over as ignored
     const char* term = nullptr; // TERM for the program, when not the test's own
+    std::vector<const char*> arguments = {}; // after the program's name
+    std::vector<const char*> environment = {}; // "NAME=value" settings added for the program
+    const char* program = TRAVOLINDE_BINARY;
 };
 
 class PtyRun {
@@ -211,7 +214,13 @@ private:
             std::signal(signal, SIG_IGN);
         if (options_.term)
             setenv("TERM", options_.term, 1);
-        execl(TRAVOLINDE_BINARY, TRAVOLINDE_BINARY, static_cast<char*>(nullptr));
+        for (const char* setting : options_.environment)
+            putenv(const_cast<char*>(setting));
+        std::vector<char*> arguments {const_cast<char*>(options_.program)};
+        for (const char* argument : options_.arguments)
+            arguments.push_back(const_cast<char*>(argument));
+        arguments.push_back(nullptr);
+        execv(options_.program, arguments.data());
         _exit(127);
     }
 

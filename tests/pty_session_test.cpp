@@ -163,6 +163,14 @@ std::string lastScreen(const std::string& output)
     return at == std::string::npos ? output : output.substr(at + kClearWindow.size());
 }
 
+void resize(const PtyRun& run, unsigned short columns, unsigned short rows)
+{
+    struct winsize size { };
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &size), 0);
+}
+
 TEST(WindowSize, ASmallWindowGetsANoticeUntilItIsEnlarged)
 {
     PtyRun run({.columns = 80, .rows = 24});
@@ -173,18 +181,79 @@ TEST(WindowSize, ASmallWindowGetsANoticeUntilItIsEnlarged)
     EXPECT_NE(shown.find("ORA SONO 80 COLONNE E 24 RIGHE"), std::string::npos) << shown;
     EXPECT_EQ(shown.find(kKeyPrompt), std::string::npos) << "the screen was drawn anyway";
 
-    // A key typed meanwhile waits for the question it answers.
-    run.type("x");
-    run.drain(200ms);
-    EXPECT_EQ(run.output.find(kMenu), std::string::npos) << "a hidden question took a key";
-
-    struct winsize larger { };
-    larger.ws_col = 100;
-    larger.ws_row = 40;
     const std::size_t before = run.output.size();
-    ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &larger), 0);
-    ASSERT_TRUE(run.waitForOutput(kMenu, 10s, before)) << run.output.substr(before);
+    resize(run, 100, 40);
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, before)) << run.output.substr(before);
     EXPECT_NE(run.output.find("QUESTO GIOCO", before), std::string::npos) << "intro not drawn";
+}
+
+// The introduction and the menu, then "d": the whole output of a short session.
+std::string shortSession(std::vector<const char*> environment)
+{
+    PtyRun run({.environment = std::move(environment)});
+    reachFirstKeyWait(run);
+    run.type("x");
+    EXPECT_TRUE(run.waitForOutput("PREFERISCI: ", 10s));
+    run.type("d\r");
+    int status = 0;
+    EXPECT_TRUE(run.waitForExit(10s, status));
+    return run.output;
+}
+
+// NO_COLOR set to anything but nothing: not one colour sequence, not even the reset at the
+// end; the clears and every other byte stay as they are with colours.
+TEST(NoColour, LeavesOutTheColourSequencesAndNothingElse)
+{
+    const std::string coloured = shortSession({"NO_COLOR="});
+    std::string expected = coloured;
+    for (const std::string_view sequence :
+        {std::string_view("\x1b[46;93m\x1b[2J\x1b[H"), kResetColours}) {
+        ASSERT_NE(expected.find(sequence), std::string::npos) << coloured;
+        for (std::size_t at; (at = expected.find(sequence)) != std::string::npos;)
+            expected.erase(at, sequence.size());
+    }
+    EXPECT_EQ(shortSession({"NO_COLOR=1"}), expected);
+}
+
+// Keys typed on the notice answer nothing: not echoed on it, and not taken by the question
+// once the window is large enough, at a key wait (the introduction) or at a line's question
+// (the menu, in a window too short for it).
+TEST(WindowSize, KeysTypedOnTheNoticeAreDropped)
+{
+    struct Case {
+        const char* name;
+        unsigned short rows; // of a window too small for the question's screen
+        std::string_view question; // shown once the window is 100 x 40
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"key wait", 24, kKeyPrompt, "xyz"},
+        {"menu", 30, "PREFERISCI: ", "1\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyRun run({.columns = 100, .rows = 40});
+        if (c.question != kKeyPrompt) {
+            reachFirstKeyWait(run);
+            resize(run, 100, c.rows);
+            run.type("x");
+        } else {
+            resize(run, 100, c.rows);
+        }
+        ASSERT_TRUE(run.waitForOutput("FINESTRA TROPPO PICCOLA", 20s)) << run.output;
+        run.drain(300ms);
+        const std::size_t typedAt = run.output.size();
+        run.type(c.typed);
+        run.drain(300ms);
+        EXPECT_EQ(run.output.substr(typedAt), "") << "echoed on the notice";
+
+        resize(run, 100, 40);
+        ASSERT_TRUE(run.waitForOutput(c.question, 10s, typedAt)) << run.output.substr(typedAt);
+        run.drain(500ms);
+        const std::string after = run.output.substr(typedAt);
+        EXPECT_TRUE(after.ends_with(c.question)) << "a dropped key was taken:\n" << after;
+        EXPECT_EQ(after.find(kWhoStarts), std::string::npos);
+    }
 }
 
 } // namespace

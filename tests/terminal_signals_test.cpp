@@ -68,4 +68,29 @@ TEST(TerminalSignals, AHangupTheCallerIgnoresStaysIgnored)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
 }
 
+// A fault that ends the program through std::terminate (here an exception thrown while the
+// screen is made again at a key wait) leaves the terminal as it was found too, and says so in
+// one line instead of the runtime's own.
+TEST(TerminalSignals, AnUncaughtExceptionLeavesTheTerminalAsItWasFound)
+{
+    PtyRun run({.program = TRAVOLINDE_FAULT_PROGRAM});
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+
+    struct winsize larger { };
+    larger.ws_col = 120;
+    larger.ws_row = 50;
+    ASSERT_EQ(ioctl(run.master, TIOCSWINSZ, &larger), 0);
+    int status = 0;
+    ASSERT_TRUE(run.waitForExit(10s, status)) << run.output;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
+    EXPECT_TRUE(run.lineMode()) << "line mode and echo not restored";
+    const std::size_t reset = run.output.rfind(kResetColours);
+    ASSERT_NE(reset, std::string::npos) << run.output;
+    EXPECT_GT(reset, run.output.rfind("\x1b[46;93m"));
+    EXPECT_NE(run.output.find("travolinde: errore interno: una prova", reset), std::string::npos)
+        << run.output.substr(reset);
+    EXPECT_EQ(run.output.find("terminate called"), std::string::npos);
+}
+
 } // namespace

@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     // A dumb terminal is written to as a pipe; its keys are still read one at a time.
     Console console {&std::cin, &std::cout, standardOutputIsTerminal() && !dumbTerminal(),
         standardInputIsTerminal()};
+    console.colours = !noColourWanted();
     guardTerminal(console.outputIsTerminal, console.inputIsTerminal);
     // Someone at a terminal sees the current screen drawn again after a resize or Ctrl-Z.
     ScreenRecord screen;

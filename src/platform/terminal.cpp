@@ -1,6 +1,8 @@
 #include "platform/terminal.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 namespace travolinde {
 
@@ -10,6 +12,30 @@ std::string outputErrorLine(int error)
     if (error != 0) {
         line += ": ";
         line += std::strerror(error);
+    }
+    return line + "\n";
+}
+
+} // namespace travolinde
+
+namespace travolinde {
+
+bool noColourWanted()
+{
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
+std::string faultLine(std::exception_ptr fault)
+{
+    std::string line = "travolinde: errore interno";
+    try {
+        if (fault)
+            std::rethrow_exception(fault);
+    } catch (const std::exception& error) {
+        line += ": ";
+        line += error.what();
+    } catch (...) {
     }
     return line + "\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -13,9 +14,13 @@ bool standardOutputIsTerminal();
 // TERM=dumb: a terminal that shows escape sequences as text, so it is written to as a pipe.
 bool dumbTerminal();
 
+// NO_COLOR set to a non-empty value: the person wants no colour sequences on the terminal.
+bool noColourWanted();
+
 // Remembers the terminal's mode and installs the handlers that give it back on Ctrl-C, Ctrl-\,
 // SIGTERM and SIGHUP, hand it over in line mode on Ctrl-Z and take it again on SIGCONT. A signal
-// the caller set to be ignored stays ignored.
+// the caller set to be ignored stays ignored. A fault that ends the program through
+// std::terminate (an exception nothing caught) gives the terminal back too.
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal);
 
 // Size of the window in characters; zero when it cannot be known.
@@ -50,6 +55,10 @@ int readTerminalByte();
 // Standard output cannot be written: one line on standard error, the terminal as it was
 // found, and exit status 74.
 [[noreturn]] void stopOnOutputError();
+
+// The line written on standard error when the program ends on `fault` (an exception nothing
+// caught, or none).
+std::string faultLine(std::exception_ptr fault);
 
 // The line stopOnOutputError writes, naming the system's error `error` (0 for none).
 std::string outputErrorLine(int error);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -102,6 +103,18 @@ extern "C" void onFatalSignal(int signal)
     raise(signal);
 }
 
+// A fault no part of the program caught: the terminal as it was found, one line on standard
+// error, then the abort the fault calls for.
+[[noreturn]] void onTerminate()
+{
+    restoreLineMode();
+    resetColours();
+    const std::string line = faultLine(std::current_exception());
+    ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    std::abort();
+}
+
 // Ctrl-Z: the terminal goes back to the shell in line mode and with its own colours, then the
 // process stops right here. It comes back on SIGCONT, or at once where the system refuses to
 // stop it (an orphaned process group, as after `exec`): either way the key wait gets its mode
@@ -192,9 +205,27 @@ void installHandlers(bool outputIsTerminal)
         setHandler(SIGWINCH, onResize, SA_RESTART);
 }
 
+// Throws away what was typed and is waiting to be read; false when nothing was (the terminal
+// is gone, and the read that follows says so).
+bool dropTypedBytes()
+{
+    char bytes[256];
+    int count = 0;
+    bool dropped = false;
+    while (ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0) {
+        if (::read(STDIN_FILENO, bytes, sizeof bytes) <= 0)
+            break;
+        dropped = true;
+    }
+    return dropped;
+}
+
 // Waits until standard input is readable, running the hooks' redraw whenever one is wanted.
+// While `hooks.hold` says the window shows a notice in place of the question, keys are taken
+// without echo and dropped: they answer nothing, then or later.
 void waitReadable(const WaitHooks& hooks, bool keyMode)
 {
+    bool dropping = false;
     for (;;) {
         // In the background (after `bg`) the window is the shell's: nothing is drawn and
         // nothing is read, which would stop the game, until `fg` continues it once more.
@@ -207,10 +238,15 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
             if (hooks.redraw && foreground)
                 hooks.redraw();
         }
-        const bool held = !foreground || (hooks.hold && hooks.hold());
+        const bool held = foreground && hooks.hold && hooks.hold();
+        if (held && !dropping)
+            setKeyMode();
+        else if (!held && dropping && !keyMode)
+            restoreLineMode();
+        dropping = held;
         struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        // Held input is not waited for, but a hangup of the terminal still ends the wait.
-        if (held)
+        // Input is not read in the background, but a hangup of the terminal still ends the wait.
+        if (!foreground)
             waits[0].events = 0;
         const int ready = poll(waits, 2, -1);
         if (ready < 0 && errno == EINTR)
@@ -221,9 +257,13 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
             drainWakePipe();
             continue;
         }
+        if (dropping && (waits[0].revents & POLLIN) != 0 && dropTypedBytes())
+            continue;
         if (waits[0].revents != 0)
-            return;
+            break;
     }
+    if (dropping && !keyMode)
+        restoreLineMode();
 }
 
 // The next byte of a key that has begun: it is on its way, so this blocks. -1 at end of input.
@@ -306,9 +346,11 @@ bool dumbTerminal()
 
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
-    colourOutput = outputIsTerminal ? 1 : 0;
+    colourOutput = outputIsTerminal && !noColourWanted() ? 1 : 0;
     if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedMode) == 0)
         haveSavedMode = 1;
+    if (outputIsTerminal || inputIsTerminal)
+        std::set_terminate(onTerminate);
     if (outputIsTerminal || inputIsTerminal) {
         openWakePipe();
         installHandlers(outputIsTerminal);

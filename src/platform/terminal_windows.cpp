@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <io.h>
 #include <iostream>
@@ -53,6 +54,24 @@ BOOL WINAPI onControl(DWORD)
     SetEvent(interruption);
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
+}
+
+// A fault no part of the program caught: the console as it was found, one line on standard
+// error, then the abort the fault calls for.
+[[noreturn]] void onTerminate()
+{
+    if (escapeOutput) {
+        DWORD written = 0;
+        WriteFile(outputHandle, kResetColours, sizeof kResetColours - 1, &written, nullptr);
+    }
+    if (legacyOutput)
+        SetConsoleTextAttribute(outputHandle, savedAttributes);
+    restoreModes();
+    const std::string line = faultLine(std::current_exception());
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+        &written, nullptr);
+    std::abort();
 }
 
 void onExit()
@@ -148,7 +167,7 @@ void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
             = savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
         CONSOLE_SCREEN_BUFFER_INFO info;
         if (SetConsoleMode(outputHandle, escapes) && escapesTakeEffect()) {
-            escapeOutput = true;
+            escapeOutput = !noColourWanted();
         } else if (GetConsoleScreenBufferInfo(outputHandle, &info)) {
             SetConsoleMode(outputHandle, savedOutputMode);
             legacyOutput = true;
@@ -159,6 +178,7 @@ void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
         interruption = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         SetConsoleCtrlHandler(onControl, TRUE);
         std::atexit(onExit);
+        std::set_terminate(onTerminate);
     }
 }
 
