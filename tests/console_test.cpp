@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 using namespace travolinde;
 
@@ -119,6 +120,31 @@ TEST(Console, AScreenNeedsItsWidestLineAndOneRowPerLineWithTheCursorsOwn)
         const ScreenSize size = measureScreen(c.text);
         EXPECT_EQ(size.columns, c.columns) << c.text;
         EXPECT_EQ(size.rows, c.rows) << c.text;
+    }
+}
+
+// Written piece by piece, a screen needs the room its whole text needs, each piece measured
+// once: a line's width adds up across pieces, and line breaks at the end take no row.
+TEST(Console, AScreenWrittenInPiecesNeedsTheRoomOfItsWholeText)
+{
+    struct Case {
+        std::vector<const char*> pieces;
+        int columns;
+        int rows;
+    };
+    const Case cases[] = {
+        {{"\n abc", "de", "\n f"}, 6, 3},
+        {{"abc\n", "\n"}, 3, 1}, // the cursor's fresh lines hide nothing
+        {{"abc\n", "\n", "x"}, 3, 3}, // until something stands on them
+        {{" \xc3\x88", "\xc3\x88"}, 3, 1},
+        {{"\n VUOI GIOCARE", " DI NUOVO?\a (S/N) "}, 30, 2},
+    };
+    for (const Case& c : cases) {
+        ScreenRoom room;
+        for (const char* piece : c.pieces)
+            room.add(piece);
+        EXPECT_EQ(room.needed().columns, c.columns) << c.pieces.front();
+        EXPECT_EQ(room.needed().rows, c.rows) << c.pieces.front();
     }
 }
 

@@ -1,6 +1,7 @@
 // The real program on a pseudo-terminal as a player meets it: keys typed fast, Ctrl-Z and the
 // shell's job control, a window too small and then enlarged.
 
+#include "app/text_screens.h"
 #include "pty_run.h"
 
 #include <gtest/gtest.h>
@@ -328,18 +329,18 @@ namespace {
 
 // A whole match at 100 x 40, with a refused answer and its key wait every round: the game
 // screen, its prompts and the end of the match all fit, so the notice never shows.
-TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
+// From the introduction to the replay question of a level 1 match the player opens, answering
+// the question on screen: a key at a key wait, and at a move prompt a refused answer, then a
+// letter, in turn.
+void playToTheReplayQuestion(PtyRun& run)
 {
     constexpr std::string_view kLetterPrompt = "INSERISCI POSIZIONE";
-    PtyRun run;
     reachFirstKeyWait(run);
     run.type("x");
     ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
     run.type("1\r");
     ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s));
     run.type("1\r");
-    // Answers the question on screen: a key at a key wait, and at a move prompt a refused
-    // answer, then a letter, in turn.
     char letter = 'A';
     bool refuse = true;
     const auto deadline = Clock::now() + 60s;
@@ -364,12 +365,58 @@ TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
             run.readSome(20ms);
     }
     ASSERT_TRUE(run.waitForOutput("VUOI GIOCARE DI NUOVO?", 20s));
-    run.type("N\r");
-    int status = 0;
-    ASSERT_TRUE(run.waitForExit(10s, status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(run.output.find("FINESTRA TROPPO PICCOLA"), std::string::npos)
-        << run.output.substr(run.output.find("FINESTRA TROPPO PICCOLA") - 400, 600);
+}
+
+// A whole match at 100 x 40, with a refused answer and its key wait every round: the game
+// screen, its prompts and the end of the match all fit, so the notice never shows. With the
+// analysis, its table comes on a screen of its own after the result, and fits too.
+TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> arguments;
+    };
+    const Case cases[] = {{"plain", {}}, {"with the analysis", {"--analysis"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyRun run({.arguments = c.arguments});
+        playToTheReplayQuestion(run);
+        const std::string last = lastScreen(run.output);
+        const bool analysed = !c.arguments.empty();
+        EXPECT_EQ(last.find("ANALISI DELLE TUE MOSSE") != std::string::npos, analysed) << last;
+        EXPECT_EQ(last.find("HA VINTO IL") != std::string::npos
+                || last.find("HANNO PAREGGIATO") != std::string::npos,
+            true)
+            << last;
+        run.type("N\r");
+        int status = 0;
+        ASSERT_TRUE(run.waitForExit(10s, status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        const std::size_t notice = run.output.find("FINESTRA TROPPO PICCOLA");
+        EXPECT_EQ(notice, std::string::npos)
+            << run.output.substr(notice == std::string::npos ? 0 : notice - 400, 600);
+    }
+}
+
+// A resize makes the screen again for the new window: the help, re-flowed to 100 columns,
+// comes back with its own justified lines in a window wide enough for them.
+TEST(WindowSize, AResizeMakesTheScreenAgainForTheNewWindow)
+{
+    PtyRun run;
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    run.type("b\r");
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, run.output.find(kMenu)));
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+    const std::size_t before = run.output.size();
+    resize(run, 130, 60);
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, before)) << run.output.substr(before);
+    std::string shown = lastScreen(run.output);
+    std::erase(shown, '\r');
+    EXPECT_EQ(shown, travolinde::helpScreens(7, 130, 60).front() + std::string(kKeyPrompt));
+    EXPECT_NE(
+        travolinde::helpScreens(7, 130, 60).front(), travolinde::helpScreens(7, 100, 40).front());
 }
 
 } // namespace

@@ -56,9 +56,8 @@ std::string analysisText(const MatchAnalysis& analysis)
     text += format("\n METRI PERSI NELLE LETTERE VALUTATE: %d", lost);
     if (analysis.firstProven >= 0) {
         const MoveVerdict& from = analysis.moves[analysis.firstProven];
-        text += format(
-            "\n SE DAL TURNO %d (LETTERA %c %s) ENTRAMBI AVESSERO GIOCATO IN MODO PERFETTO,",
-            from.turn, from.letter, from.side == Side::Player ? "TUA" : "DEL COMPUTER");
+        text += format("\n CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO %d (LETTERA %c DEL %s) IN POI,",
+            from.turn, from.letter, from.side == Side::Player ? "GIOCATORE" : "COMPUTER");
         text += "\n " + outcomeText(analysis.perfectMargin) + ".";
     }
     return text;

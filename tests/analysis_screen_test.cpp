@@ -1,0 +1,75 @@
+#include "app/analysis_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace travolinde;
+
+namespace {
+
+MoveVerdict verdict(int pick, Side side, char letter, bool proven, char best = ' ', int loss = 0)
+{
+    return {pick, pick / 2, side, letter, best, loss, proven};
+}
+
+} // namespace
+
+// Every letter of the player has its row, rated or not; the computer's letters have none. The
+// last lines count the rated letters and say, as a what-if, where perfect play starts.
+TEST(AnalysisScreen, RowsForEveryLetterOfThePlayerThenWhatPerfectPlayWouldHaveDone)
+{
+    MatchAnalysis analysis;
+    analysis.moves = {
+        verdict(0, Side::Player, 'A', false),
+        verdict(1, Side::Computer, 'B', false),
+        verdict(2, Side::Player, 'C', false),
+        verdict(3, Side::Computer, 'D', true, 'D'),
+        verdict(4, Side::Player, 'E', true, 'F', 2),
+        verdict(5, Side::Computer, 'H', true, 'K', 1),
+        verdict(6, Side::Player, 'G', true, 'G', 0),
+    };
+    analysis.firstProven = 3;
+    analysis.perfectMargin = -3;
+    EXPECT_EQ(analysisText(analysis),
+        "\n\n ANALISI DELLE TUE MOSSE CONTRO IL GIOCO PERFETTO"
+        "\n TURNO  LETTERA  MIGLIORE  METRI PERSI"
+        "\n     0        A         -  NON VALUTATA"
+        "\n     1        C         -  NON VALUTATA"
+        "\n     2        E         F            2"
+        "\n     3        G         G            0"
+        "\n LETTERE VALUTATE: 2 SU 4 (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)"
+        "\n METRI PERSI NELLE LETTERE VALUTATE: 2"
+        "\n CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO 1 (LETTERA D DEL COMPUTER) IN POI,"
+        "\n AVREBBE VINTO IL GIOCATORE DI 3 METRI.");
+
+    struct Case {
+        int margin;
+        const char* outcome;
+    };
+    const Case outcomes[] = {
+        {0, "\n GIOCATORE E COMPUTER AVREBBERO PAREGGIATO."},
+        {1, "\n AVREBBE VINTO IL COMPUTER DI 1 METRO."},
+        {-12, "\n AVREBBE VINTO IL GIOCATORE DI 12 METRI."},
+    };
+    analysis.firstProven = 0;
+    for (MoveVerdict& move : analysis.moves)
+        move.proven = true;
+    for (const Case& c : outcomes) {
+        analysis.perfectMargin = c.margin;
+        const std::string text = analysisText(analysis);
+        EXPECT_TRUE(text.ends_with(std::string("\n CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO 0 "
+                                               "(LETTERA A DEL GIOCATORE) IN POI,")
+            + c.outcome))
+            << text;
+        EXPECT_NE(text.find("\n LETTERE VALUTATE: 4 SU 4\n"), std::string::npos) << text;
+    }
+
+    // Nothing proven: no what-if at all.
+    analysis.firstProven = -1;
+    for (MoveVerdict& move : analysis.moves)
+        move.proven = false;
+    EXPECT_TRUE(analysisText(analysis).ends_with("\n LETTERE VALUTATE: 0 SU 4 (LE ALTRE: POSIZIONE "
+                                                 "TROPPO APERTA PER IL TEMPO DATO)"
+                                                 "\n METRI PERSI NELLE LETTERE VALUTATE: 0"));
+}
