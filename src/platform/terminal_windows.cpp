@@ -25,7 +25,7 @@ DWORD savedOutputMode = 0;
 WORD savedAttributes = 0;
 bool haveInputMode = false;
 bool haveOutputMode = false;
-bool escapeOutput = false; // the console takes escape sequences
+bool escapeOutput = false; // the console takes escape sequences, and colours are wanted
 bool legacyOutput = false; // it does not: clearing and colours go through the console's calls
 HANDLE interruption = nullptr;
 
@@ -39,10 +39,8 @@ void restoreModes()
         SetConsoleMode(outputHandle, savedOutputMode);
 }
 
-// Ctrl-C, Ctrl-Break, the window being closed, logoff or shutdown: the console gets its
-// colours and modes back, then the process ends at once with the status of an interrupted
-// console program, whatever the main thread is doing. Nothing else of the program runs.
-BOOL WINAPI onControl(DWORD)
+// The console's colours and modes as they were found.
+void restoreConsole()
 {
     if (escapeOutput) {
         DWORD written = 0;
@@ -51,6 +49,14 @@ BOOL WINAPI onControl(DWORD)
     if (legacyOutput)
         SetConsoleTextAttribute(outputHandle, savedAttributes);
     restoreModes();
+}
+
+// Ctrl-C, Ctrl-Break, the window being closed, logoff or shutdown: the console gets its
+// colours and modes back, then the process ends at once with the status of an interrupted
+// console program, whatever the main thread is doing. Nothing else of the program runs.
+BOOL WINAPI onControl(DWORD)
+{
+    restoreConsole();
     SetEvent(interruption);
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
@@ -60,13 +66,7 @@ BOOL WINAPI onControl(DWORD)
 // error, then the abort the fault calls for.
 [[noreturn]] void onTerminate()
 {
-    if (escapeOutput) {
-        DWORD written = 0;
-        WriteFile(outputHandle, kResetColours, sizeof kResetColours - 1, &written, nullptr);
-    }
-    if (legacyOutput)
-        SetConsoleTextAttribute(outputHandle, savedAttributes);
-    restoreModes();
+    restoreConsole();
     const std::string line = faultLine(std::current_exception());
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
