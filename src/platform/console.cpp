@@ -110,12 +110,15 @@ void showWindowNotice(Console& console)
             + " COLONNE E " + std::to_string(window.rows)
             + " RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE.");
     console.screen->noticeShown = true;
+    dropTypedKeys(true);
 }
 
 // A fresh window: the record starts again.
 void forgetScreen(Console& console)
 {
     if (console.screen) {
+        if (console.screen->noticeShown)
+            dropTypedKeys(false);
         ScreenRecord fresh;
         fresh.colours = std::move(console.screen->colours);
         *console.screen = std::move(fresh);
@@ -132,11 +135,14 @@ void drawMadeScreen(Console& console)
     text += screen.added;
     screen.room = {};
     screen.room.add(text);
-    screen.noticeShown = false;
-    if (fitsWindow(screen.room.needed()))
-        put(console, text);
-    else
+    if (!fitsWindow(screen.room.needed())) {
         showWindowNotice(console);
+        return;
+    }
+    if (screen.noticeShown)
+        dropTypedKeys(false);
+    screen.noticeShown = false;
+    put(console, text);
 }
 
 WaitHooks waitHooks(Console& console)

@@ -43,6 +43,11 @@ struct WaitHooks {
 // Returns false at end of input.
 bool waitForOneKey(const WaitHooks& hooks = {});
 
+// While a notice stands in place of the question (the window is too small for it), keys typed
+// are not echoed and answer nothing, then or later: `true` when the notice goes up, `false`
+// when the question is shown again, which also drops what was typed meanwhile.
+void dropTypedKeys(bool drop);
+
 // Blocks until standard input has a whole line ready, or end of input; at once when bytes of
 // it are already kept.
 void waitForLine(const WaitHooks& hooks);

@@ -23,6 +23,8 @@ struct termios savedMode;
 volatile sig_atomic_t haveSavedMode = 0;
 volatile sig_atomic_t colourOutput = 0;
 volatile sig_atomic_t inKeyWait = 0;
+// The window shows a notice in place of the question: keys are taken without echo and dropped.
+volatile sig_atomic_t droppingKeys = 0;
 // Set by a resize or a return from a stop; the main flow draws the window again.
 volatile sig_atomic_t redrawWanted = 0;
 // A signal wakes a wait through this pipe: the handler writes a byte, poll sees it.
@@ -133,7 +135,7 @@ extern "C" void onStop(int)
     raise(SIGTSTP);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     setHandler(SIGTSTP, onStop, SA_RESTART);
-    if (inKeyWait)
+    if (inKeyWait || droppingKeys)
         setKeyMode();
     redrawWanted = 1;
     wakeMainFlow();
@@ -145,7 +147,7 @@ extern "C" void onStop(int)
 extern "C" void onContinue(int)
 {
     const int savedErrno = errno;
-    if (inKeyWait)
+    if (inKeyWait || droppingKeys)
         setKeyMode();
     redrawWanted = 1;
     wakeMainFlow();
@@ -221,11 +223,10 @@ bool dropTypedBytes()
 }
 
 // Waits until standard input is readable, running the hooks' redraw whenever one is wanted.
-// While `hooks.hold` says the window shows a notice in place of the question, keys are taken
-// without echo and dropped: they answer nothing, then or later.
+// While `hooks.hold` says the window shows a notice in place of the question, what is typed
+// is dropped (see dropTypedKeys).
 void waitReadable(const WaitHooks& hooks, bool keyMode)
 {
-    bool dropping = false;
     for (;;) {
         // In the background (after `bg`) the window is the shell's: nothing is drawn and
         // nothing is read, which would stop the game, until `fg` continues it once more.
@@ -239,11 +240,6 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
                 hooks.redraw();
         }
         const bool held = foreground && hooks.hold && hooks.hold();
-        if (held && !dropping)
-            setKeyMode();
-        else if (!held && dropping && !keyMode)
-            restoreLineMode();
-        dropping = held;
         struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
         // Input is not read in the background, but a hangup of the terminal still ends the wait.
         if (!foreground)
@@ -257,13 +253,11 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
             drainWakePipe();
             continue;
         }
-        if (dropping && (waits[0].revents & POLLIN) != 0 && dropTypedBytes())
+        if (held && (waits[0].revents & POLLIN) != 0 && dropTypedBytes())
             continue;
         if (waits[0].revents != 0)
-            break;
+            return;
     }
-    if (dropping && !keyMode)
-        restoreLineMode();
 }
 
 // The next byte of a key that has begun: it is on its way, so this blocks. -1 at end of input.
@@ -381,8 +375,28 @@ bool waitForOneKey(const WaitHooks& hooks)
     if (first >= 0)
         readRestOfKey(static_cast<unsigned char>(first));
     inKeyWait = 0;
-    restoreLineMode();
+    if (!droppingKeys)
+        restoreLineMode();
     return first >= 0;
+}
+
+void dropTypedKeys(bool drop)
+{
+    if (!haveSavedMode)
+        return;
+    if (drop) {
+        droppingKeys = 1;
+        setKeyMode();
+        return;
+    }
+    if (!droppingKeys)
+        return;
+    droppingKeys = 0;
+    // What was typed while the notice was up and is still unread goes too.
+    if (ownsTerminal(STDIN_FILENO))
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    if (!inKeyWait)
+        restoreLineMode();
 }
 
 void waitForLine(const WaitHooks& hooks)

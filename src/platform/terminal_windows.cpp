@@ -195,6 +195,9 @@ WindowSize windowSize()
 
 void waitForLine(const WaitHooks&) { }
 
+// The window's size is not measured, so no notice ever holds a question back.
+void dropTypedKeys(bool) { }
+
 int readTerminalByte()
 {
     return std::cin.rdbuf()->sbumpc();
