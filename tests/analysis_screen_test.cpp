@@ -1,4 +1,6 @@
 #include "app/analysis_screen.h"
+#include "app/game_screen.h"
+#include "board/match.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +74,33 @@ TEST(AnalysisScreen, RowsForEveryLetterOfThePlayerThenWhatPerfectPlayWouldHaveDo
     EXPECT_TRUE(analysisText(analysis).ends_with("\n LETTERE VALUTATE: 0 SU 4 (LE ALTRE: POSIZIONE "
                                                  "TROPPO APERTA PER IL TEMPO DATO)"
                                                  "\n METRI PERSI NELLE LETTERE VALUTATE: 0"));
+}
+
+// The end of a match: under the board on a pipe and without the analysis, and at the head of
+// the analysis's own screen, with both totals, on a terminal.
+TEST(AnalysisScreen, TheResultFollowsTheTotalsAndHeadsTheAnalysisOnItsOwnScreen)
+{
+    struct Case {
+        int player;
+        int computer;
+        const char* result;
+    };
+    const Case cases[] = {
+        {40, 40,
+            "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!\n GIOCATORE E COMPUTER HANNO PAREGGIATO!"},
+        {41, 40, "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!\n HA VINTO IL COMPUTER!"},
+        {39, 40, "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!\n HA VINTO IL GIOCATORE!"},
+    };
+    MatchAnalysis analysis;
+    analysis.moves = {verdict(0, Side::Player, 'A', false)};
+    for (const Case& c : cases) {
+        Match match;
+        match.player().total = c.player;
+        match.computer().total = c.computer;
+        EXPECT_EQ(resultText(match), c.result);
+        EXPECT_EQ(analysisScreen(match, analysis),
+            "\n TRAVOLINDE - ANALISI DELLA PARTITA\n\n DISTANZA TOTALE GIOCATORE> "
+                + std::to_string(c.player) + " METRI - DISTANZA TOTALE COMPUTER> "
+                + std::to_string(c.computer) + " METRI" + c.result + analysisText(analysis));
+    }
 }
