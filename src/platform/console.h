@@ -37,7 +37,7 @@ struct ScreenRoom {
 struct ScreenRecord {
     std::string colours; // the last colour command
     ScreenMaker maker; // the screen drawn since the window was last cleared, if any
-    std::string added; // written under that screen since: prompts, messages, answers' effects
+    std::string added; // written under that screen since: prompts and messages
     ScreenRoom room; // the screen as last made, with what was added
     bool noticeShown = false; // the window shows the too-small notice instead of the text
 };
