@@ -214,6 +214,8 @@ private:
             std::signal(signal, SIG_IGN);
         if (options_.term)
             setenv("TERM", options_.term, 1);
+        // Colours as the game writes them by default, whatever the test's own environment says.
+        unsetenv("NO_COLOR");
         for (const char* setting : options_.environment)
             putenv(const_cast<char*>(setting));
         std::vector<char*> arguments {const_cast<char*>(options_.program)};
