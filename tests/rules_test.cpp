@@ -127,7 +127,8 @@ TEST(PlayMatch, AComputerThatBreaksTheRulesStopsTheMatchLoudly)
         } catch (const IllegalAnswer& e) {
             const std::string message = e.what();
             std::printf("%-20s -> %s\n", c.what, message.c_str());
-            EXPECT_NE(message.find("il testardo (computer, livello 1)"), std::string::npos) << message;
+            EXPECT_NE(message.find("il testardo (computer, livello 1)"), std::string::npos)
+                << message;
             EXPECT_NE(message.find(std::string("ha risposto ") + c.named), std::string::npos)
                 << message;
             EXPECT_NE(message.find("lettere libere: BCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)

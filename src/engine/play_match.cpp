@@ -25,8 +25,8 @@ std::string describeAnswer(const Answer& answer)
     const std::string seat = side == Side::Computer
         ? std::string("computer, livello ") + std::to_string(match.level)
         : std::string(sideName(side));
-    throw IllegalAnswer(mover.name() + " (" + seat + ") ha risposto "
-        + describeAnswer(answer) + " al turno " + std::to_string(match.turn)
+    throw IllegalAnswer(mover.name() + " (" + seat + ") ha risposto " + describeAnswer(answer)
+        + " al turno " + std::to_string(match.turn)
         + (nextMove(match).opening ? " (lettera di partenza)" : "") + "; lettere libere: " + free);
 }
 
