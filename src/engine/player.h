@@ -25,6 +25,10 @@ struct MatchObserver {
     virtual void thinking(const Match&, Side) { }
     // The same search is still going on, about once a second after its first second.
     virtual void stillThinking(const Match&, Side) { }
+    // A side proved how the match ends under best play from where it stands: `margin` is the
+    // other side's final total minus its own (positive: it wins). Once a match, at its first
+    // proof.
+    virtual void valueProven(const Match&, Side /*side*/, int /*margin*/) { }
     // Once, when the match ends however it ends, before playMatch returns.
     virtual void matchEnded(const Match&, MatchEnd) { }
 };

@@ -14,6 +14,7 @@ std::unique_ptr<Player> maestro(Random&, const PlayerOptions& options)
     MaestroSettings settings;
     if (options.searchThreads > 0)
         settings.solver.threads = options.searchThreads;
+    settings.solver.nodeBudget = options.searchNodes;
     return std::make_unique<MaestroPlayer>(settings);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ai/computer_player.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -16,6 +17,10 @@ struct PlayerOptions {
     // Threads of a level that searches (MAESTRO); 0 takes as many as help on this machine.
     // One thread plays the same letters every run; more may pick another of two equally good.
     int searchThreads = 0;
+    // When not zero, every search of a level that searches stops after this many nodes and
+    // takes the best letter found, in place of its time budgets: the same letters on every
+    // machine, with one thread.
+    std::uint64_t searchNodes = 0;
 };
 
 // Makes a fresh player of a level, drawing from `random`, with empty working memory.

@@ -46,7 +46,8 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         solver_.setProgress([&] { observer.stillThinking(match, side); }, kTickInterval);
     }
     std::optional<std::chrono::nanoseconds> budget;
-    if (opening)
+    // A budget of nodes replaces the clock.
+    if (opening && settings_.solver.nodeBudget == 0)
         budget = position.freeMask == solver::kAllLetters ? settings_.openingBudget
                                                           : settings_.startBudget;
     solver::SolveResult result = solver_.solve(position, budget);
@@ -56,6 +57,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         const int own = match.side(side).total;
         const int other = match.side(otherSide(side)).total;
         firstProvenMargin_ = other - own + result.value;
+        observer.valueProven(match, side, *firstProvenMargin_);
     }
     // Never on a match the turn loop asks about, which always has a free letter.
     if (result.move < 0)

@@ -218,9 +218,10 @@ template <bool Parallel> bool Solver::Worker<Parallel>::timeUp()
         return aborted;
     if (shared_.stop.load(std::memory_order_relaxed)) {
         aborted = true;
-    } else if (main_ && (shared_.timed || solver_.tick_)) {
+    } else if (main_ && (shared_.timed || solver_.tick_ || solver_.options_.nodeBudget != 0)) {
         const auto now = std::chrono::steady_clock::now();
-        if (shared_.timed && now >= shared_.deadline) {
+        if ((shared_.timed && now >= shared_.deadline)
+            || (solver_.options_.nodeBudget != 0 && nodes >= solver_.options_.nodeBudget)) {
             aborted = true;
             shared_.stop.store(true, std::memory_order_relaxed);
         }

@@ -44,6 +44,9 @@ struct SolverOptions {
     // each steering clear of the nodes the others are in: the value stays exact, but which
     // of two equally good letters is named can change from run to run.
     int threads = 1;
+    // When not zero, a search stops after about this many nodes of its first thread, as it
+    // does when its time is up: with one thread, the same letters on every machine.
+    std::uint64_t nodeBudget = 0;
 };
 
 struct SolveResult {
