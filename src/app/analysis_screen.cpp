@@ -3,21 +3,14 @@
 #include "app/game_screen.h"
 #include "engine/match_record.h"
 #include "platform/console.h"
+#include "platform/format.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace travolinde {
 
 namespace {
-
-template <typename... Args> std::string format(const char* pattern, Args... args)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 // What perfect play would have made of the match: a what-if, worded apart from the result.
 std::string outcomeText(int margin)

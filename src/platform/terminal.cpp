@@ -6,9 +6,10 @@
 
 namespace travolinde {
 
-std::string outputErrorLine(int error)
+std::string outputErrorLine(int error, std::string_view program)
 {
-    std::string line = "travolinde: impossibile scrivere sull'uscita standard";
+    std::string line(program);
+    line += ": impossibile scrivere sull'uscita standard";
     if (error != 0) {
         line += ": ";
         line += std::strerror(error);

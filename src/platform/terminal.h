@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace travolinde {
 
@@ -10,6 +11,7 @@ namespace travolinde {
 
 bool standardInputIsTerminal();
 bool standardOutputIsTerminal();
+bool standardErrorIsTerminal();
 
 // TERM=dumb: a terminal that shows escape sequences as text, so it is written to as a pipe.
 bool dumbTerminal();
@@ -65,7 +67,8 @@ int readTerminalByte();
 // caught, or none).
 std::string faultLine(std::exception_ptr fault);
 
-// The line stopOnOutputError writes, naming the system's error `error` (0 for none).
-std::string outputErrorLine(int error);
+// The line stopOnOutputError writes, naming the system's error `error` (0 for none), as
+// `program` says it.
+std::string outputErrorLine(int error, std::string_view program = "travolinde");
 
 } // namespace travolinde

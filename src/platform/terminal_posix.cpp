@@ -332,6 +332,11 @@ bool standardOutputIsTerminal()
     return isatty(STDOUT_FILENO) == 1;
 }
 
+bool standardErrorIsTerminal()
+{
+    return isatty(STDERR_FILENO) == 1;
+}
+
 bool dumbTerminal()
 {
     const char* term = std::getenv("TERM");

@@ -148,6 +148,11 @@ bool standardOutputIsTerminal()
     return isConsole(STD_OUTPUT_HANDLE);
 }
 
+bool standardErrorIsTerminal()
+{
+    return isConsole(STD_ERROR_HANDLE);
+}
+
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
     // Bytes pass unchanged, as on POSIX: "\n" is not widened to "\r\n" on the way out, and on a
