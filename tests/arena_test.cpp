@@ -2,16 +2,21 @@
 #include "ai/nearest_rule.h"
 #include "app/program.h"
 #include "arena/arena.h"
-#include "arena/arena_text.h"
+#include "arena/command_line.h"
+#include "arena/seeds.h"
+#include "arena/signature.h"
+#include "arena/tables.h"
 #include "board/match.h"
 #include "engine/distance.h"
 #include "engine/match_record.h"
+#include "engine/play_match.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -38,14 +43,13 @@ Opponent levelOpponent(int level)
 struct ArenaMatch {
     Match match;
 
-    void play(const MatchPlayers& players, std::uint64_t seed, int k)
+    void play(int level, const Opponent& opponent, Side opener, std::uint64_t seed, int k)
     {
-        SeededRandom board(matchSeed(seed, k, 0));
-        SeededRandom computer(matchSeed(seed, k, 1));
-        SeededRandom opponent(matchSeed(seed, k, 2));
-        MatchGenerators generators {board, computer, opponent};
-        MoveClock clock;
-        playMatch(match, players, generators, clock);
+        MatchGenerators random(seed, k);
+        match = dealMatch(random.board, level, opener);
+        const auto computer = makePlayer(*findLevel(level), random.computer);
+        const auto player = makeOpponent(opponent, random.opponent);
+        playMatch(match, *player, *computer);
     }
 };
 
@@ -97,12 +101,8 @@ TEST(Arena, ALevelOpponentPlaysAsTheGameWouldInTheMirroredMatch)
                 SCOPED_TRACE("opponent level " + std::to_string(level) + ", opener "
                     + sideName(opener) + ", match " + std::to_string(k));
                 const std::uint64_t seed = 7;
-                MatchPlayers players;
-                players.level = 2;
-                players.opponent = levelOpponent(level);
-                players.opener = opener;
                 ArenaMatch arena;
-                arena.play(players, seed, k);
+                arena.play(2, levelOpponent(level), opener, seed, k);
 
                 SeededRandom board(matchSeed(seed, k, 0));
                 Match game = dealMatch(board, level, otherSide(opener));
@@ -178,8 +178,14 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
 
     std::vector<PairingResult> recomputed(options.levels.size() * options.opponents.size());
     std::vector<Side> openers;
-    ArenaHooks hooks;
-    hooks.matchEnded = [&](std::size_t p, const Match& match) {
+    struct Watch final : ArenaObserver {
+        std::function<void(std::size_t, const Match&)> ended;
+        std::size_t pairing = 0;
+        int started = 0;
+        void pairingStarts(const PairingResult&) override { pairing = started++; }
+        void matchEnded(const Match& match, MatchEnd) override { ended(pairing, match); }
+    } watch;
+    watch.ended = [&](std::size_t p, const Match& match) {
         std::set<char> letters(match.player().path.begin(), match.player().path.begin() + 13);
         letters.insert(match.computer().path.begin(), match.computer().path.begin() + 13);
         EXPECT_EQ(letters.size(), 26u) << "both paths hold 13 letters, all 26 used";
@@ -197,7 +203,7 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
         if (p == 0)
             openers.push_back(match.opener);
     };
-    const ArenaReport report = runArena(options, hooks);
+    const ArenaReport report = runArena(options, watch);
 
     ASSERT_EQ(report.pairings.size(), recomputed.size());
     for (std::size_t p = 0; p < recomputed.size(); ++p) {
@@ -214,8 +220,10 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
     for (std::size_t k = 0; k < openers.size(); ++k)
         EXPECT_EQ(openers[k], k % 2 == 0 ? Side::Player : Side::Computer)
             << "the opener alternates, the player first";
-    EXPECT_EQ(report.computerTimes[7].count, 13 * 2 * options.matches);
-    EXPECT_EQ(report.computerTimes[1].count, 0);
+    // Start letters and the letters of the turns are timed apart.
+    EXPECT_EQ(report.computerTimes[7].start.count, 2 * options.matches);
+    EXPECT_EQ(report.computerTimes[7].turns.count, 12 * 2 * options.matches);
+    EXPECT_EQ(report.computerTimes[1].start.count + report.computerTimes[1].turns.count, 0);
 }
 
 TEST(Arena, SpreadAndMoveTimes)
@@ -257,7 +265,7 @@ TEST(Arena, CommandLine)
     ASSERT_TRUE(full.error.empty()) << full.error;
     EXPECT_EQ(full.options.levels, std::vector<int> {5});
     EXPECT_EQ(full.options.opponents.size(), 8u); // MAESTRO too
-    EXPECT_TRUE(full.options.allLevelOpponents);
+    EXPECT_TRUE(full.options.levelOpponents);
     EXPECT_EQ(full.options.matches, 7);
     EXPECT_EQ(full.options.opener, Opener::Computer);
     EXPECT_EQ(full.options.seed, 18446744073709551615u);
@@ -275,4 +283,80 @@ TEST(Arena, CommandLine)
             {"--threads", "0"}, {"--threads", "65"}, {"--threads", "two"}, {"--csv=yes"},
             {"--colour"}, {"5"}})
         EXPECT_FALSE(parse(wrong).error.empty()) << wrong[0];
+}
+
+TEST(Arena, LevelListsAndRanges)
+{
+    const std::vector<std::pair<std::string, std::vector<int>>> cases = {
+        {"5", {5}},
+        {"1-7", {1, 2, 3, 4, 5, 6, 7}},
+        {"1,3,8", {1, 3, 8}},
+        {"8,1-2", {8, 1, 2}},
+        {"4-4", {4}},
+        {"7-1", {}},
+        {"1,1", {}},
+        {"1-3,2", {}},
+        {"1-", {}},
+        {"-3", {}},
+        {"0-3", {}},
+        {"1-9", {}},
+        {"1,,2", {}},
+        {"1,", {}},
+        {"", {}},
+        {" 1", {}},
+    };
+    for (const auto& [text, levels] : cases)
+        EXPECT_EQ(levelList(text), levels) << "'" << text << "'";
+
+    ParsedArguments table = parseArguments({"--level", "1-7", "--opponent", "level:1-7"}, 1);
+    ASSERT_TRUE(table.error.empty()) << table.error;
+    EXPECT_EQ(table.options.levels.size(), 7u);
+    EXPECT_EQ(table.options.opponents.back(), levelOpponent(7));
+    EXPECT_TRUE(table.options.levelOpponents) << "a list of levels gets the table of win rates";
+    EXPECT_FALSE(parseArguments({"--opponent", "level:1-7", "--opponent", "level:3"}, 1)
+                     .options.levelOpponents);
+    EXPECT_FALSE(parseArguments({"--opponent", "level:1,9"}, 1).error.empty());
+}
+
+// Levels 1 to 7 folded in order give the one figure that held all of them before each level
+// had its own.
+TEST(Arena, SignaturesFoldIntoTheClassicFigure)
+{
+    std::uint64_t chained = kSignatureStart;
+    for (int level = 1; level <= kUsualTopLevel; ++level)
+        chained = fold(signatureBytes(level), chained);
+    EXPECT_EQ(chained, 0x07f4528cbddcddc3u);
+    EXPECT_EQ(fold("a"), 0xaf63dc4c8601ec8cu); // FNV-1a's published value for "a"
+}
+
+// MAESTRO against itself under a small count of nodes: both sides prove their matches, and
+// every match the computer does not win carries the computer's own proven margin, which the
+// final totals can only better.
+TEST(Arena, MaestroReportsItsProvenMarginThroughTheObserver)
+{
+    ArenaOptions options;
+    options.levels = {kMaestroLevel};
+    options.opponents = {levelOpponent(kMaestroLevel)};
+    options.matches = 4;
+    options.players.searchNodes = 1 << 12;
+
+    struct Proofs final : ArenaObserver {
+        int computer = 0;
+        int player = 0;
+        void valueProven(const Match&, Side side, int) override
+        {
+            ++(side == Side::Computer ? computer : player);
+        }
+    } proofs;
+    const ArenaReport report = runArena(options, proofs);
+    EXPECT_EQ(proofs.computer, options.matches) << "once a match";
+    EXPECT_EQ(proofs.player, options.matches);
+
+    const PairingResult& pairing = report.pairings.at(0);
+    EXPECT_EQ(pairing.unwon.size(), static_cast<std::size_t>(pairing.draws + pairing.losses));
+    ASSERT_FALSE(pairing.unwon.empty()) << "the same player on both sides loses some";
+    for (const UnwonMatch& match : pairing.unwon) {
+        ASSERT_TRUE(match.provenMargin);
+        EXPECT_LE(*match.provenMargin, match.playerTotal - match.computerTotal);
+    }
 }

@@ -1,29 +1,30 @@
 // travolinde-arena: the computer's levels measured against each other, with no screen.
 
 #include "arena/arena.h"
-#include "arena/arena_text.h"
+#include "arena/command_line.h"
 #include "arena/record_analysis.h"
+#include "arena/signature.h"
+#include "arena/tables.h"
 #include "engine/match_record.h"
 #include "platform/append_file.h"
+#include "platform/format.h"
+#include "platform/terminal.h"
 
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define TRAVOLINDE_ISATTY(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define TRAVOLINDE_ISATTY(fd) isatty(fd)
-#endif
-
 namespace {
 
+using namespace travolinde;
 using namespace travolinde::arena;
+
+constexpr std::string_view kProgram = "travolinde-arena";
+// Standard output could not be written.
+constexpr int kOutputErrorStatus = 74;
 
 // A line on standard error while the run goes on, a few times a second, when it is a
 // terminal; cleared at the end so only the tables stay.
@@ -51,6 +52,59 @@ struct ProgressLine {
     }
 };
 
+// What the run shows of itself: the record of every match, and the progress line.
+struct RunWatch final : ArenaObserver {
+    AppendFile* records = nullptr; // when matches are recorded
+    bool recordLost = false;
+    ProgressLine* progress = nullptr; // when standard error is a terminal
+    long long done = 0;
+    long long total = 0;
+    std::string opponent;
+
+    void pairingStarts(const PairingResult& pairing) override
+    {
+        opponent = opponentName(pairing.opponent);
+    }
+    void matchEnded(const Match& match, MatchEnd end) override
+    {
+        if (records) {
+            MatchRecord record = recordOf(match, end != MatchEnd::Finished);
+            record.opponent = opponent;
+            if (!records->append(recordLine(record)))
+                recordLost = true;
+        }
+        ++done;
+        if (progress)
+            progress->update(done, total);
+    }
+};
+
+// The signature of each level and of all of them folded in order, one line each.
+std::string signatureLines(const std::vector<int>& levels)
+{
+    std::string text;
+    std::uint64_t chained = kSignatureStart;
+    for (int level : levels) {
+        const std::string bytes = signatureBytes(level);
+        text += format(
+            "firma livello %d: %016llx\n", level, static_cast<unsigned long long>(fold(bytes)));
+        chained = fold(bytes, chained);
+    }
+    return text + format("firma totale: %016llx\n", static_cast<unsigned long long>(chained));
+}
+
+// Standard output, flushed; on a failure, one line on standard error and status 74.
+int finishOutput(int status)
+{
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << outputErrorLine(errno, kProgram);
+        return kOutputErrorStatus;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,63 +114,64 @@ int main(int argc, char** argv)
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
     const ParsedArguments parsed = parseArguments(arguments, clockSeed);
     if (!parsed.error.empty()) {
-        std::cerr << "travolinde-arena: " << parsed.error << "\nProva 'travolinde-arena --help'.\n";
-        return 2;
+        std::cerr << kProgram << ": " << parsed.error << "\nProva 'travolinde-arena --help'.\n";
+        return kUsageStatus;
     }
     if (parsed.help) {
         std::cout << helpText();
-        return 0;
+        return finishOutput(0);
     }
 
     if (parsed.signature) {
-        char text[32];
-        std::snprintf(
-            text, sizeof text, "%016llx", static_cast<unsigned long long>(behaviourSignature()));
-        std::cout << "firma: " << text << "\n";
-        return std::cout ? 0 : 1;
+        std::vector<int> levels = parsed.options.levels;
+        if (!parsed.levelsChosen) {
+            levels.clear();
+            for (const Level& level : travolinde::levels())
+                levels.push_back(level.number);
+        }
+        std::cout << signatureLines(levels);
+        return finishOutput(0);
     }
 
     if (!parsed.analyseFile.empty()) {
         std::ifstream records(parsed.analyseFile, std::ios::binary);
         if (!records) {
-            std::cerr << "travolinde-arena: non posso leggere " << parsed.analyseFile << "\n";
+            std::cerr << kProgram << ": non posso leggere " << parsed.analyseFile << "\n";
             return 2;
         }
-        return analyseRecords(records, std::cout, std::cerr, parsed.options.csv);
+        const int status = analyseRecords(records, std::cout, std::cerr, parsed.options.csv);
+        return finishOutput(status);
     }
 
-    ProgressLine progress;
-    ArenaHooks hooks;
-    travolinde::AppendFile records;
-    bool recordLost = false;
+    RunWatch watch;
+    watch.total
+        = static_cast<long long>(parsed.options.levels.size() * parsed.options.opponents.size())
+        * parsed.options.matches;
+    AppendFile records;
     if (!parsed.recordsFile.empty()) {
         if (!records.open(parsed.recordsFile)) {
-            std::cerr << "travolinde-arena: non posso scrivere " << parsed.recordsFile << ": "
+            std::cerr << kProgram << ": non posso scrivere " << parsed.recordsFile << ": "
                       << records.error() << "\n";
             return 2;
         }
-        // The pairings run level by level, each level against every opponent in turn.
-        const auto& opponents = parsed.options.opponents;
-        hooks.matchEnded = [&](std::size_t pairing, const travolinde::Match& match) {
-            travolinde::MatchRecord record = travolinde::recordOf(match, false);
-            record.opponent = opponentName(opponents[pairing % opponents.size()]);
-            if (!records.append(travolinde::recordLine(record)))
-                recordLost = true;
-        };
+        watch.records = &records;
     }
-    if (TRAVOLINDE_ISATTY(2))
-        hooks.progress
-            = [&progress](long long done, long long total) { progress.update(done, total); };
-    const ArenaReport report = runArena(parsed.options, hooks);
+    ProgressLine progress;
+    // The terminal check looks at standard error, where the progress line goes.
+    if (standardErrorIsTerminal())
+        watch.progress = &progress;
+    const ArenaReport report = runArena(parsed.options, watch);
     progress.clear();
 
     std::cout << (parsed.options.csv ? csvReport(report, parsed.options)
                                      : textReport(report, parsed.options));
-    std::cout.flush();
-    if (recordLost) {
-        std::cerr << "travolinde-arena: non tutti i record sono stati scritti in "
-                  << parsed.recordsFile << ": " << records.error() << "\n";
+    const int status = finishOutput(0);
+    if (status != 0)
+        return status;
+    if (watch.recordLost) {
+        std::cerr << kProgram << ": non tutti i record sono stati scritti in " << parsed.recordsFile
+                  << ": " << records.error() << "\n";
         return 1;
     }
-    return std::cout ? 0 : 1;
+    return 0;
 }

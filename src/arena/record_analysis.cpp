@@ -1,11 +1,12 @@
 #include "arena/record_analysis.h"
 
 #include "analysis/match_analysis.h"
+#include "arena/opponents.h"
 #include "arena/record_reader.h"
 #include "levels/level_table.h"
+#include "platform/format.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <istream>
 #include <map>
 #include <ostream>
@@ -23,38 +24,22 @@ struct SideFigures {
     int largest = 0;
 };
 
-std::string nameOfLevel(int level)
-{
-    std::string name = std::to_string(level);
-    if (const Level* known = findLevel(level)) {
-        name += ' ';
-        name.append(known->name);
-    }
-    return name;
-}
-
 std::string summary(const std::map<std::pair<int, int>, SideFigures>& figures, long long records,
     long long skipped, long long unproven)
 {
-    char line[160];
-    std::string text;
-    std::snprintf(line, sizeof line,
-        " TRAVOLINDE ARENA: ANALISI DI %lld PARTITE (%lld SCARTATE), DAL TURNO 1\n\n", records,
-        skipped);
-    text += line;
+    std::string text
+        = format(" TRAVOLINDE ARENA: ANALISI DI %lld PARTITE (%lld SCARTATE), DAL TURNO 1\n\n",
+            records, skipped);
     text += " METRI PERSI CONTRO IL GIOCO PERFETTO\n";
     text += " LIVELLO        LATO        MOSSE  PERSI/MOSSA  OTTIME %  PERDITA MASSIMA\n";
     for (const auto& [key, f] : figures) {
         const double mean = f.moves ? static_cast<double>(f.lost) / f.moves : 0.0;
         const double share = f.moves ? 100.0 * f.optimal / f.moves : 0.0;
-        std::snprintf(line, sizeof line, " %-14s %-9s %7lld  %11.3f  %8.1f  %15d\n",
-            nameOfLevel(key.first).c_str(), sideName(static_cast<Side>(key.second)), f.moves, mean,
-            share, f.largest);
-        text += line;
+        text += format(" %-14s %-9s %7lld  %11.3f  %8.1f  %15d\n", levelName(key.first).c_str(),
+            sideName(static_cast<Side>(key.second)), f.moves, mean, share, f.largest);
     }
-    std::snprintf(line, sizeof line,
+    text += format(
         "\n MOSSE NON PROVATE DAL RISOLUTORE NEL TEMPO CONCESSO (ESCLUSE): %lld\n", unproven);
-    text += line;
     return text;
 }
 

@@ -1,0 +1,322 @@
+#include "arena/command_line.h"
+
+#include "levels/level_table.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+
+namespace travolinde::arena {
+
+namespace {
+
+constexpr int kMostMatches = 1000000;
+constexpr int kMostThreads = 64;
+
+std::optional<std::uint64_t> wholeNumber(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> levelNumber(std::string_view text)
+{
+    auto value = wholeNumber(text);
+    if (!value || *value < 1 || *value > kMaestroLevel)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+std::vector<int> allLevels()
+{
+    std::vector<int> numbers;
+    for (const Level& level : levels())
+        numbers.push_back(level.number);
+    return numbers;
+}
+
+std::vector<Opponent> levelOpponents(const std::vector<int>& numbers)
+{
+    std::vector<Opponent> opponents;
+    for (int level : numbers)
+        opponents.push_back({Opponent::Kind::Level, level});
+    return opponents;
+}
+
+// The complaint for a wrong value, or an empty string.
+using Apply = std::string (*)(ParsedArguments& parsed, const std::string& value);
+
+// One row per option: its name, the name of its value (empty when it takes none), its lines
+// of the help text, and what it does. A new option is one more row.
+struct OptionRow {
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;
+    Apply apply;
+};
+
+std::string setLevels(ParsedArguments& parsed, const std::string& value)
+{
+    std::vector<int> numbers = levelList(value);
+    if (numbers.empty())
+        return "livelli non validi: '" + value + "' (da 1 a 8, per esempio 5, 1-7 o 1,3,8)";
+    parsed.options.levels = std::move(numbers);
+    parsed.levelsChosen = true;
+    return {};
+}
+
+std::string setOpponents(ParsedArguments& parsed, const std::string& value)
+{
+    ArenaOptions& options = parsed.options;
+    options.levelOpponents = false;
+    if (value == "random") {
+        options.opponents = {{Opponent::Kind::Random, 0}};
+        return {};
+    }
+    if (value == "nearest") {
+        options.opponents = {{Opponent::Kind::Nearest, 0}};
+        return {};
+    }
+    std::vector<int> numbers;
+    if (value == "level:all")
+        numbers = allLevels();
+    else if (value.starts_with("level:"))
+        numbers = levelList(std::string_view(value).substr(6));
+    if (numbers.empty())
+        return "avversario non valido: '" + value
+            + "' (random, nearest, level:N con N da 1 a 8, un elenco come level:1-7 o "
+              "level:all)";
+    options.opponents = levelOpponents(numbers);
+    options.levelOpponents = numbers.size() > 1;
+    return {};
+}
+
+std::string setFile(std::string& file, std::string_view option, const std::string& value)
+{
+    if (value.empty())
+        return "l'opzione " + std::string(option) + " vuole il nome di un file";
+    file = value;
+    return {};
+}
+
+const std::array<OptionRow, 13> kOptions = {{
+    {"--level", "LIVELLI",
+        "i livelli del computer, da 1 a 8: uno, un intervallo o un elenco\n"
+        "(5, 1-7, 1,3,8); senza --level e --all-levels: da 1 a 7",
+        setLevels},
+    {"--all-levels", "", "tutti e otto i livelli, uno dopo l'altro",
+        [](ParsedArguments& parsed, const std::string&) {
+            parsed.options.levels = allLevels();
+            parsed.levelsChosen = true;
+            return std::string();
+        }},
+    {"--opponent", "A",
+        "l'avversario al posto del giocatore (predefinito: random):\n"
+        "  random     una lettera libera a caso\n"
+        "  nearest    la lettera libera piu' vicina alla sua ultima\n"
+        "             (la prima a caso)\n"
+        "  level:N    il livello N del computer, da 1 a 8; anche un\n"
+        "             intervallo o un elenco (level:1-7, level:1,3,8)\n"
+        "  level:all  gli otto livelli, uno dopo l'altro",
+        setOpponents},
+    {"--matches", "N", "partite per ogni coppia, da 1 a 1000000 (predefinito: 100)",
+        [](ParsedArguments& parsed, const std::string& value) {
+            auto matches = wholeNumber(value);
+            if (!matches || *matches < 1 || *matches > kMostMatches)
+                return "numero di partite non valido: '" + value + "' (da 1 a 1000000)";
+            parsed.options.matches = static_cast<int>(*matches);
+            return std::string();
+        }},
+    {"--opener", "C",
+        "chi apre la partita: player, computer o alternate\n"
+        "(predefinito: alternate, il giocatore nelle partite dispari)",
+        [](ParsedArguments& parsed, const std::string& value) {
+            if (value == "player")
+                parsed.options.opener = Opener::Player;
+            else if (value == "computer")
+                parsed.options.opener = Opener::Computer;
+            else if (value == "alternate")
+                parsed.options.opener = Opener::Alternate;
+            else
+                return "valore non valido per --opener: '" + value
+                    + "' (player, computer o alternate)";
+            return std::string();
+        }},
+    {"--seed", "N",
+        "il seme che rende ripetibile l'intera corsa (predefinito:\n"
+        "preso dall'orologio e stampato nell'intestazione)",
+        [](ParsedArguments& parsed, const std::string& value) {
+            auto seed = wholeNumber(value);
+            if (!seed)
+                return "seme non valido: '" + value
+                    + "' (un numero intero da 0 a 18446744073709551615)";
+            parsed.options.seed = *seed;
+            return std::string();
+        }},
+    {"--threads", "N",
+        "i thread della ricerca di MAESTRO, da 1 a 64 (predefinito: 1,\n"
+        "che nella stessa posizione sceglie sempre la stessa lettera;\n"
+        "con piu' thread puo' scegliere un'altra di due lettere che\n"
+        "valgono uguale)",
+        [](ParsedArguments& parsed, const std::string& value) {
+            auto threads = wholeNumber(value);
+            if (!threads || *threads < 1 || *threads > kMostThreads)
+                return "numero di thread non valido: '" + value + "' (da 1 a 64)";
+            parsed.options.players.searchThreads = static_cast<int>(*threads);
+            return std::string();
+        }},
+    {"--csv", "", "le stesse cifre in formato CSV",
+        [](ParsedArguments& parsed, const std::string&) {
+            parsed.options.csv = true;
+            return std::string();
+        }},
+    {"--records", "FILE", "aggiunge a FILE il record JSON di ogni partita giocata",
+        [](ParsedArguments& parsed, const std::string& value) {
+            return setFile(parsed.recordsFile, "--records", value);
+        }},
+    {"--analyse", "FILE",
+        "non gioca: legge i record di FILE e misura ogni mossa contro il\n"
+        "gioco perfetto (metri persi per livello e lato; con --csv una\n"
+        "riga per mossa: match,turn,side,letter,best,loss). Esce con 1\n"
+        "se ha scartato dei record",
+        [](ParsedArguments& parsed, const std::string& value) {
+            return setFile(parsed.analyseFile, "--analyse", value);
+        }},
+    {"--signature", "",
+        "non gioca: stampa la firma del comportamento di ogni livello\n"
+        "(quelli di --level, se dato; altrimenti da 1 a 8) e la firma\n"
+        "di tutti insieme",
+        [](ParsedArguments& parsed, const std::string&) {
+            parsed.signature = true;
+            return std::string();
+        }},
+    {"--help", "", "questo aiuto",
+        [](ParsedArguments& parsed, const std::string&) {
+            parsed.help = true;
+            return std::string();
+        }},
+    {"-h", "", "",
+        [](ParsedArguments& parsed, const std::string&) {
+            parsed.help = true;
+            return std::string();
+        }},
+}};
+
+const OptionRow* findOption(std::string_view name)
+{
+    for (const OptionRow& row : kOptions)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<int> levelList(std::string_view text)
+{
+    std::vector<int> numbers;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        const auto first = levelNumber(item.substr(0, dash));
+        const auto last
+            = dash == std::string_view::npos ? first : levelNumber(item.substr(dash + 1));
+        if (!first || !last || *last < *first)
+            return {};
+        for (int level = *first; level <= *last; ++level) {
+            if (std::find(numbers.begin(), numbers.end(), level) != numbers.end())
+                return {};
+            numbers.push_back(level);
+        }
+        if (comma == std::string_view::npos)
+            return numbers;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::uint64_t clockSeed)
+{
+    ParsedArguments parsed;
+    ArenaOptions& options = parsed.options;
+    options.seed = clockSeed;
+    options.opponents = {Opponent {}};
+    // MAESTRO takes seconds a match: a run without --level or --all-levels leaves it out.
+    for (const Level& level : levelsUpTo(kUsualTopLevel))
+        options.levels.push_back(level.number);
+
+    for (std::size_t a = 0; a < arguments.size(); ++a) {
+        const std::string& argument = arguments[a];
+        const std::size_t equals
+            = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+        const std::string name = argument.substr(0, equals);
+        const OptionRow* row = findOption(name);
+        if (!row) {
+            parsed.error = "opzione sconosciuta: '" + argument + "'";
+            return parsed;
+        }
+        std::string value;
+        if (row->value.empty()) {
+            if (equals != std::string::npos) {
+                parsed.error = "l'opzione " + name + " non vuole valori";
+                return parsed;
+            }
+        } else if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (a + 1 < arguments.size()) {
+            value = arguments[++a];
+        } else {
+            parsed.error = "l'opzione " + name + " vuole un valore";
+            return parsed;
+        }
+        parsed.error = row->apply(parsed, value);
+        if (!parsed.error.empty())
+            return parsed;
+    }
+    return parsed;
+}
+
+std::string helpText()
+{
+    std::string text = "Uso: travolinde-arena [OPZIONI]\n"
+                       "\n"
+                       "Fa giocare al computer di TRAVOLINDE partite intere contro un avversario "
+                       "che tiene\n"
+                       "il posto del giocatore, senza schermo e con le regole del gioco, e stampa "
+                       "i risultati\n"
+                       "di ogni coppia di livello e avversario.\n"
+                       "\n";
+    constexpr std::size_t kColumn = 19;
+    for (const OptionRow& row : kOptions) {
+        if (row.help.empty())
+            continue;
+        // The descriptions line up in one column; -h is written beside --help.
+        std::string line(2, ' ');
+        if (row.name == "--help")
+            line.append("-h, ");
+        line.append(row.name);
+        if (!row.value.empty()) {
+            line.push_back(' ');
+            line.append(row.value);
+        }
+        std::string_view help = row.help;
+        while (!help.empty()) {
+            const std::size_t end = help.find('\n');
+            line.resize(std::max(line.size() + 1, kColumn), ' ');
+            line.append(help.substr(0, end));
+            text += line + "\n";
+            line.clear();
+            help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+        }
+    }
+    text += "\nLe opzioni con un valore si scrivono anche --opzione=valore.\n";
+    return text;
+}
+
+} // namespace travolinde::arena

@@ -1,0 +1,37 @@
+#pragma once
+
+// The arena's command line: one table of options, read into the settings of a run.
+
+#include "arena/arena.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace travolinde::arena {
+
+struct ParsedArguments {
+    ArenaOptions options;
+    bool help = false;
+    bool signature = false; // --signature: print the behaviour signatures only
+    bool levelsChosen = false; // --level or --all-levels was given
+    std::string recordsFile; // --records FILE: every match played appended there
+    std::string analyseFile; // --analyse FILE: read records and weigh their moves instead
+    std::string error; // the complaint about a wrong argument; empty when all is well
+};
+
+// Reads the arguments after the program's name. Without --seed the run takes `clockSeed`.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::uint64_t clockSeed);
+
+// The text of --help, made from the table of options.
+std::string helpText();
+
+// A list of levels: numbers from 1 to 8 and ranges "A-B", separated by commas ("1-7",
+// "1,3,8"); each level once. Empty when the text is not one.
+std::vector<int> levelList(std::string_view text);
+
+// The exit status of a wrong command line.
+constexpr int kUsageStatus = 2;
+
+} // namespace travolinde::arena
