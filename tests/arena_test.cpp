@@ -200,6 +200,10 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
         (computer < player ? r.wins : computer == player ? r.draws : r.losses) += 1;
         r.computerSum += computer;
         r.playerSum += player;
+        if (match.opener == Side::Computer) {
+            ++r.opened;
+            r.openedWins += computer < player;
+        }
         if (p == 0)
             openers.push_back(match.opener);
     };
@@ -212,6 +216,8 @@ TEST(Arena, TotalsAndResultsAreTheGamesOwnScoring)
         EXPECT_EQ(got.wins, recomputed[p].wins);
         EXPECT_EQ(got.draws, recomputed[p].draws);
         EXPECT_EQ(got.losses, recomputed[p].losses);
+        EXPECT_EQ(got.opened, recomputed[p].opened);
+        EXPECT_EQ(got.openedWins, recomputed[p].openedWins);
         EXPECT_DOUBLE_EQ(got.computerMean(), recomputed[p].computerMean());
         EXPECT_DOUBLE_EQ(got.playerMean(), recomputed[p].playerMean());
     }
