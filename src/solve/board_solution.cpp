@@ -1,0 +1,255 @@
+#include "solve/board_solution.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace travolinde::solve {
+
+bool BoardSolution::solved() const
+{
+    return std::all_of(letters.begin(), letters.begin() + letterCount,
+        [](const LetterValue& value) { return value.proven(); });
+}
+
+LetterValue BoardSolution::margin() const
+{
+    LetterValue margin {-kWidestMargin, -kWidestMargin};
+    for (int i = 0; i < letterCount; ++i) {
+        const LetterValue& value = letters[i];
+        margin.lower = std::max(margin.lower, value.lower);
+        margin.upper = std::max(margin.upper, value.upper);
+    }
+    return margin;
+}
+
+int BoardSolution::best() const
+{
+    if (!solved())
+        return -1;
+    const int value = margin().lower;
+    for (int i = 0; i < letterCount; ++i)
+        if (letters[i].lower == value)
+            return i;
+    return -1;
+}
+
+BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
+    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    BoardSolution solution;
+    solution.cells = cells;
+    solution.letterCount = letterCount;
+    const std::uint32_t inPlay
+        = letterCount >= kLetters ? solver::kAllLetters : (1u << letterCount) - 1;
+    std::uint64_t nodes = 0;
+    bool stopped = false;
+    for (int i = 0; i < letterCount; ++i) {
+        std::optional<std::chrono::nanoseconds> left;
+        if (budget) {
+            left = *budget - (Clock::now() - start);
+            if (*left <= std::chrono::nanoseconds::zero()) {
+                stopped = true;
+                continue;
+            }
+        }
+        // The opener has taken letter i, for nothing; the other side picks its start letter.
+        solver::Position position;
+        position.cells = cells;
+        position.freeMask = inPlay & ~(1u << i);
+        position.moverLast = solver::kNoLetter;
+        position.otherLast = i;
+        const solver::SolveResult result = solver.solve(position, left);
+        nodes += result.nodes;
+        // The value is the other side's, so the opener's bounds are its bounds negated.
+        const int lower = result.proven ? result.value : result.lowerBound;
+        const int upper = result.proven ? result.value : result.upperBound;
+        solution.letters[i].lower = std::max(-upper, -kWidestMargin);
+        solution.letters[i].upper = std::min(-lower, kWidestMargin);
+        stopped = stopped || !result.proven;
+    }
+    if (stopped)
+        solution.budgetSeconds = std::chrono::duration<double>(*budget).count();
+    if (cost) {
+        cost->nodes = nodes;
+        cost->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return solution;
+}
+
+namespace {
+
+std::string valueText(const LetterValue& value)
+{
+    if (value.proven())
+        return std::to_string(value.lower);
+    std::string text = "[";
+    text += std::to_string(value.lower);
+    text += ',';
+    text += std::to_string(value.upper);
+    text += ']';
+    return text;
+}
+
+std::string secondsText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+} // namespace
+
+std::string solutionLine(const BoardSolution& solution)
+{
+    std::string line = "{\"format\":1,\"kind\":\"solve\",\"seed\":" + std::to_string(solution.seed)
+        + ",\"board\":" + std::to_string(solution.board);
+    if (solution.letterCount < kLetters)
+        line += ",\"letters\":" + std::to_string(solution.letterCount);
+    line += ",\"cells\":[";
+    for (int i = 0; i < kLetters; ++i) {
+        line += i == 0 ? "[" : ",[";
+        line += std::to_string(solution.cells[i].row) + "," + std::to_string(solution.cells[i].col)
+            + "]";
+    }
+    const bool solved = solution.solved();
+    line += "],\"solved\":";
+    line += solved ? "true" : "false";
+    if (!solved)
+        line += ",\"budget\":" + secondsText(solution.budgetSeconds.value_or(0.0));
+    line += ",\"margin\":" + valueText(solution.margin());
+    if (solved) {
+        line += ",\"best\":\"";
+        line += static_cast<char>('A' + solution.best());
+        line += '"';
+    }
+    line += ",\"values\":[";
+    for (int i = 0; i < solution.letterCount; ++i) {
+        if (i > 0)
+            line += ',';
+        line += valueText(solution.letters[i]);
+    }
+    line += "]}\n";
+    return line;
+}
+
+namespace {
+
+using nlohmann::json;
+
+// A whole number within [low, high], or nothing.
+std::optional<long long> wholeIn(const json& value, long long low, long long high)
+{
+    if (!value.is_number_integer())
+        return std::nullopt;
+    const long long number = value.get<long long>();
+    if (number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
+std::optional<LetterValue> letterValue(const json& value)
+{
+    if (auto exact = wholeIn(value, -kWidestMargin, kWidestMargin))
+        return LetterValue {static_cast<int>(*exact), static_cast<int>(*exact)};
+    if (!value.is_array() || value.size() != 2)
+        return std::nullopt;
+    auto lower = wholeIn(value[0], -kWidestMargin, kWidestMargin);
+    auto upper = wholeIn(value[1], -kWidestMargin, kWidestMargin);
+    if (!lower || !upper || *lower >= *upper)
+        return std::nullopt;
+    return LetterValue {static_cast<int>(*lower), static_cast<int>(*upper)};
+}
+
+ReadLine failed(std::string why)
+{
+    ReadLine read;
+    read.error = std::move(why);
+    return read;
+}
+
+} // namespace
+
+ReadLine readSolutionLine(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    const json object = json::parse(line, nullptr, false);
+    if (object.is_discarded())
+        return failed("non è una riga JSON intera");
+    if (!object.is_object() || object.value("kind", json()) != "solve")
+        return failed("non è una tavola di travolinde-solve");
+    if (object.value("format", json()) != 1)
+        return failed("formato sconosciuto");
+
+    BoardSolution solution;
+    const json& seed = object.value("seed", json());
+    if (!seed.is_number_unsigned())
+        return failed("seme mancante o non valido");
+    solution.seed = seed.get<std::uint64_t>();
+    const auto board = wholeIn(object.value("board", json()), 1, 1000000000);
+    if (!board)
+        return failed("numero di tavola mancante o non valido");
+    solution.board = static_cast<int>(*board);
+    if (object.contains("letters")) {
+        const auto count = wholeIn(object["letters"], 2, kLetters - 1);
+        if (!count)
+            return failed("numero di lettere non valido");
+        solution.letterCount = static_cast<int>(*count);
+    }
+
+    const json& cells = object.value("cells", json());
+    if (!cells.is_array() || cells.size() != kLetters)
+        return failed("\"cells\" non ha 26 caselle");
+    std::array<std::array<bool, kCols>, kRows> taken {};
+    for (int i = 0; i < kLetters; ++i) {
+        const json& cell = cells[static_cast<std::size_t>(i)];
+        const auto row = cell.is_array() && cell.size() == 2 ? wholeIn(cell[0], 0, kRows - 1)
+                                                             : std::nullopt;
+        const auto col = cell.is_array() && cell.size() == 2 ? wholeIn(cell[1], 0, kCols - 1)
+                                                             : std::nullopt;
+        if (!row || !col || taken[*row][*col])
+            return failed("casella della lettera " + std::string(1, static_cast<char>('A' + i))
+                + " non valida");
+        taken[*row][*col] = true;
+        solution.cells[i] = {static_cast<int>(*row), static_cast<int>(*col)};
+    }
+
+    const json& values = object.value("values", json());
+    if (!values.is_array() || values.size() != static_cast<std::size_t>(solution.letterCount))
+        return failed("\"values\" non ha un valore per lettera");
+    for (int i = 0; i < solution.letterCount; ++i) {
+        auto value = letterValue(values[static_cast<std::size_t>(i)]);
+        if (!value)
+            return failed("valore della lettera " + std::string(1, static_cast<char>('A' + i))
+                + " non valido");
+        solution.letters[i] = *value;
+    }
+
+    const json& solved = object.value("solved", json());
+    if (!solved.is_boolean() || solved.get<bool>() != solution.solved())
+        return failed("\"solved\" non segue dai valori");
+    if (!solution.solved()) {
+        const json& budget = object.value("budget", json());
+        if (!budget.is_number() || budget.get<double>() < 0.0)
+            return failed("\"budget\" mancante o non valido");
+        solution.budgetSeconds = budget.get<double>();
+    }
+    // The margin and the best letter follow from the values: a line that says otherwise was
+    // changed by hand or written by something else.
+    if (letterValue(object.value("margin", json())) != solution.margin())
+        return failed("\"margin\" non segue dai valori");
+    if (solution.solved()) {
+        const std::string best(1, static_cast<char>('A' + solution.best()));
+        if (object.value("best", json()) != best)
+            return failed("\"best\" non segue dai valori");
+    }
+    ReadLine read;
+    read.solution = solution;
+    return read;
+}
+
+} // namespace travolinde::solve

@@ -1,0 +1,199 @@
+// travolinde-solve: the game under perfect play, board by board.
+
+#include "platform/append_file.h"
+#include "solve/solve_options.h"
+#include "solve/summary.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define TRAVOLINDE_ISATTY(fd) _isatty(fd)
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#define TRAVOLINDE_ISATTY(fd) isatty(fd)
+#endif
+
+namespace {
+
+using namespace travolinde::solve;
+
+constexpr int kOutputError = 74;
+
+std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+std::string clockText(double seconds)
+{
+    const long long whole = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+        whole % 60);
+    return text;
+}
+
+// The peak memory of the process so far, in MiB; 0 where the system does not say.
+double peakMiB()
+{
+#ifdef _WIN32
+    return 0.0;
+#else
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+}
+
+// The bar on standard error, only on a terminal: boards done, time per board, time left.
+struct ProgressBar {
+    bool shown = false;
+
+    void update(int done, int total, double spent, double current)
+    {
+        constexpr int kWidth = 30;
+        const int filled = total > 0 ? kWidth * done / total : kWidth;
+        std::string line = "\r [" + std::string(static_cast<std::size_t>(filled), '#')
+            + std::string(static_cast<std::size_t>(kWidth - filled), '.') + "] "
+            + std::to_string(done) + "/" + std::to_string(total) + " tavole";
+        if (done > 0) {
+            const double each = spent / done;
+            line += format("  %.1f s a tavola", each);
+            line += "  resta " + clockText(std::max(0.0, each * (total - done) - current));
+        }
+        if (done < total)
+            line += "  (in corso da " + clockText(current) + ")";
+        std::cerr << line << "   " << std::flush;
+        shown = true;
+    }
+
+    void clear() const
+    {
+        if (shown)
+            std::cerr << '\r' << std::string(100, ' ') << '\r' << std::flush;
+    }
+};
+
+int writeOut(const std::string& text)
+{
+    std::cout << text << std::flush;
+    if (!std::cout) {
+        std::cerr << "travolinde-solve: impossibile scrivere sull'uscita standard: "
+                  << std::strerror(errno) << "\n";
+        return kOutputError;
+    }
+    return 0;
+}
+
+int summaryRun(const ParsedArguments& parsed)
+{
+    std::ifstream in(parsed.summaryFile, std::ios::binary);
+    if (!in) {
+        std::cerr << "travolinde-solve: non posso leggere " << parsed.summaryFile << "\n";
+        return 2;
+    }
+    SummaryOptions options;
+    options.maestro = parsed.maestro;
+    const Summary summary = summarise(in, options);
+    for (const std::string& complaint : summary.complaints)
+        std::cerr << "travolinde-solve: " << parsed.summaryFile << ", " << complaint << "\n";
+    const int status = writeOut(parsed.csv ? summaryCsv(summary) : summaryText(summary));
+    return status != 0 ? status : summary.complaints.empty() ? 0 : 1;
+}
+
+int solveRun(const RunOptions& options)
+{
+    std::vector<int> boards = shardBoards(options);
+    bool complained = false;
+    travolinde::AppendFile file;
+    bool startNewLine = false;
+    if (!options.output.empty()) {
+        // What an earlier run left: its boards are not solved again, and no line of it is
+        // touched, broken or not.
+        std::ifstream earlier(options.output, std::ios::binary);
+        if (earlier) {
+            const ExistingOutput existing = scanOutput(earlier, options);
+            for (const std::string& complaint : existing.complaints)
+                std::cerr << "travolinde-solve: " << options.output << ", " << complaint
+                          << " (lasciata com'è)\n";
+            complained = !existing.complaints.empty();
+            startNewLine = existing.endsMidLine;
+            std::erase_if(boards, [&](int board) { return existing.boards.count(board) > 0; });
+        }
+        if (!file.open(options.output)) {
+            std::cerr << "travolinde-solve: non posso scrivere " << options.output << ": "
+                      << file.error() << "\n";
+            return kOutputError;
+        }
+    }
+
+    std::string writeError;
+    const auto write = [&](const std::string& line) {
+        if (options.output.empty()) {
+            std::cout << line << std::flush;
+            if (!std::cout)
+                writeError = std::string("uscita standard: ") + std::strerror(errno);
+            return writeError.empty();
+        }
+        // A line cut short by an earlier stop is ended first, so the new one stands alone.
+        const std::string whole = startNewLine ? "\n" + line : line;
+        if (!file.append(whole)) {
+            writeError = options.output + ": " + file.error();
+            return false;
+        }
+        startNewLine = false;
+        return true;
+    };
+
+    ProgressBar bar;
+    RunHooks hooks;
+    if (TRAVOLINDE_ISATTY(2))
+        hooks.progress = [&bar](int done, int total, double spent, double current) {
+            bar.update(done, total, spent, current);
+        };
+    if (options.stats)
+        hooks.solved = [&bar](const BoardSolution& solution, const SolveCost& cost) {
+            bar.clear();
+            std::cerr << "travolinde-solve: tavola " << solution.board
+                      << (solution.solved() ? "" : " (non risolta)")
+                      << format(": %.2f s, %.0f nodi, picco %.0f MiB\n", cost.seconds,
+                             static_cast<double>(cost.nodes), peakMiB());
+        };
+    const bool finished = solveBoards(options, boards, write, hooks);
+    bar.clear();
+    if (!finished) {
+        std::cerr << "travolinde-solve: impossibile scrivere " << writeError << "\n";
+        return kOutputError;
+    }
+    return complained ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ParsedArguments parsed = parseArguments(arguments);
+    if (!parsed.error.empty()) {
+        std::cerr << "travolinde-solve: " << parsed.error << "\nProva 'travolinde-solve --help'.\n";
+        return 2;
+    }
+    if (parsed.help)
+        return writeOut(helpText());
+    if (parsed.version)
+        return writeOut(versionText());
+    if (!parsed.summaryFile.empty())
+        return summaryRun(parsed);
+    return solveRun(parsed.run);
+}

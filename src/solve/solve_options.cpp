@@ -1,0 +1,182 @@
+#include "solve/solve_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+namespace travolinde::solve {
+
+namespace {
+
+constexpr int kMostBoards = 100000000;
+constexpr int kMostThreads = 64;
+// The table takes the largest power of two that fits: 2 GiB leaves room for the rest of a
+// 4 GiB worker.
+constexpr std::size_t kDefaultTableMiB = 2048;
+constexpr std::size_t kMostTableMiB = std::size_t {1} << 20;
+
+std::optional<std::uint64_t> wholeNumber(std::string_view text)
+{
+    std::uint64_t value = 0;
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint64_t> wholeIn(std::string_view text, std::uint64_t low, std::uint64_t high)
+{
+    auto value = wholeNumber(text);
+    if (!value || *value < low || *value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> positiveSeconds(const std::string& text)
+{
+    double value = 0.0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()
+        || !std::isfinite(value) || value <= 0.0 || value > 1e9)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+ParsedArguments parseArguments(const std::vector<std::string>& arguments)
+{
+    ParsedArguments parsed;
+    RunOptions& run = parsed.run;
+    run.tableMiB = kDefaultTableMiB;
+    run.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+
+    auto fail = [&parsed](std::string complaint) {
+        parsed.error = std::move(complaint);
+        return parsed;
+    };
+
+    for (std::size_t a = 0; a < arguments.size(); ++a) {
+        std::string name = arguments[a];
+        std::optional<std::string> value;
+        if (auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const bool takesValue = name == "--seed" || name == "--boards" || name == "--shard"
+            || name == "--output" || name == "--budget" || name == "--table-mib"
+            || name == "--threads" || name == "--summary" || name == "--letters";
+        if (takesValue && !value) {
+            if (a + 1 == arguments.size())
+                return fail("l'opzione " + name + " vuole un valore");
+            value = arguments[++a];
+        }
+        if (!takesValue && value)
+            return fail("l'opzione " + name + " non vuole valori");
+
+        if (name == "--help" || name == "-h") {
+            parsed.help = true;
+        } else if (name == "--version") {
+            parsed.version = true;
+        } else if (name == "--csv") {
+            parsed.csv = true;
+        } else if (name == "--no-maestro") {
+            parsed.maestro = false;
+        } else if (name == "--stats") {
+            run.stats = true;
+        } else if (name == "--plain-search") {
+            run.plainSearch = true;
+        } else if (name == "--output" || name == "--summary") {
+            if (value->empty())
+                return fail("l'opzione " + name + " vuole il nome di un file");
+            (name == "--output" ? run.output : parsed.summaryFile) = *value;
+        } else if (name == "--seed") {
+            auto seed = wholeNumber(*value);
+            if (!seed)
+                return fail("seme non valido: '" + *value
+                    + "' (un numero intero da 0 a 18446744073709551615)");
+            run.seed = *seed;
+        } else if (name == "--boards") {
+            auto boards = wholeIn(*value, 1, kMostBoards);
+            if (!boards)
+                return fail("numero di tavole non valido: '" + *value + "' (da 1 a 100000000)");
+            run.boards = static_cast<int>(*boards);
+        } else if (name == "--shard") {
+            const auto slash = value->find('/');
+            auto shard = slash == std::string::npos ? std::nullopt
+                                                    : wholeIn(value->substr(0, slash), 1, kMostBoards);
+            auto shards = slash == std::string::npos
+                ? std::nullopt
+                : wholeIn(value->substr(slash + 1), 1, kMostBoards);
+            if (!shard || !shards || *shard > *shards)
+                return fail("parte non valida: '" + *value + "' (K/N, con K da 1 a N)");
+            run.shard = static_cast<int>(*shard);
+            run.shards = static_cast<int>(*shards);
+        } else if (name == "--budget") {
+            auto seconds = positiveSeconds(*value);
+            if (!seconds)
+                return fail("tempo non valido: '" + *value + "' (secondi, più di zero)");
+            run.budgetSeconds = *seconds;
+        } else if (name == "--table-mib") {
+            auto mib = wholeIn(*value, 1, kMostTableMiB);
+            if (!mib)
+                return fail("memoria non valida: '" + *value + "' (MiB, da 1 a 1048576)");
+            run.tableMiB = static_cast<std::size_t>(*mib);
+        } else if (name == "--threads") {
+            auto threads = wholeIn(*value, 1, kMostThreads);
+            if (!threads)
+                return fail("numero di thread non valido: '" + *value + "' (da 1 a 64)");
+            run.threads = static_cast<int>(*threads);
+        } else if (name == "--letters") {
+            auto letters = wholeIn(*value, 2, kLetters);
+            if (!letters)
+                return fail("numero di lettere non valido: '" + *value + "' (da 2 a 26)");
+            run.letterCount = static_cast<int>(*letters);
+        } else {
+            return fail("opzione sconosciuta: '" + arguments[a] + "'");
+        }
+    }
+    return parsed;
+}
+
+std::string helpText()
+{
+    return "Uso: travolinde-solve [--seed S] [--boards N] [--shard K/N] [--output FILE]\n"
+           "                        [--budget SECONDI] [--table-mib MIB] [--threads N]\n"
+           "       travolinde-solve --summary FILE [--csv] [--no-maestro]\n"
+           "Risolve le tavole della corsa con il gioco perfetto di entrambi: il valore di ogni\n"
+           "lettera di partenza per chi apre, la migliore e il margine. Una riga JSON per tavola.\n"
+           "\n"
+           "  --seed S         il seme della corsa, come in travolinde-arena (1 se manca)\n"
+           "  --boards N       le tavole da 1 a N (1 se manca)\n"
+           "  --shard K/N      solo le tavole K, K+N, K+2N, ...: N processi si dividono la corsa\n"
+           "  --output FILE    aggiunge le righe a FILE, risolvendo solo le tavole che mancano\n"
+           "                   (senza: sull'uscita standard)\n"
+           "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
+           "                   risolta, con i limiti trovati\n"
+           "  --table-mib MIB  memoria della tabella del risolutore (2048 se manca)\n"
+           "  --threads N      thread della ricerca (uno per core, fino a 4, se manca)\n"
+           "  --stats          per ogni tavola, tempo, nodi e memoria sullo standard error\n"
+           "  --plain-search   alfa-beta semplice con la tabella, per misurare\n"
+           "  --letters K      solo le lettere da A alla K-esima in gioco (prove e misure)\n"
+           "  --summary FILE   la tabella delle tavole risolte in FILE, con l'istogramma\n"
+           "  --csv            la tabella in CSV\n"
+           "  --no-maestro     senza la lettera di partenza di MAESTRO (un secondo per tavola)\n"
+           "  --help           mostra questo aiuto ed esce\n"
+           "  --version        mostra la versione ed esce\n";
+}
+
+std::string versionText()
+{
+    return "travolinde-solve " TRAVOLINDE_VERSION "\n"
+           "Copyright (C) 2022-2026 Travolinde Team.\n"
+           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+           "Scritto da Travolinde Team.\n";
+}
+
+} // namespace travolinde::solve

@@ -1,0 +1,231 @@
+#include "solve/summary.h"
+
+#include "ai/openings.h"
+#include "levels/maestro_player.h"
+#include "solve/board_solution.h"
+#include "solve/solve_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <istream>
+#include <tuple>
+
+namespace travolinde::solve {
+
+namespace {
+
+std::string format(const char* pattern, ...)
+{
+    char buffer[256];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
+    va_end(arguments);
+    return buffer;
+}
+
+// The start letter whose nearest other letter is nearest; among equals the first.
+int nearestPairLetter(const Match& match)
+{
+    int best = 0;
+    int bestSquare = 1 << 30;
+    for (int i = 0; i < kLetters; ++i)
+        for (int j = 0; j < kLetters; ++j) {
+            if (i == j)
+                continue;
+            const int dr = match.letterRow[i] - match.letterRow[j];
+            const int dc = match.letterCol[i] - match.letterCol[j];
+            if (dr * dr + dc * dc < bestSquare) {
+                bestSquare = dr * dr + dc * dc;
+                best = i;
+            }
+        }
+    return best;
+}
+
+int maestroLetter(const Match& board)
+{
+    Match match = board;
+    match.level = 8;
+    match.starter = 0;
+    MaestroPlayer maestro;
+    MatchObserver quiet;
+    const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
+    return letterIndex(answer.letter);
+}
+
+} // namespace
+
+const std::vector<std::string>& ruleNames()
+{
+    static const std::vector<std::string> names {"nearest", "centre", "quadrant", "frame"};
+    return names;
+}
+
+int ruleLetter(const std::string& rule, const Match& match)
+{
+    if (rule == "nearest")
+        return nearestPairLetter(match);
+    if (rule == "centre")
+        return letterIndex(openCentre(match));
+    if (rule == "quadrant")
+        return letterIndex(openQuadrant(match));
+    if (rule == "frame")
+        return letterIndex(openFrame(match));
+    return -1;
+}
+
+Summary summarise(std::istream& in, const SummaryOptions& options)
+{
+    Summary summary;
+    // Each board once, by seed, letters and number; a solved line wins over an unsolved one.
+    std::map<std::tuple<std::uint64_t, int, int>, BoardSolution> boards;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const ReadLine read = readSolutionLine(line);
+        if (!read.solution) {
+            summary.complaints.push_back("riga " + std::to_string(number) + ": " + read.error);
+            continue;
+        }
+        const BoardSolution& solution = *read.solution;
+        const auto key = std::make_tuple(solution.seed, solution.letterCount, solution.board);
+        auto [place, added] = boards.emplace(key, solution);
+        if (!added && !place->second.solved())
+            place->second = solution;
+    }
+
+    std::vector<std::string> names = ruleNames();
+    if (options.maestro)
+        names.push_back("maestro");
+    for (const std::string& name : names)
+        summary.rules.push_back({name});
+
+    std::vector<int> margins;
+    for (const auto& [key, solution] : boards) {
+        if (!solution.solved()) {
+            ++summary.unsolved;
+            continue;
+        }
+        const int margin = solution.margin().lower;
+        margins.push_back(margin);
+        ++summary.margins[margin];
+        (margin > 0 ? summary.wins : margin == 0 ? summary.draws : summary.losses) += 1;
+        if (solution.letterCount < kLetters)
+            continue;
+        const Match match = matchOnCells(solution.cells);
+        for (RuleLoss& rule : summary.rules) {
+            const int letter
+                = rule.name == "maestro" ? maestroLetter(match) : ruleLetter(rule.name, match);
+            const int loss = margin - solution.letters[letter].lower;
+            ++rule.boards;
+            rule.metres += loss;
+            rule.best += loss == 0 ? 1 : 0;
+            rule.worst = std::max(rule.worst, loss);
+        }
+    }
+
+    summary.boards = static_cast<int>(margins.size());
+    if (margins.empty())
+        return summary;
+    std::sort(margins.begin(), margins.end());
+    const std::size_t n = margins.size();
+    summary.lowest = margins.front();
+    summary.highest = margins.back();
+    summary.median = n % 2 == 1 ? margins[n / 2] : (margins[n / 2 - 1] + margins[n / 2]) / 2.0;
+    double sum = 0.0;
+    for (int margin : margins)
+        sum += margin;
+    summary.mean = sum / static_cast<double>(n);
+    double squares = 0.0;
+    for (int margin : margins)
+        squares += (margin - summary.mean) * (margin - summary.mean);
+    summary.spread = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1)) : 0.0;
+    return summary;
+}
+
+namespace {
+
+double percent(int part, int whole)
+{
+    return whole > 0 ? 100.0 * part / whole : 0.0;
+}
+
+// The margins in bins of whole metres, at most about 30 rows, each bar up to 50 marks.
+std::string histogram(const Summary& summary)
+{
+    if (summary.margins.empty())
+        return {};
+    const int range = summary.highest - summary.lowest + 1;
+    const int width = (range + 29) / 30;
+    std::map<int, int> bins;
+    for (const auto& [margin, count] : summary.margins)
+        bins[summary.lowest + (margin - summary.lowest) / width * width] += count;
+    int tallest = 0;
+    for (int from = summary.lowest; from <= summary.highest; from += width)
+        tallest = std::max(tallest, bins[from]);
+    std::string text = " ISTOGRAMMA DEI MARGINI (metri)\n";
+    for (int from = summary.lowest; from <= summary.highest; from += width) {
+        const int count = bins[from];
+        const std::string label = width == 1
+            ? format("%5d", from)
+            : format("%5d..%d", from, from + width - 1);
+        const int marks = tallest > 0 ? (count * 50 + tallest - 1) / tallest : 0;
+        text += format(" %-12s %5d ", label.c_str(), count) + std::string(marks, '#') + "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+std::string summaryText(const Summary& summary)
+{
+    std::string text = format("\n TRAVOLINDE SOLVE: %d tavole risolte", summary.boards);
+    if (summary.unsolved > 0)
+        text += format(", %d non risolte (fuori dal conto)", summary.unsolved);
+    text += "\n\n CHI APRE, CON IL GIOCO PERFETTO DI ENTRAMBI\n";
+    text += "  TAVOLE    VINCE     PARI    PERDE\n";
+    text += format(" %7d %8d %8d %8d\n", summary.boards, summary.wins, summary.draws,
+        summary.losses);
+    text += format(" %7s %7.1f%% %7.1f%% %7.1f%%\n", "", percent(summary.wins, summary.boards),
+        percent(summary.draws, summary.boards), percent(summary.losses, summary.boards));
+    text += "\n MARGINE DI CHI APRE (metri)\n";
+    text += "   MEDIA  MEDIANA  DEV.ST.   MINIMO  MASSIMO\n";
+    text += format(" %7.2f %8.1f %8.2f %8d %8d\n", summary.mean, summary.median, summary.spread,
+        summary.lowest, summary.highest);
+
+    bool anyRule = false;
+    for (const RuleLoss& rule : summary.rules)
+        anyRule = anyRule || rule.boards > 0;
+    if (anyRule) {
+        text += "\n LETTERA DI PARTENZA: METRI PERSI RISPETTO ALLA MIGLIORE\n";
+        text += " REGOLA       TAVOLE   MEDIA  MIGLIORE  MASSIMO\n";
+        for (const RuleLoss& rule : summary.rules)
+            text += format(" %-10s %8d %7.2f %8.1f%% %8d\n", rule.name.c_str(), rule.boards,
+                rule.mean(), percent(rule.best, rule.boards), rule.worst);
+    }
+    if (!summary.margins.empty()) {
+        text += '\n';
+        text += histogram(summary);
+    }
+    return text;
+}
+
+std::string summaryCsv(const Summary& summary)
+{
+    std::string text = "boards,unsolved,wins,draws,losses,mean,median,spread,lowest,highest\n";
+    text += format("%d,%d,%d,%d,%d,%.4f,%.1f,%.4f,%d,%d\n", summary.boards, summary.unsolved,
+        summary.wins, summary.draws, summary.losses, summary.mean, summary.median,
+        summary.spread, summary.lowest, summary.highest);
+    text += "\nrule,boards,mean_loss,best,worst\n";
+    for (const RuleLoss& rule : summary.rules)
+        text += format("%s,%d,%.4f,%d,%d\n", rule.name.c_str(), rule.boards, rule.mean(),
+            rule.best, rule.worst);
+    text += "\nmargin,boards\n";
+    for (const auto& [margin, count] : summary.margins)
+        text += format("%d,%d\n", margin, count);
+    return text;
+}
+
+} // namespace travolinde::solve

@@ -1,0 +1,53 @@
+#pragma once
+
+// The table of the game under perfect play, read from the lines of solved boards.
+
+#include "board/match.h"
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace travolinde::solve {
+
+// How far one rule's start letter falls short of the best, over the solved boards.
+struct RuleLoss {
+    std::string name;
+    int boards = 0;
+    int best = 0; // boards where its letter keeps the opener's margin
+    long long metres = 0; // the margins given away, summed
+    int worst = 0;
+    double mean() const { return boards > 0 ? static_cast<double>(metres) / boards : 0.0; }
+};
+
+struct Summary {
+    int boards = 0; // solved, each board once
+    int unsolved = 0; // boards with only an unsolved line
+    int wins = 0, draws = 0, losses = 0; // for the opener
+    double mean = 0.0, median = 0.0, spread = 0.0; // of the opener's margin
+    int lowest = 0, highest = 0;
+    std::map<int, int> margins; // margin -> boards
+    std::vector<RuleLoss> rules; // whole boards only
+    std::vector<std::string> complaints; // "riga N: why"
+};
+
+struct SummaryOptions {
+    // MAESTRO's own start letter: a second of search a board, as it plays.
+    bool maestro = true;
+};
+
+// Reads an output file of travolinde-solve (or several joined). A board met twice counts
+// once, its solved line first; lines that cannot be read are named in `complaints`.
+Summary summarise(std::istream& in, const SummaryOptions& options = {});
+
+// The start-letter rules, named as in the tables: the letter with the nearest neighbour, the
+// centre of the letters (level 2), the corner of the fullest quarter (level 3), the frame of
+// the densest rectangle (levels 4 to 7). `rule` is one of those names; the letter's index.
+int ruleLetter(const std::string& rule, const Match& match);
+const std::vector<std::string>& ruleNames();
+
+std::string summaryText(const Summary& summary);
+std::string summaryCsv(const Summary& summary);
+
+} // namespace travolinde::solve
