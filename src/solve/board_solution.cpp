@@ -35,6 +35,13 @@ int BoardSolution::best() const
     return -1;
 }
 
+bool operator==(const BoardSolution& a, const BoardSolution& b)
+{
+    return a.seed == b.seed && a.board == b.board && a.cells == b.cells
+        && a.letterCount == b.letterCount && a.budgetSeconds == b.budgetSeconds
+        && std::equal(a.letters.begin(), a.letters.begin() + a.letterCount, b.letters.begin());
+}
+
 BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
     int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost)
 {
@@ -207,10 +214,10 @@ ReadLine readSolutionLine(std::string_view line)
     std::array<std::array<bool, kCols>, kRows> taken {};
     for (int i = 0; i < kLetters; ++i) {
         const json& cell = cells[static_cast<std::size_t>(i)];
-        const auto row = cell.is_array() && cell.size() == 2 ? wholeIn(cell[0], 0, kRows - 1)
-                                                             : std::nullopt;
-        const auto col = cell.is_array() && cell.size() == 2 ? wholeIn(cell[1], 0, kCols - 1)
-                                                             : std::nullopt;
+        const auto row
+            = cell.is_array() && cell.size() == 2 ? wholeIn(cell[0], 0, kRows - 1) : std::nullopt;
+        const auto col
+            = cell.is_array() && cell.size() == 2 ? wholeIn(cell[1], 0, kCols - 1) : std::nullopt;
         if (!row || !col || taken[*row][*col])
             return failed("casella della lettera " + std::string(1, static_cast<char>('A' + i))
                 + " non valida");

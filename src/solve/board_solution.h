@@ -44,7 +44,8 @@ struct BoardSolution {
     LetterValue margin() const;
     // The first letter, A first, whose value is the margin; -1 while unsolved.
     int best() const;
-    friend bool operator==(const BoardSolution&, const BoardSolution&) = default;
+    // The same board and values; letters out of play do not count.
+    friend bool operator==(const BoardSolution& a, const BoardSolution& b);
 };
 
 // What solving a board cost.
@@ -53,9 +54,10 @@ struct SolveCost {
     double seconds = 0.0;
 };
 
-// Works out every start letter among the first `letterCount` of the board with one solver, whose table serves them all: each
-// position after a start letter is solved in turn, the other side to move. With a budget, the
-// letters still open when it runs out keep the bounds found so far (or none at all).
+// Works out every start letter among the first `letterCount` of the board with one solver, whose
+// table serves them all: each position after a start letter is solved in turn, the other side to
+// move. With a budget, the letters still open when it runs out keep the bounds found so far (or
+// none at all).
 BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
     int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost = nullptr);
 

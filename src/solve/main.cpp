@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -39,8 +40,8 @@ std::string clockText(double seconds)
 {
     const long long whole = static_cast<long long>(seconds + 0.5);
     char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
-        whole % 60);
+    std::snprintf(
+        text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
     return text;
 }
 
@@ -121,7 +122,11 @@ int solveRun(const RunOptions& options)
     if (!options.output.empty()) {
         // What an earlier run left: its boards are not solved again, and no line of it is
         // touched, broken or not.
-        std::ifstream earlier(options.output, std::ios::binary);
+        // Only a plain file holds an earlier run: a device or a pipe is written, never read.
+        std::error_code error;
+        std::ifstream earlier;
+        if (std::filesystem::is_regular_file(options.output, error))
+            earlier.open(options.output, std::ios::binary);
         if (earlier) {
             const ExistingOutput existing = scanOutput(earlier, options);
             for (const std::string& complaint : existing.complaints)

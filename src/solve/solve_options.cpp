@@ -108,8 +108,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
             run.boards = static_cast<int>(*boards);
         } else if (name == "--shard") {
             const auto slash = value->find('/');
-            auto shard = slash == std::string::npos ? std::nullopt
-                                                    : wholeIn(value->substr(0, slash), 1, kMostBoards);
+            auto shard = slash == std::string::npos
+                ? std::nullopt
+                : wholeIn(value->substr(0, slash), 1, kMostBoards);
             auto shards = slash == std::string::npos
                 ? std::nullopt
                 : wholeIn(value->substr(slash + 1), 1, kMostBoards);

@@ -59,8 +59,8 @@ ExistingOutput scanOutput(std::istream& in, const RunOptions& options)
         const BoardSolution& solution = *read.solution;
         if (solution.seed != options.seed || solution.letterCount != options.letterCount) {
             existing.complaints.push_back(where + "tavola di un'altra corsa (seme "
-                + std::to_string(solution.seed) + ", "
-                + std::to_string(solution.letterCount) + " lettere)");
+                + std::to_string(solution.seed) + ", " + std::to_string(solution.letterCount)
+                + " lettere)");
             continue;
         }
         if (solution.cells != cellsOf(dealBoard(solution.seed, solution.board))) {

@@ -168,11 +168,12 @@ std::string histogram(const Summary& summary)
     std::string text = " ISTOGRAMMA DEI MARGINI (metri)\n";
     for (int from = summary.lowest; from <= summary.highest; from += width) {
         const int count = bins[from];
-        const std::string label = width == 1
-            ? format("%5d", from)
-            : format("%5d..%d", from, from + width - 1);
+        const std::string label
+            = width == 1 ? format("%d", from) : format("%d..%d", from, from + width - 1);
         const int marks = tallest > 0 ? (count * 50 + tallest - 1) / tallest : 0;
-        text += format(" %-12s %5d ", label.c_str(), count) + std::string(marks, '#') + "\n";
+        text += format(" %9s %6d ", label.c_str(), count);
+        text += std::string(static_cast<std::size_t>(marks), '#');
+        text += '\n';
     }
     return text;
 }
@@ -186,8 +187,8 @@ std::string summaryText(const Summary& summary)
         text += format(", %d non risolte (fuori dal conto)", summary.unsolved);
     text += "\n\n CHI APRE, CON IL GIOCO PERFETTO DI ENTRAMBI\n";
     text += "  TAVOLE    VINCE     PARI    PERDE\n";
-    text += format(" %7d %8d %8d %8d\n", summary.boards, summary.wins, summary.draws,
-        summary.losses);
+    text += format(
+        " %7d %8d %8d %8d\n", summary.boards, summary.wins, summary.draws, summary.losses);
     text += format(" %7s %7.1f%% %7.1f%% %7.1f%%\n", "", percent(summary.wins, summary.boards),
         percent(summary.draws, summary.boards), percent(summary.losses, summary.boards));
     text += "\n MARGINE DI CHI APRE (metri)\n";
@@ -216,12 +217,12 @@ std::string summaryCsv(const Summary& summary)
 {
     std::string text = "boards,unsolved,wins,draws,losses,mean,median,spread,lowest,highest\n";
     text += format("%d,%d,%d,%d,%d,%.4f,%.1f,%.4f,%d,%d\n", summary.boards, summary.unsolved,
-        summary.wins, summary.draws, summary.losses, summary.mean, summary.median,
-        summary.spread, summary.lowest, summary.highest);
+        summary.wins, summary.draws, summary.losses, summary.mean, summary.median, summary.spread,
+        summary.lowest, summary.highest);
     text += "\nrule,boards,mean_loss,best,worst\n";
     for (const RuleLoss& rule : summary.rules)
-        text += format("%s,%d,%.4f,%d,%d\n", rule.name.c_str(), rule.boards, rule.mean(),
-            rule.best, rule.worst);
+        text += format("%s,%d,%.4f,%d,%d\n", rule.name.c_str(), rule.boards, rule.mean(), rule.best,
+            rule.worst);
     text += "\nmargin,boards\n";
     for (const auto& [margin, count] : summary.margins)
         text += format("%d,%d\n", margin, count);

@@ -1,0 +1,471 @@
+// travolinde-solve: the value of every start letter of a board, the lines that keep them, runs
+// that resume and split, and the summary of the boards.
+
+#include "engine/distance.h"
+#include "solve/board_solution.h"
+#include "solve/solve_run.h"
+#include "solve/summary.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace travolinde::solve {
+namespace {
+
+using Cells = std::array<Cell, kLetters>;
+
+// The plain reading of a game cut down to letters A onwards: every pick tried, no pruning,
+// each position worked out once. The value is the other side's metres still to come minus
+// the mover's.
+class PlainGame {
+public:
+    PlainGame(const Cells& cells, int count)
+        : cells_(cells)
+        , count_(count)
+        , memo_((std::size_t {1} << count) * static_cast<std::size_t>((count + 1) * (count + 1)),
+              kUnknown)
+    {
+    }
+
+    // The opener's margin after taking start letter i.
+    int startValue(int i) { return -value(((1u << count_) - 1) & ~(1u << i), count_, i); }
+
+private:
+    static constexpr int kUnknown = -30000;
+
+    // `none` (count_) stands for a side with no letter yet.
+    int value(std::uint32_t free, int moverLast, int otherLast)
+    {
+        if (free == 0)
+            return 0;
+        int& known = memo_[(free * static_cast<std::size_t>(count_ + 1)
+                               + static_cast<std::size_t>(moverLast))
+                * static_cast<std::size_t>(count_ + 1)
+            + static_cast<std::size_t>(otherLast)];
+        if (known != kUnknown)
+            return known;
+        int best = -100000;
+        for (int i = 0; i < count_; ++i) {
+            if ((free >> i & 1u) == 0)
+                continue;
+            const int leg = moverLast == count_
+                ? 0
+                : legMetres(
+                    cells_[moverLast].row, cells_[moverLast].col, cells_[i].row, cells_[i].col);
+            best = std::max(best, -leg - value(free & ~(1u << i), otherLast, i));
+        }
+        known = best;
+        return best;
+    }
+
+    Cells cells_;
+    int count_;
+    std::vector<int> memo_;
+};
+
+solver::SolverOptions smallTable()
+{
+    solver::SolverOptions options;
+    options.tableBytes = std::size_t {1} << 22;
+    return options;
+}
+
+TEST(SolveBoard, EveryStartLetterMatchesAPlainSearchOnBoardsCutToTwelveLetters)
+{
+    solver::Solver solver(smallTable());
+    for (int board = 1; board <= 4; ++board) {
+        SCOPED_TRACE(board);
+        const Cells cells = cellsOf(dealBoard(7, board));
+        const BoardSolution solution = solveBoard(solver, cells, 12, std::nullopt);
+        PlainGame plain(cells, 12);
+        int margin = -1000;
+        int best = -1;
+        for (int i = 0; i < 12; ++i) {
+            const int value = plain.startValue(i);
+            EXPECT_EQ(solution.letters[i], (LetterValue {value, value})) << "letter " << i;
+            if (value > margin) {
+                margin = value;
+                best = i;
+            }
+        }
+        EXPECT_TRUE(solution.solved());
+        EXPECT_EQ(solution.margin(), (LetterValue {margin, margin}));
+        EXPECT_EQ(solution.best(), best);
+    }
+}
+
+TEST(SolveBoard, ABoardStoppedByItsBudgetKeepsBoundsAroundTheTrueValues)
+{
+    const Cells cells = cellsOf(dealBoard(3, 1));
+    PlainGame plain(cells, 14);
+    solver::Solver solver(smallTable());
+    const BoardSolution solution = solveBoard(solver, cells, 14, std::chrono::milliseconds(20));
+    ASSERT_FALSE(solution.solved());
+    ASSERT_TRUE(solution.budgetSeconds.has_value());
+    EXPECT_EQ(solution.best(), -1);
+    int narrowed = 0;
+    for (int i = 0; i < 14; ++i) {
+        const int value = plain.startValue(i);
+        narrowed += solution.letters[i].upper - solution.letters[i].lower < 2 * kWidestMargin;
+        EXPECT_LE(solution.letters[i].lower, value) << "letter " << i;
+        EXPECT_GE(solution.letters[i].upper, value) << "letter " << i;
+    }
+    EXPECT_GT(narrowed, 0);
+}
+
+TEST(SolveBoard, BoardsAreDealtAsTheArenaDealsItsMatches)
+{
+    // The arena's first two matches of seed 1 (as its records file shows them) are played on
+    // boards 1 and 2 of seed 1.
+    const Cells cells = cellsOf(dealBoard(1, 1));
+    EXPECT_EQ(cells[0], (Cell {18, 16}));
+    EXPECT_EQ(cells[25], (Cell {6, 10}));
+    EXPECT_EQ(cellsOf(dealBoard(1, 2))[0], (Cell {5, 15}));
+    EXPECT_EQ(cellsOf(matchOnCells(cells)), cells);
+}
+
+BoardSolution sampleSolution()
+{
+    BoardSolution solution;
+    solution.seed = 5;
+    solution.board = 3;
+    solution.cells = cellsOf(dealBoard(5, 3));
+    for (int i = 0; i < kLetters; ++i)
+        solution.letters[i] = {i % 7 - 3, i % 7 - 3};
+    return solution;
+}
+
+TEST(SolutionLine, ReadsBackWhatItWrites)
+{
+    BoardSolution solved = sampleSolution();
+    BoardSolution unsolved = solved;
+    unsolved.letters[4] = {-2, 9};
+    unsolved.budgetSeconds = 2.5;
+    BoardSolution cut = solved;
+    cut.letterCount = 12;
+    for (const BoardSolution& solution : {solved, unsolved, cut}) {
+        const ReadLine read = readSolutionLine(solutionLine(solution));
+        ASSERT_TRUE(read.solution) << read.error;
+        EXPECT_EQ(*read.solution, solution);
+    }
+    const std::string line = solutionLine(solved);
+    EXPECT_NE(line.find("\"margin\":3,\"best\":\"G\""), std::string::npos) << line;
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_NE(solutionLine(unsolved).find("\"solved\":false,\"budget\":2.5,\"margin\":[3,9]"),
+        std::string::npos);
+}
+
+TEST(SolutionLine, LinesThatCannotBeUsedAreRefusedWithAReason)
+{
+    const std::string good = solutionLine(sampleSolution());
+    auto cellText = [](int i) {
+        const Cell cell = sampleSolution().cells[i];
+        std::string text = "[";
+        text += std::to_string(cell.row);
+        text += ',';
+        text += std::to_string(cell.col);
+        text += ']';
+        return text;
+    };
+    auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string line = good;
+        line.replace(line.find(from), from.size(), to);
+        return line;
+    };
+    const struct {
+        std::string line;
+        std::string reason;
+    } cases[] = {
+        // Cut short by a stop in the middle of a write.
+        {good.substr(0, 60), "JSON"},
+        {"", "JSON"},
+        // A match record of the game or the arena.
+        {"{\"format\":1,\"level\":7,\"opener\":\"player\",\"cells\":[]}", "travolinde-solve"},
+        {replaced("\"format\":1", "\"format\":2"), "formato"},
+        {replaced("\"seed\":5", "\"seed\":-5"), "seme"},
+        {replaced("\"board\":3", "\"board\":0"), "tavola"},
+        {replaced("\"cells\":[[", "\"cells\":[[99,"), "casella"},
+        // Two letters on one cell.
+        {replaced(cellText(0), cellText(1)), "casella della lettera B"},
+        {replaced("\"margin\":3", "\"margin\":4"), "margin"},
+        {replaced("\"best\":\"G\"", "\"best\":\"K\""), "best"},
+        {replaced("\"solved\":true", "\"solved\":false"), "solved"},
+        {replaced("\"values\":[-3", "\"values\":[[5,-3]"), "valore"},
+        {replaced("\"values\":[-3,", "\"values\":["), "un valore per lettera"},
+    };
+    for (const auto& c : cases) {
+        const ReadLine read = readSolutionLine(c.line);
+        EXPECT_FALSE(read.solution) << c.line;
+        EXPECT_NE(read.error.find(c.reason), std::string::npos) << c.line << "\n" << read.error;
+    }
+}
+
+TEST(SolveRun, ShardsSplitTheBoardsWithoutGapsOrOverlap)
+{
+    RunOptions options;
+    options.boards = 7;
+    options.shards = 3;
+    std::vector<int> all;
+    for (int shard = 1; shard <= 3; ++shard) {
+        options.shard = shard;
+        const std::vector<int> boards = shardBoards(options);
+        all.insert(all.end(), boards.begin(), boards.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<int> {1, 2, 3, 4, 5, 6, 7}));
+    options.shard = 2;
+    EXPECT_EQ(shardBoards(options), (std::vector<int> {2, 5}));
+}
+
+// The program itself, on boards cut to a few letters and a small table.
+struct Program {
+    std::string out, err;
+    int status = -1;
+};
+
+std::string tempPath(const std::string& what)
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "travolinde_solve_" + test->name() + "_" + what + "_"
+        + std::to_string(getpid());
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// `to` is where standard output goes; empty, a file read back into `out`.
+Program solveProgram(const std::string& arguments, const std::string& to = "")
+{
+    const std::string outPath = tempPath("stdout");
+    const std::string errPath = tempPath("stderr");
+    const std::string command = std::string("\"") + TRAVOLINDE_SOLVE + "\" " + arguments + " >\""
+        + (to.empty() ? outPath : to) + "\" 2>\"" + errPath + "\" </dev/null";
+    Program program;
+    const int status = std::system(command.c_str());
+    program.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    program.out = readFile(outPath);
+    program.err = readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return program;
+}
+
+const std::string kSmall = "--seed 11 --letters 10 --table-mib 4 --threads 1 ";
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(SolveProgram, ARunStoppedAndStartedAgainOrSplitInTwoWritesTheLinesOfOneRun)
+{
+    const std::string whole = tempPath("whole");
+    const std::string resumed = tempPath("resumed");
+    const std::string first = tempPath("first");
+    const std::string second = tempPath("second");
+    for (const std::string& path : {whole, resumed, first, second})
+        std::remove(path.c_str());
+
+    ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + whole).status, 0);
+    const std::vector<std::string> one = linesOf(readFile(whole));
+    ASSERT_EQ(one.size(), 6u);
+
+    // A stop after two boards leaves their lines; the next run adds the other four.
+    ASSERT_EQ(solveProgram(kSmall + "--boards 2 --output " + resumed).status, 0);
+    ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + resumed).status, 0);
+    EXPECT_EQ(readFile(resumed), readFile(whole));
+    // A run with nothing left to do adds nothing.
+    ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + resumed).status, 0);
+    EXPECT_EQ(readFile(resumed), readFile(whole));
+
+    ASSERT_EQ(solveProgram(kSmall + "--boards 6 --shard 1/2 --output " + first).status, 0);
+    ASSERT_EQ(solveProgram(kSmall + "--boards 6 --shard 2/2 --output " + second).status, 0);
+    std::vector<std::string> joined = linesOf(readFile(first) + readFile(second));
+    auto boardOf = [](const std::string& line) { return readSolutionLine(line).solution->board; };
+    std::sort(joined.begin(), joined.end(),
+        [&](const std::string& a, const std::string& b) { return boardOf(a) < boardOf(b); });
+    EXPECT_EQ(joined, one);
+    EXPECT_EQ(boardOf(linesOf(readFile(second)).front()), 2);
+
+    // Without a file the lines go to standard output, the same lines.
+    EXPECT_EQ(solveProgram(kSmall + "--boards 6").out, readFile(whole));
+    for (const std::string& path : {whole, resumed, first, second})
+        std::remove(path.c_str());
+}
+
+TEST(SolveProgram, BrokenAndForeignLinesAreNamedAndLeftAlone)
+{
+    const std::string path = tempPath("output");
+    std::remove(path.c_str());
+    ASSERT_EQ(solveProgram(kSmall + "--boards 3 --output " + path).status, 0);
+    const std::vector<std::string> good = linesOf(readFile(path));
+
+    std::string otherRun = good[2];
+    otherRun.replace(otherRun.find("\"seed\":11"), 9, "\"seed\":12");
+    // Board 3's line with the cells of board 1: right in form, wrong for its deal.
+    std::string wrongCells = good[2];
+    const std::string cells1 = good[0].substr(
+        good[0].find("\"cells\""), good[0].find("\"solved\"") - good[0].find("\"cells\""));
+    const std::size_t from = wrongCells.find("\"cells\"");
+    wrongCells.replace(from, wrongCells.find("\"solved\"") - from, cells1);
+    const std::string earlier = good[0] + "\n" + "not json\n"
+        + "{\"format\":1,\"level\":3,\"opener\":\"player\"}\n" + otherRun + "\n" + wrongCells + "\n"
+        + good[1].substr(0, 50);
+    std::ofstream(path, std::ios::binary) << earlier;
+
+    const Program program = solveProgram(kSmall + "--boards 3 --output " + path);
+    EXPECT_EQ(program.status, 1);
+    for (const char* named : {"riga 2:", "riga 3:", "riga 4:", "riga 5:", "riga 6:"})
+        EXPECT_NE(program.err.find(named), std::string::npos) << named << "\n" << program.err;
+    EXPECT_EQ(program.err.find("riga 1:"), std::string::npos) << program.err;
+    // Every byte as it was, the cut line ended, then boards 2 and 3 solved again.
+    EXPECT_EQ(readFile(path), earlier + "\n" + good[1] + "\n" + good[2] + "\n");
+    std::remove(path.c_str());
+}
+
+TEST(SolveProgram, CommandLineAndOutputErrors)
+{
+    const struct {
+        std::string arguments;
+        std::string to; // standard output
+        int status;
+        std::string seen; // on standard output, or standard error when the status is not 0
+    } cases[] = {
+        {"--help", "", 0, "--shard K/N"},
+        {"--version", "", 0, "travolinde-solve "},
+        {"--bogus", "", 2, "'--bogus'"},
+        {"--shard 3/2", "", 2, "3/2"},
+        {"--shard 1", "", 2, "'1'"},
+        {"--boards 0", "", 2, "'0'"},
+        {"--budget -1", "", 2, "'-1'"},
+        {"--budget", "", 2, "--budget"},
+        {"--csv=1", "", 2, "--csv"},
+        {"--summary /nonexistent/file", "", 2, "/nonexistent/file"},
+        // The output cannot be written: one line, status 74.
+        {kSmall + "--output /dev/full", "", 74, "/dev/full"},
+        {kSmall + "--output /nonexistent/dir/file", "", 74, "/nonexistent/dir/file"},
+        {kSmall, "/dev/full", 74, "uscita standard"},
+        {"--help", "/dev/full", 74, "uscita standard"},
+    };
+    for (const auto& c : cases) {
+        const Program program = solveProgram(c.arguments, c.to);
+        EXPECT_EQ(program.status, c.status) << c.arguments;
+        const std::string& text = c.status == 0 ? program.out : program.err;
+        EXPECT_NE(text.find(c.seen), std::string::npos) << c.arguments << "\n" << text;
+        if (c.status == 74) {
+            EXPECT_EQ(std::count(program.err.begin(), program.err.end(), '\n'), 1) << program.err;
+        }
+    }
+}
+
+// A whole board's line with values set by hand.
+std::string handLine(int board, const Cells& cells, const std::array<int, kLetters>& values)
+{
+    BoardSolution solution;
+    solution.seed = 1;
+    solution.board = board;
+    solution.cells = cells;
+    for (int i = 0; i < kLetters; ++i)
+        solution.letters[i] = {values[i], values[i]};
+    return solutionLine(solution);
+}
+
+TEST(Summary, CountsTheOpenersResultsMarginsAndEachRulesLoss)
+{
+    // Letters in a column three rows apart, except Q beside R: Q has the nearest neighbour.
+    Cells cells {};
+    for (int i = 0; i < kLetters; ++i)
+        cells[i] = {i % 8 * 3, i / 8 * 9};
+    cells[16] = {23, 30};
+    cells[17] = {23, 31};
+    // Letter i is worth `top` - i: A is the best start, Q gives away 16 metres.
+    auto values = [](int top) {
+        std::array<int, kLetters> v {};
+        for (int i = 0; i < kLetters; ++i)
+            v[i] = top - i;
+        return v;
+    };
+    BoardSolution unsolved;
+    unsolved.seed = 1;
+    unsolved.board = 2;
+    unsolved.cells = cells;
+    unsolved.letters[0] = {0, 4};
+    unsolved.budgetSeconds = 1.0;
+    std::string lines = handLine(1, cells, values(5)) + solutionLine(unsolved)
+        + handLine(2, cells, values(-3)) + handLine(3, cells, values(0))
+        + handLine(4, cells, values(5)) + handLine(5, cells, values(12))
+        + "broken\n"
+        // Board 1 again, as a joined file may hold it: counted once.
+        + handLine(1, cells, values(5));
+    std::istringstream in(lines);
+    SummaryOptions options;
+    options.maestro = false;
+    const Summary summary = summarise(in, options);
+
+    EXPECT_EQ(summary.boards, 5);
+    EXPECT_EQ(summary.unsolved, 0);
+    EXPECT_EQ(summary.wins, 3);
+    EXPECT_EQ(summary.draws, 1);
+    EXPECT_EQ(summary.losses, 1);
+    EXPECT_DOUBLE_EQ(summary.mean, 19.0 / 5);
+    EXPECT_DOUBLE_EQ(summary.median, 5.0);
+    // Margins -3, 0, 5, 5, 12: squares about the mean 3.8 add up to 130.8.
+    EXPECT_NEAR(summary.spread, std::sqrt(130.8 / 4), 1e-9);
+    EXPECT_EQ(summary.lowest, -3);
+    EXPECT_EQ(summary.highest, 12);
+    EXPECT_EQ(summary.margins, (std::map<int, int> {{-3, 1}, {0, 1}, {5, 2}, {12, 1}}));
+    ASSERT_EQ(summary.complaints.size(), 1u);
+    EXPECT_EQ(summary.complaints[0].rfind("riga 7:", 0), 0u);
+
+    ASSERT_FALSE(summary.rules.empty());
+    const RuleLoss& nearest = summary.rules[0];
+    EXPECT_EQ(nearest.name, "nearest");
+    EXPECT_EQ(nearest.boards, 5);
+    EXPECT_EQ(nearest.metres, 5 * 16);
+    EXPECT_EQ(nearest.best, 0);
+    EXPECT_EQ(nearest.worst, 16);
+
+    const std::string text = summaryText(summary);
+    // The tallest bar is the two boards at 5 metres; every metre between has its row.
+    EXPECT_NE(text.find("\n         5      2 " + std::string(50, '#') + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n        12      1 " + std::string(25, '#') + "\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n         4      0 \n"), std::string::npos) << text;
+    const std::string csv = summaryCsv(summary);
+    EXPECT_NE(csv.find("5,0,3,1,1,3.8000,5.0,"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("nearest,5,16.0000,0,16\n"), std::string::npos) << csv;
+}
+
+TEST(Summary, AnUnsolvedBoardIsCountedApart)
+{
+    BoardSolution unsolved = sampleSolution();
+    unsolved.letters[2] = {-9, 9};
+    unsolved.budgetSeconds = 1.0;
+    std::istringstream in(solutionLine(unsolved));
+    const Summary summary = summarise(in, SummaryOptions {false});
+    EXPECT_EQ(summary.boards, 0);
+    EXPECT_EQ(summary.unsolved, 1);
+    EXPECT_EQ(summary.rules[0].boards, 0);
+}
+
+} // namespace
+} // namespace travolinde::solve
