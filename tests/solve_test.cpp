@@ -160,6 +160,9 @@ TEST(SolutionLine, ReadsBackWhatItWrites)
     const std::string line = solutionLine(solved);
     EXPECT_NE(line.find("\"margin\":3,\"best\":\"G\""), std::string::npos) << line;
     EXPECT_EQ(line.back(), '\n');
+    BoardSolution firstBest = solved;
+    firstBest.letters[0] = {3, 3};
+    EXPECT_NE(solutionLine(firstBest).find("\"best\":\"A\""), std::string::npos);
     EXPECT_NE(solutionLine(unsolved).find("\"solved\":false,\"budget\":2.5,\"margin\":[3,9]"),
         std::string::npos);
 }
@@ -333,7 +336,9 @@ TEST(SolveProgram, BrokenAndForeignLinesAreNamedAndLeftAlone)
 
     const Program program = solveProgram(kSmall + "--boards 3 --output " + path);
     EXPECT_EQ(program.status, 1);
-    for (const char* named : {"riga 2:", "riga 3:", "riga 4:", "riga 5:", "riga 6:"})
+    for (const char* named : {"riga 2: non è una riga JSON", "riga 3: non è una tavola",
+             "riga 4: tavola di un'altra corsa (seme 12", "riga 5: le caselle non sono",
+             "riga 6: non è una riga JSON"})
         EXPECT_NE(program.err.find(named), std::string::npos) << named << "\n" << program.err;
     EXPECT_EQ(program.err.find("riga 1:"), std::string::npos) << program.err;
     // Every byte as it was, the cut line ended, then boards 2 and 3 solved again.
@@ -409,12 +414,15 @@ TEST(Summary, CountsTheOpenersResultsMarginsAndEachRulesLoss)
     unsolved.cells = cells;
     unsolved.letters[0] = {0, 4};
     unsolved.budgetSeconds = 1.0;
+    BoardSolution unsolvedOne = unsolved;
+    unsolvedOne.board = 1;
     std::string lines = handLine(1, cells, values(5)) + solutionLine(unsolved)
         + handLine(2, cells, values(-3)) + handLine(3, cells, values(0))
         + handLine(4, cells, values(5)) + handLine(5, cells, values(12))
         + "broken\n"
-        // Board 1 again, as a joined file may hold it: counted once.
-        + handLine(1, cells, values(5));
+        // Board 1 again, unsolved, as a file joined from two runs may hold it: counted once,
+        // as solved.
+        + solutionLine(unsolvedOne);
     std::istringstream in(lines);
     SummaryOptions options;
     options.maestro = false;
