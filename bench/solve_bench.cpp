@@ -1,8 +1,8 @@
 // travolinde-solve's work on one board: every start letter solved over one table.
 //
 // BM_SolveBoard/<search>/<letters>: boards 1 to 3 of seed 1 cut down to `letters` letters,
-// each solved from an empty table; reports the mean time and nodes per board, for the solver
-// as travolinde-solve sets it up (MTD(f) and the early look into the children) and for plain
+// each solved from an empty table; reports the time of the three and the nodes per board, for the
+// solver as travolinde-solve sets it up (MTD(f) and the early look into the children) and for plain
 // alpha-beta with the table, and checks that both find the same values. Whole boards (26
 // letters) take minutes: travolinde-solve --stats measures them.
 
@@ -49,8 +49,6 @@ void BM_SolveBoard(benchmark::State& state)
     state.SetLabel(plain ? "plain alpha-beta+TT" : "MTD(f)+ETC");
     state.counters["nodes/board"]
         = benchmark::Counter(nodes / kBoards, benchmark::Counter::kAvgIterations);
-    state.counters["s/board"] = benchmark::Counter(
-        1.0 / kBoards, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_SolveBoard)
