@@ -106,20 +106,29 @@ TEST(SolveBoard, EveryStartLetterMatchesAPlainSearchOnBoardsCutToTwelveLetters)
 TEST(SolveBoard, ABoardStoppedByItsBudgetKeepsBoundsAroundTheTrueValues)
 {
     const Cells cells = cellsOf(dealBoard(3, 1));
-    PlainGame plain(cells, 14);
-    solver::Solver solver(smallTable());
-    const BoardSolution solution = solveBoard(solver, cells, 14, std::chrono::milliseconds(20));
-    ASSERT_FALSE(solution.solved());
-    ASSERT_TRUE(solution.budgetSeconds.has_value());
-    EXPECT_EQ(solution.best(), -1);
-    int narrowed = 0;
-    for (int i = 0; i < 14; ++i) {
-        const int value = plain.startValue(i);
-        narrowed += solution.letters[i].upper - solution.letters[i].lower < 2 * kWidestMargin;
-        EXPECT_LE(solution.letters[i].lower, value) << "letter " << i;
-        EXPECT_GE(solution.letters[i].upper, value) << "letter " << i;
+    PlainGame plain(cells, 15);
+    // Budgets from 2 ms up, until one stops the board after some letter has bounds of its
+    // own: how far a budget goes depends on the machine and its load.
+    bool seen = false;
+    for (double ms = 2.0; ms <= 5000.0 && !seen; ms *= 1.5) {
+        SCOPED_TRACE(ms);
+        solver::Solver solver(smallTable());
+        const BoardSolution solution = solveBoard(solver, cells, 15,
+            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::duration<double, std::milli>(ms)));
+        if (solution.solved())
+            break;
+        ASSERT_TRUE(solution.budgetSeconds.has_value());
+        EXPECT_EQ(solution.best(), -1);
+        for (int i = 0; i < 15; ++i) {
+            const int value = plain.startValue(i);
+            EXPECT_LE(solution.letters[i].lower, value) << "letter " << i;
+            EXPECT_GE(solution.letters[i].upper, value) << "letter " << i;
+            seen
+                = seen || solution.letters[i].upper - solution.letters[i].lower < 2 * kWidestMargin;
+        }
     }
-    EXPECT_GT(narrowed, 0);
+    EXPECT_TRUE(seen);
 }
 
 TEST(SolveBoard, BoardsAreDealtAsTheArenaDealsItsMatches)

@@ -10,11 +10,8 @@ namespace travolinde::solve {
 Match dealBoard(std::uint64_t seed, int board)
 {
     arena::SeededRandom random(arena::matchSeed(seed, board - 1, 0));
-    Match match;
-    initMatch(match, random);
-    placeLetters(match, random);
-    locateLetters(match);
-    return match;
+    // The level and the opener draw nothing: any give the same board.
+    return dealMatch(random, 1, Side::Player);
 }
 
 std::array<Cell, kLetters> cellsOf(const Match& match)
@@ -27,13 +24,7 @@ std::array<Cell, kLetters> cellsOf(const Match& match)
 
 Match matchOnCells(const std::array<Cell, kLetters>& cells)
 {
-    arena::SeededRandom unused;
-    Match match;
-    initMatch(match, unused);
-    for (int i = 0; i < kLetters; ++i)
-        match.board[cells[i].row][cells[i].col] = match.upperLetters[i];
-    locateLetters(match);
-    return match;
+    return matchOn(cells, 1, Side::Player);
 }
 
 std::vector<int> shardBoards(const RunOptions& options)

@@ -49,7 +49,7 @@ int maestroLetter(const Match& board)
 {
     Match match = board;
     match.level = 8;
-    match.starter = 0;
+    match.opener = Side::Computer;
     MaestroPlayer maestro;
     MatchObserver quiet;
     const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
