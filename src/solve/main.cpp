@@ -1,6 +1,8 @@
 // travolinde-solve: the game under perfect play, board by board.
 
 #include "platform/append_file.h"
+#include "platform/format.h"
+#include "platform/terminal.h"
 #include "solve/solve_options.h"
 #include "solve/summary.h"
 
@@ -14,27 +16,16 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define TRAVOLINDE_ISATTY(fd) _isatty(fd)
-#else
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <unistd.h>
-#define TRAVOLINDE_ISATTY(fd) isatty(fd)
 #endif
 
 namespace {
 
 using namespace travolinde::solve;
+using travolinde::format;
 
 constexpr int kOutputError = 74;
-
-std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
-}
 
 std::string clockText(double seconds)
 {
@@ -90,8 +81,7 @@ int writeOut(const std::string& text)
 {
     std::cout << text << std::flush;
     if (!std::cout) {
-        std::cerr << "travolinde-solve: impossibile scrivere sull'uscita standard: "
-                  << std::strerror(errno) << "\n";
+        std::cerr << travolinde::outputErrorLine(errno, "travolinde-solve");
         return kOutputError;
     }
     return 0;
@@ -144,12 +134,13 @@ int solveRun(const RunOptions& options)
     }
 
     std::string writeError;
+    int writeErrno = 0; // standard output's
     const auto write = [&](const std::string& line) {
         if (options.output.empty()) {
             std::cout << line << std::flush;
             if (!std::cout)
-                writeError = std::string("uscita standard: ") + std::strerror(errno);
-            return writeError.empty();
+                writeErrno = errno != 0 ? errno : EIO;
+            return writeErrno == 0;
         }
         // A line cut short by an earlier stop is ended first, so the new one stands alone.
         const std::string whole = startNewLine ? "\n" + line : line;
@@ -163,7 +154,7 @@ int solveRun(const RunOptions& options)
 
     ProgressBar bar;
     RunHooks hooks;
-    if (TRAVOLINDE_ISATTY(2))
+    if (travolinde::standardErrorIsTerminal())
         hooks.progress = [&bar](int done, int total, double spent, double current) {
             bar.update(done, total, spent, current);
         };
@@ -172,13 +163,16 @@ int solveRun(const RunOptions& options)
             bar.clear();
             std::cerr << "travolinde-solve: tavola " << solution.board
                       << (solution.solved() ? "" : " (non risolta)")
-                      << format(": %.2f s, %.0f nodi, picco %.0f MiB\n", cost.seconds,
-                             static_cast<double>(cost.nodes), peakMiB());
+                      << format(": %.2f s, %llu nodi, picco %.0f MiB\n", cost.seconds,
+                             static_cast<unsigned long long>(cost.nodes), peakMiB());
         };
     const bool finished = solveBoards(options, boards, write, hooks);
     bar.clear();
     if (!finished) {
-        std::cerr << "travolinde-solve: impossibile scrivere " << writeError << "\n";
+        if (options.output.empty())
+            std::cerr << travolinde::outputErrorLine(writeErrno, "travolinde-solve");
+        else
+            std::cerr << "travolinde-solve: impossibile scrivere " << writeError << "\n";
         return kOutputError;
     }
     return complained ? 1 : 0;

@@ -1,6 +1,6 @@
 #include "solve/solve_run.h"
 
-#include "arena/arena.h"
+#include "arena/seeds.h"
 
 #include <chrono>
 #include <istream>

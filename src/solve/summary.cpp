@@ -2,12 +2,12 @@
 
 #include "ai/openings.h"
 #include "levels/maestro_player.h"
+#include "platform/format.h"
 #include "solve/board_solution.h"
 #include "solve/solve_run.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <istream>
 #include <tuple>
@@ -15,16 +15,6 @@
 namespace travolinde::solve {
 
 namespace {
-
-std::string format(const char* pattern, ...)
-{
-    char buffer[256];
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
-    va_end(arguments);
-    return buffer;
-}
 
 // The start letter whose nearest other letter is nearest; among equals the first.
 int nearestPairLetter(const Match& match)
