@@ -5,7 +5,10 @@
 #if !defined(_WIN32)
 
 #include <csignal>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -20,10 +23,13 @@ struct Ending {
     std::string errors; // what it wrote on standard error
 };
 
-// Runs the game with the given standard input and output (-1: closed), SIGPIPE ignored if
-// asked; `feed` then writes its input when `input` is -1.
-template <typename Feed> Ending runGame(int input, int output, bool ignorePipe, Feed feed)
+// Runs `command` (the game when empty) with the given standard input and output (-1: closed),
+// SIGPIPE ignored if asked; `feed` then writes its input when `input` is -1.
+template <typename Feed>
+Ending runGame(int input, int output, bool ignorePipe, Feed feed,
+    std::vector<const char*> command = {TRAVOLINDE_BINARY})
 {
+    command.push_back(nullptr);
     int inputPipe[2] = {-1, -1};
     int errorPipe[2] = {-1, -1};
     if ((input < 0 && pipe(inputPipe) != 0) || pipe(errorPipe) != 0)
@@ -39,7 +45,7 @@ template <typename Feed> Ending runGame(int input, int output, bool ignorePipe, 
         for (int fd : {inputPipe[0], inputPipe[1], errorPipe[0], errorPipe[1]})
             close(fd);
         std::signal(SIGPIPE, ignorePipe ? SIG_IGN : SIG_DFL);
-        execl(TRAVOLINDE_BINARY, TRAVOLINDE_BINARY, static_cast<char*>(nullptr));
+        execv(command[0], const_cast<char* const*>(command.data()));
         _exit(127);
     }
     close(errorPipe[1]);
@@ -87,11 +93,42 @@ struct BrokenOutput {
     bool readerGone; // a pipe whose reader has closed it, SIGPIPE ignored
 };
 
-class OutputErrors : public ::testing::TestWithParam<BrokenOutput> { };
+// What is run on the broken output: the game, and its one-shot answers, and the arena's.
+struct Program {
+    const char* name;
+    std::vector<const char*> command;
+};
 
-TEST_P(OutputErrors, EndTheGameWithOneLineAndStatus74)
+const Program kPrograms[] = {
+    {"Game", {TRAVOLINDE_BINARY}},
+    {"GameHelp", {TRAVOLINDE_BINARY, "--help"}},
+    {"GameVersion", {TRAVOLINDE_BINARY, "--version"}},
+#ifdef TRAVOLINDE_ARENA
+    {"ArenaHelp", {TRAVOLINDE_ARENA, "--help"}},
+    {"ArenaSignature", {TRAVOLINDE_ARENA, "--signature"}},
+    {"ArenaReport", {TRAVOLINDE_ARENA, "--level", "1", "--opponent", "level:2", "--matches", "2"}},
+    {"ArenaCsv",
+        {TRAVOLINDE_ARENA, "--level", "1", "--opponent", "level:2", "--matches", "2", "--csv"}},
+    {"ArenaAnalysis", {TRAVOLINDE_ARENA, "--analyse", "/dev/null"}},
+#endif
+};
+
+void PrintTo(const BrokenOutput& how, std::ostream* os)
 {
-    const BrokenOutput how = GetParam();
+    *os << how.name;
+}
+
+void PrintTo(const Program& program, std::ostream* os)
+{
+    *os << program.name;
+}
+
+class OutputErrors : public ::testing::TestWithParam<std::tuple<BrokenOutput, Program>> { };
+
+TEST_P(OutputErrors, EndTheProgramWithOneLineAndStatus74)
+{
+    const BrokenOutput how = std::get<0>(GetParam());
+    const Program& program = std::get<1>(GetParam());
     int output = -1;
     if (how.device) {
         output = open(how.device, O_WRONLY);
@@ -103,7 +140,7 @@ TEST_P(OutputErrors, EndTheGameWithOneLineAndStatus74)
         output = ends[1];
     }
     const int input = open("/dev/null", O_RDONLY);
-    const Ending ending = runGame(input, output, how.readerGone, noFeed);
+    const Ending ending = runGame(input, output, how.readerGone, noFeed, program.command);
     close(input);
     if (output >= 0)
         close(output);
@@ -111,12 +148,17 @@ TEST_P(OutputErrors, EndTheGameWithOneLineAndStatus74)
     EXPECT_EQ(WEXITSTATUS(ending.status), 74);
     ASSERT_FALSE(ending.errors.empty());
     EXPECT_EQ(ending.errors.find('\n'), ending.errors.size() - 1) << ending.errors;
+    EXPECT_NE(ending.errors.find("impossibile scrivere"), std::string::npos) << ending.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Output, OutputErrors,
-    ::testing::Values(BrokenOutput {"FullDisk", "/dev/full", false},
-        BrokenOutput {"Closed", nullptr, false}, BrokenOutput {"ReaderGone", nullptr, true}),
-    [](const ::testing::TestParamInfo<BrokenOutput>& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(BrokenOutput {"FullDisk", "/dev/full", false},
+            BrokenOutput {"Closed", nullptr, false}, BrokenOutput {"ReaderGone", nullptr, true}),
+        ::testing::ValuesIn(kPrograms)),
+    [](const ::testing::TestParamInfo<std::tuple<BrokenOutput, Program>>& info) {
+        return std::string(std::get<1>(info.param).name) + std::get<0>(info.param).name;
+    });
 
 } // namespace
 

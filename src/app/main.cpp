@@ -40,10 +40,14 @@ int main(int argc, char** argv)
     switch (line.action) {
     case CommandLine::Action::Help:
         std::cout << usageText();
-        return std::cout.flush() ? 0 : 1;
+        if (!std::cout.flush())
+            stopOnOutputError();
+        return 0;
     case CommandLine::Action::Version:
         std::cout << versionText();
-        return std::cout.flush() ? 0 : 1;
+        if (!std::cout.flush())
+            stopOnOutputError();
+        return 0;
     case CommandLine::Action::Fail:
         std::cerr << "travolinde: " << line.complaint
                   << "\nProva 'travolinde --help' per maggiori informazioni.\n";

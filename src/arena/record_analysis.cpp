@@ -46,17 +46,18 @@ std::string summary(const std::map<std::pair<int, int>, SideFigures>& figures, l
 } // namespace
 
 int analyseRecords(std::istream& in, std::ostream& out, std::ostream& err, bool csv,
-    std::chrono::nanoseconds budget)
+    std::chrono::nanoseconds budget, std::size_t tableBytes)
 {
     solver::SolverOptions options;
-    options.tableBytes = kAnalysisTableBytes;
+    options.tableBytes = tableBytes;
     solver::Solver solver(options);
 
     std::map<std::pair<int, int>, SideFigures> figures; // by level, then side
     long long lineNumber = 0, ordinal = 0, records = 0, skipped = 0, unproven = 0;
     if (csv)
         out << "match,turn,side,letter,best,loss\n";
-    for (std::string line; std::getline(in, line);) {
+    // Stops early when `out` can no longer be written: the caller says so.
+    for (std::string line; out && std::getline(in, line);) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
