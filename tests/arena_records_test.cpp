@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace travolinde {
@@ -148,6 +149,51 @@ TEST(Records, AMatchLeftBeforeItsEndIsRecordedAsAbandoned)
     EXPECT_EQ(read[0].letters[0], 'A');
     EXPECT_EQ(read[1].result, MatchRecord::Result::Abandoned);
     EXPECT_EQ(read[1].opener, Side::Computer);
+}
+
+TEST(Records, ARecordThatCannotBeWrittenIsSaidAtOnceAndTheGameGoesOn)
+{
+    // Two matches, each left early: the first with "0", the second at end of input. Standard
+    // error goes with standard output, so where its lines stand shows when they were written.
+    // A file opened for writing stays writable whatever its permissions become, so a file
+    // made read-only after the start loses nothing; these are the ways a record still fails.
+    const std::string records = tempPath("records.jsonl");
+    const std::string input = "\n1\n1\nA\n0\n1\n2\n";
+    struct Case {
+        const char* name;
+        std::string command; // runs the game, its input on standard input
+        std::string file;
+        const char* reason;
+    };
+    const std::string game = std::string("\"") + TRAVOLINDE_BINARY + "\" --record ";
+    const Case cases[] = {
+        {"full disk", game + "/dev/full", "/dev/full", "space"},
+        // Past the size limit the system refuses the line; the game must not die of it.
+        {"size limit", "ulimit -f 0; " + game + "\"" + records + "\"", records, "large"},
+        // Removed once the game has opened it, before the first answer: every line then goes
+        // to a file no one can read.
+        {"removed",
+            "{ while [ ! -e \"" + records + "\" ]; do sleep 0.01; done; rm \"" + records
+                + "\"; cat; } | " + game + "\"" + records + "\"",
+            records, "rimosso"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(records.c_str());
+        int status = -1;
+        const std::string out = run("sh -c '" + c.command + "' 2>&1", input, status);
+        std::remove(records.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+        const std::string line = "travolinde: partita non scritta in " + c.file + ": ";
+        const std::size_t first = out.find(line);
+        ASSERT_NE(first, std::string::npos) << out;
+        EXPECT_NE(out.find(c.reason, first), std::string::npos) << out;
+        // Said before the second match, which is played all the same, and said again for it.
+        EXPECT_NE(out.find("PERCORSO GIOCATORE", first), std::string::npos) << out;
+        EXPECT_NE(out.find(line, first + 1), std::string::npos) << out;
+        EXPECT_NE(out.find("travolinde: 2 partite non scritte in " + c.file), std::string::npos)
+            << out;
+    }
 }
 
 // The record of a level 1 match on `cells` that the player opened and whose picks are the

@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "platform/terminal.h"
 
+#include <csignal>
 #include <iostream>
 #include <new>
 #include <string>
@@ -14,20 +15,27 @@
 
 namespace {
 
-// Appends the record of every match at its end, however it ends; a write that fails is kept
-// in mind for the exit status.
+// Appends the record of every match at its end, however it ends. A write that fails is said
+// at once, the game going on (below the screen on a terminal), and counted for the exit status.
 struct RecordKeeper final : travolinde::MatchObserver {
     travolinde::AppendFile& file;
-    bool lost = false;
-    explicit RecordKeeper(travolinde::AppendFile& f)
+    const std::string& path;
+    int lost = 0;
+    RecordKeeper(travolinde::AppendFile& f, const std::string& p)
         : file(f)
+        , path(p)
     {
     }
     void matchEnded(const travolinde::Match& match, travolinde::MatchEnd end) override
     {
         using namespace travolinde;
-        if (!file.append(recordLine(recordOf(match, end != MatchEnd::Finished))))
-            lost = true;
+        if (file.append(recordLine(recordOf(match, end != MatchEnd::Finished))))
+            return;
+        ++lost;
+        std::cout.flush();
+        std::cerr << (standardErrorIsTerminal() ? "\n" : "")
+                  << "travolinde: partita non scritta in " << path << ": " << file.error() << "\n"
+                  << std::flush;
     }
 };
 
@@ -60,8 +68,13 @@ int main(int argc, char** argv)
     SessionOptions session;
     session.topLevel = options.topLevel;
     session.analysis = options.analysis;
+#ifndef _WIN32
+    // A file grown past the system's size limit refuses the write, which is said, instead of
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     AppendFile records;
-    RecordKeeper keeper(records);
+    RecordKeeper keeper(records, options.recordFile);
     if (!options.recordFile.empty()) {
         // Opened before the first screen: a file that cannot be written is said at once, not
         // after a match the player expected to keep.
@@ -95,9 +108,10 @@ int main(int argc, char** argv)
         return 1;
     }
     restoreColours(console);
-    if (keeper.lost) {
-        std::cerr << "travolinde: non tutte le partite sono state scritte in " << options.recordFile
-                  << ": " << records.error() << "\n";
+    if (keeper.lost > 0) {
+        std::cerr << "travolinde: " << keeper.lost
+                  << (keeper.lost == 1 ? " partita non scritta" : " partite non scritte") << " in "
+                  << options.recordFile << "\n";
         return 1;
     }
     return status;

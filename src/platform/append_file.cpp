@@ -8,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -71,6 +72,15 @@ bool AppendFile::append(std::string_view line)
         }
         done += static_cast<std::size_t>(n);
     }
+#ifndef _WIN32
+    // A file removed while open still takes every line, and the lines go with it when it is
+    // closed: as lost as a line the system refused.
+    struct stat status { };
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 0) {
+        error_ = "il file e' stato rimosso";
+        return false;
+    }
+#endif
     return true;
 }
 

@@ -18,7 +18,8 @@ public:
     // Opens or creates `path`; false, with the system's reason in `error`, when it cannot.
     bool open(const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
-    // Writes `line` whole; false when the system did not take all of it.
+    // Writes `line` whole; false when the system did not take all of it, or when the file
+    // has been removed since it was opened (the line went nowhere anyone can read it).
     bool append(std::string_view line);
     const std::string& error() const { return error_; }
 
