@@ -12,6 +12,28 @@ namespace {
 
 using Json = nlohmann::json;
 
+// A value of the file as a complaint shows it: control characters as \xNN, so the complaint
+// stays one line and sends nothing to a terminal, and no more than the first 40 bytes.
+std::string shown(std::string_view value)
+{
+    constexpr std::size_t kShown = 40;
+    std::string text;
+    for (const char c : value.substr(0, kShown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static const char digits[] = "0123456789abcdef";
+            text += "\\x";
+            text += digits[byte >> 4];
+            text += digits[byte & 15];
+        } else {
+            text += c;
+        }
+    }
+    if (value.size() > kShown)
+        text += "...";
+    return text;
+}
+
 // A complaint about the record, caught once per line.
 struct Broken {
     std::string reason;
@@ -70,9 +92,9 @@ void readLetters(const std::string& letters, MatchRecord& record)
     std::set<char> taken;
     for (const char c : letters) {
         if (letterIndex(c) < 0)
-            throw Broken {"il tabellone non ha la lettera '" + std::string(1, c) + "'"};
+            throw Broken {"il tabellone non ha la lettera '" + shown(std::string(1, c)) + "'"};
         if (!taken.insert(c).second)
-            throw Broken {"la lettera " + std::string(1, c) + " e' presa due volte"};
+            throw Broken {"la lettera " + shown(std::string(1, c)) + " e' presa due volte"};
     }
     record.letters = letters;
 }
@@ -115,7 +137,7 @@ MatchRecord parse(std::string_view line)
     readCells(field(json, "cells"), record);
     const std::string opener = textField(json, "opener");
     if (opener != "player" && opener != "computer")
-        throw Broken {"il campo \"opener\" vale '" + opener + "' (player o computer)"};
+        throw Broken {"il campo \"opener\" vale '" + shown(opener) + "' (player o computer)"};
     record.opener = opener == "player" ? Side::Player : Side::Computer;
     readLetters(textField(json, "letters"), record);
     record.playerTotal = wholeField(json, "player_total");
@@ -129,7 +151,7 @@ MatchRecord parse(std::string_view line)
             known = true;
         }
     if (!known)
-        throw Broken {"il campo \"result\" vale '" + result + "'"};
+        throw Broken {"il campo \"result\" vale '" + shown(result) + "'"};
     record.level = wholeField(json, "level");
     if (record.level < 1 || record.level > 8)
         throw Broken {"livello " + std::to_string(record.level) + " non valido"};

@@ -1,0 +1,92 @@
+// Replays the record reader's saved fuzz inputs as ordinary tests: the seed files (records the
+// game and the arena wrote, and the broken ones) and every input that once broke the reader or
+// the analysis (kept in fuzz/record_regressions). Also checks that the checks notice a reader
+// that lets a wrong record through.
+
+#include "fuzz/record_check.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFuzzFolder = fs::path(__FILE__).parent_path() / "fuzz";
+
+std::vector<std::string> savedInputs()
+{
+    std::vector<std::string> names;
+    for (const char* folder : {"record_corpus", "record_regressions"}) {
+        if (!fs::is_directory(kFuzzFolder / folder))
+            continue;
+        for (const auto& entry : fs::directory_iterator(kFuzzFolder / folder))
+            if (entry.is_regular_file() && entry.path().extension() != ".md")
+                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SavedRecords : public ::testing::TestWithParam<std::string> { };
+
+TEST_P(SavedRecords, AreReadAndAnalysedWithEveryCheckKept)
+{
+    std::ifstream file(kFuzzFolder / GetParam(), std::ios::binary);
+    ASSERT_TRUE(file) << GetParam();
+    const std::string bytes(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    travolinde::fuzz::checkRecordFile(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedRecords, ::testing::ValuesIn(savedInputs()),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+        std::string name = info.param;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
+
+// A record as the reader would hand it, each fault the reader must refuse planted in turn:
+// the checks must stop on every one.
+TEST(RecordChecksDeathTest, StopOnARecordTheGameCouldNotHaveWritten)
+{
+    using travolinde::MatchRecord;
+    MatchRecord sound;
+    for (int i = 0; i < travolinde::kLetters; ++i)
+        sound.cells[i] = {i / 5, 2 * (i % 5)};
+    sound.letters = "ABCD"; // the player A then C (4 m), the computer B then D (4 m)
+    sound.playerTotal = 4;
+    sound.computerTotal = 4;
+    travolinde::fuzz::checkAccepted(sound, "sound");
+
+    struct Case {
+        const char* name;
+        void (*plant)(MatchRecord&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"total", [](MatchRecord& r) { r.computerTotal = 5; }, "totals"},
+        {"result", [](MatchRecord& r) { r.result = MatchRecord::Result::Draw; }, "result"},
+        {"level", [](MatchRecord& r) { r.level = 9; }, "level"},
+        {"letter twice", [](MatchRecord& r) { r.letters = "ABCA"; }, "taken twice"},
+        {"shared cell", [](MatchRecord& r) { r.cells[3] = r.cells[2]; }, "one cell"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchRecord broken = sound;
+        c.plant(broken);
+        EXPECT_DEATH(travolinde::fuzz::checkAccepted(broken, c.name), c.message);
+    }
+}
+
+} // namespace
