@@ -290,6 +290,15 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
         text += ']';
         return text;
     };
+    // The sound record with one field changed, written as the game writes it.
+    auto changed = [&sound](auto change) {
+        MatchRecord record = sound;
+        change(record);
+        std::string line = recordLine(record);
+        line.pop_back();
+        return line;
+    };
+    const std::string otherResult = sound.result == MatchRecord::Result::Draw ? "player" : "draw";
     std::string firstCell = "[";
     firstCell += cellText(0);
     const std::string secondCell = cellText(1);
@@ -311,6 +320,24 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
         {replaced(",\"result\"", ",\"x\""), "manca il campo \"result\""},
         {replaced("\"player_total\":", "\"player_total\":1"), "i totali non sono quelli"},
         {replaced("\"level\":1", "\"level\":\"1\""), "il campo \"level\" non e' un intero"},
+        {changed([](MatchRecord& r) { r.level = 0; }), "livello 0 non valido"},
+        {changed([](MatchRecord& r) { r.level = 9; }), "livello 9 non valido"},
+        {changed([](MatchRecord& r) { ++r.computerTotal; }), "i totali non sono quelli"},
+        {replaced(std::string("\"result\":\"") + resultName(sound.result),
+             "\"result\":\"" + otherResult),
+            "il risultato non e' quello dei totali"},
+        {changed([](MatchRecord& r) { r.result = MatchRecord::Result::Abandoned; }),
+            "partita finita segnata come abbandonata"},
+        {changed([](MatchRecord& r) {
+             const MatchRecord::Result result = r.result;
+             r = handMade(r.cells, r.letters.substr(0, 25));
+             r.result = result;
+         }),
+            "partita con meno di 26 lettere ma con un risultato"},
+        {changed([](MatchRecord& r) { r.letters += 'A'; }), "piu' di 26 lettere"},
+        // A value quoted in the reason keeps it on one line and sends no control character.
+        {replaced("\"opener\":\"player\"", "\"opener\":\"a\\r\\nb\\u001b\""),
+            "il campo \"opener\" vale 'a\\x0d\\x0ab\\x1b'"},
     };
     std::string file;
     for (const Case& c : cases) {
