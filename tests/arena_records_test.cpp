@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,11 +197,86 @@ TEST(Records, ARecordThatCannotBeWrittenIsSaidAtOnceAndTheGameGoesOn)
     }
 }
 
+TEST(Records, FourProgramsAppendingToOneFileLeaveOnlyWholeLines)
+{
+    const std::string records = tempPath("shared.jsonl");
+    std::remove(records.c_str());
+    constexpr int kMatches = 3000;
+    std::string command;
+    for (int seed = 1; seed <= 4; ++seed)
+        command += std::string("\"") + TRAVOLINDE_ARENA
+            + "\" --level 1 --opponent level:2 --matches " + std::to_string(kMatches) + " --seed "
+            + std::to_string(seed) + " --records \"" + records + "\" > /dev/null & ";
+    int status = -1;
+    run(command + "wait", "", status);
+    std::istringstream lines(readFile(records));
+    std::remove(records.c_str());
+    int whole = 0, lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        const arena::ReadRecord read = arena::readRecord(line);
+        ASSERT_TRUE(read.record) << "line " << lineNumber << ": " << read.error;
+        ++whole;
+    }
+    EXPECT_EQ(whole, 4 * kMatches);
+}
+
 // The record of a level 1 match on `cells` that the player opened and whose picks are the
 // letters in order; left unfinished when they are fewer than 26.
 MatchRecord handMade(const std::array<Cell, kLetters>& cells, const std::string& letters)
 {
     return recordOf(replayLetters(cells, 1, Side::Player, letters), letters.size() < 26);
+}
+
+// Peak resident memory of a child that analyses `path` as the arena does, with a small table
+// and no time to spare for any position; the child's exit status in `status`.
+long analysisPeakKb(const std::string& path, int& status)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::ifstream records(path, std::ios::binary);
+        std::ostringstream out, err;
+        _exit(records ? arena::analyseRecords(
+                  records, out, err, false, std::chrono::nanoseconds(0), std::size_t {1} << 20)
+                      : 100);
+    }
+    struct rusage usage { };
+    wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(Analysis, PeakMemoryDoesNotGrowWithTheFile)
+{
+    // 100,000 records of matches left after the start letters, each on a board of its own
+    // (about 36 MB), and their first thousand on their own: read line by line, the large
+    // file takes no more memory than the small one. Each record costs one search cut short
+    // at its first look at the clock.
+    const std::string large = tempPath("large.jsonl");
+    const std::string small = tempPath("small.jsonl");
+    {
+        std::ofstream out(large, std::ios::binary);
+        std::ofstream first(small, std::ios::binary);
+        for (int i = 0; i < 100000; ++i) {
+            const Match board = testing::randomMatch(static_cast<std::uint64_t>(i));
+            MatchRecord record;
+            for (int letter = 0; letter < kLetters; ++letter)
+                record.cells[letter] = letterCell(board, letter);
+            record = handMade(record.cells, "AB");
+            const std::string line = recordLine(record);
+            out << line;
+            if (i < 1000)
+                first << line;
+        }
+    }
+    int largeStatus = -1, smallStatus = -1;
+    const long smallKb = analysisPeakKb(small, smallStatus);
+    const long largeKb = analysisPeakKb(large, largeStatus);
+    std::remove(large.c_str());
+    std::remove(small.c_str());
+    EXPECT_TRUE(WIFEXITED(smallStatus) && WEXITSTATUS(smallStatus) == 0) << smallStatus;
+    EXPECT_TRUE(WIFEXITED(largeStatus) && WEXITSTATUS(largeStatus) == 0) << largeStatus;
+    std::printf("analysis peak: %ld kB for 1,000 records, %ld kB for 100,000\n", smallKb, largeKb);
+    EXPECT_LT(largeKb, smallKb + 4 * 1024);
 }
 
 TEST(Analysis, TheNearestLetterCanLoseAMetre)
