@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <random>
 #include <string>
@@ -30,8 +31,16 @@ struct Variant {
     SolverOptions options;
 };
 
+SolverOptions defaultOptions(std::size_t tableBytes)
+{
+    SolverOptions options;
+    options.tableBytes = tableBytes;
+    return options;
+}
+
 const Variant kVariants[] = {
-    {"default", {kSmallTable, true, false, false}},
+    {"default", defaultOptions(kSmallTable)},
+    {"null window without enhanced cutoff", {kSmallTable, true, false, false}},
     {"plain alpha-beta", {kSmallTable, false, false, false}},
     {"enhanced cutoff", {kSmallTable, true, true, false}},
     {"cost bounds", {kSmallTable, true, false, true}},
@@ -175,6 +184,44 @@ TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
         EXPECT_TRUE(p.freeMask >> r.move & 1u);
         EXPECT_LE(r.lowerBound, r.value);
         EXPECT_LE(r.value, r.upperBound);
+    }
+}
+
+TEST(Solver, AfterASearchOutOfBudgetTheTableHoldsOnlyTrueBounds)
+{
+    // A search stopped at its first look at the clock leaves behind the nodes it was in the
+    // middle of; solving the same position again, in the same table, must still give the
+    // value that a fresh solver finds (itself held to the plain minimax above). Fourteen free
+    // letters: the stopped search is deep enough for a wrong bound to change the result.
+    int stopped = 0;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        for (const SolverOptions& options : {defaultOptions(kSmallTable), SolverOptions {32}}) {
+            const Position p = testing::nearestPlayPosition(seed, 14);
+            Solver s(options);
+            if (s.solve(p, std::chrono::nanoseconds(0)).proven)
+                continue;
+            ++stopped;
+            const solver::SolveResult r = s.solve(p);
+            ASSERT_TRUE(r.proven);
+            EXPECT_EQ(r.value, Solver({kSmallTable}).solve(p).value) << "seed " << seed;
+        }
+    }
+    EXPECT_GT(stopped, 0) << "no search ran out of its budget";
+}
+
+TEST(Solver, TheSamePositionOnAnotherBoardLearnsNothingFromTheFirst)
+{
+    // The same free letters and last letters on two boards: the table of the first must not
+    // answer for the second.
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        Position first = testing::nearestPlayPosition(seed, 9);
+        Position second = first;
+        second.cells = testing::randomCells(seed + 100);
+        Solver s({kSmallTable});
+        EXPECT_EQ(s.solve(first).value, referenceValue(first));
+        const solver::SolveResult r = s.solve(second);
+        EXPECT_EQ(r.value, referenceValue(second)) << "seed " << seed;
+        EXPECT_EQ(solvePlainly(second).pickValue[r.move], r.value) << "seed " << seed;
     }
 }
 
