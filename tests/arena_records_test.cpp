@@ -7,6 +7,7 @@
 #include "engine/distance.h"
 #include "engine/match_record.h"
 #include "engine/replay.h"
+#include "solver_reference.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,106 @@ TEST(Analysis, PeakMemoryDoesNotGrowWithTheFile)
     EXPECT_TRUE(WIFEXITED(largeStatus) && WEXITSTATUS(largeStatus) == 0) << largeStatus;
     std::printf("analysis peak: %ld kB for 1,000 records, %ld kB for 100,000\n", smallKb, largeKb);
     EXPECT_LT(largeKb, smallKb + 4 * 1024);
+}
+
+TEST(Analysis, ProvenMovesAndThePerfectMarginAgreeWithThePlainMinimaxAcrossBoards)
+{
+    // The same letters on two boards, through one solver as --analyse keeps it, with no time
+    // to spare: what gets proven is what fits in the solver's first thousand nodes, the late
+    // positions. Every proven move of nine free letters or fewer is judged by the plain
+    // minimax: its loss, and the perfect-play margin from the first proven position.
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    solver::SolverOptions options;
+    options.tableBytes = std::size_t {1} << 20;
+    solver::Solver solver(options);
+    int judged = 0, marginsJudged = 0;
+    for (const std::uint64_t seed : {21u, 22u, 23u}) {
+        const Match board = testing::randomMatch(seed);
+        std::array<Cell, kLetters> cells;
+        for (int i = 0; i < kLetters; ++i)
+            cells[i] = letterCell(board, i);
+        const MatchRecord record = handMade(cells, letters);
+        const MatchAnalysis analysis = analyseMatch(record, solver, std::chrono::nanoseconds(0));
+        ASSERT_EQ(analysis.moves.size(), 26u);
+        solver::Position p;
+        p.cells = cells;
+        p.freeMask = solver::kAllLetters;
+        int totals[2] = {0, 0};
+        for (int k = 0; k < 26; ++k) {
+            const MoveVerdict& move = analysis.moves[k];
+            EXPECT_EQ(move.turn, k / 2);
+            EXPECT_EQ(move.side, pickSide(record, k));
+            EXPECT_EQ(move.proven, analysis.firstProven >= 0 && k >= analysis.firstProven);
+            const int letter = letters[k] - 'A';
+            const int cost = testing::referenceLeg(p, p.moverLast, letter);
+            const solver::Position next = testing::afterPick(p, letter);
+            if (move.proven && 26 - k <= 9) {
+                const int before = testing::referenceValue(p);
+                EXPECT_EQ(move.loss, before + cost + testing::referenceValue(next))
+                    << "seed " << seed << ", pick " << k;
+                ++judged;
+                if (k == analysis.firstProven) {
+                    const int toCome = move.side == Side::Player ? -before : before;
+                    EXPECT_EQ(analysis.perfectMargin, totals[0] - totals[1] + toCome)
+                        << "seed " << seed;
+                    ++marginsJudged;
+                }
+            }
+            totals[move.side == Side::Player ? 0 : 1] += cost;
+            p = next;
+        }
+    }
+    EXPECT_GT(judged, 10);
+    EXPECT_GT(marginsJudged, 0);
+}
+
+TEST(Analysis, TheSummaryCountsTheProvenMovesFromTurnOne)
+{
+    // The same records as rows and as the summary: the summary's moves are the rows from turn
+    // 1 on, and its figures are theirs, worked out here again.
+    const std::string records = tempPath("arena.jsonl");
+    std::remove(records.c_str());
+    int status = -1;
+    run(std::string("\"") + TRAVOLINDE_ARENA
+            + "\" --level 4 --opponent level:1 --matches 4 --seed 9 --records \"" + records + "\"",
+        "", status);
+    const std::string file = readFile(records);
+    std::remove(records.c_str());
+    std::istringstream forRows(file), forSummary(file);
+    std::ostringstream rows, summary, err;
+    const auto none = std::chrono::nanoseconds(0);
+    const std::size_t table = std::size_t {1} << 20;
+    ASSERT_EQ(arena::analyseRecords(forRows, rows, err, true, none, table), 0);
+    ASSERT_EQ(arena::analyseRecords(forSummary, summary, err, false, none, table), 0);
+    long long moves[2] = {0, 0}, lost[2] = {0, 0}, optimal[2] = {0, 0};
+    int largest[2] = {0, 0};
+    std::istringstream lines(rows.str());
+    std::string row;
+    std::getline(lines, row);
+    while (std::getline(lines, row)) {
+        int match = 0, turn = 0, loss = 0;
+        char side[16] = {}, letter = 0, best = 0;
+        ASSERT_EQ(std::sscanf(row.c_str(), "%d,%d,%15[a-z],%c,%c,%d", &match, &turn, side, &letter,
+                      &best, &loss),
+            6)
+            << row;
+        if (turn == 0)
+            continue;
+        const int s = std::string(side) == "player" ? 0 : 1;
+        ++moves[s];
+        lost[s] += loss;
+        optimal[s] += loss == 0;
+        largest[s] = std::max(largest[s], loss);
+    }
+    ASSERT_GT(moves[0] + moves[1], 0);
+    for (const int s : {0, 1}) {
+        char line[160];
+        std::snprintf(line, sizeof line, " %-14s %-9s %7lld  %11.3f  %8.1f  %15d\n", "4 ALTO",
+            s == 0 ? "player" : "computer", moves[s],
+            moves[s] ? static_cast<double>(lost[s]) / moves[s] : 0.0,
+            moves[s] ? 100.0 * optimal[s] / moves[s] : 0.0, largest[s]);
+        EXPECT_NE(summary.str().find(line), std::string::npos) << line << summary.str();
+    }
 }
 
 TEST(Analysis, TheNearestLetterCanLoseAMetre)
