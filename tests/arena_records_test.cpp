@@ -534,7 +534,8 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
         EXPECT_NE(err.str().find("riga " + std::to_string(i + 2) + ": " + cases[i].reason),
             std::string::npos)
             << err.str();
-    EXPECT_NE(out.str().find("\n1,12,"), std::string::npos) << out.str();
+    // The sound record's last pick, the computer's Z, has no choice: no loss.
+    EXPECT_NE(out.str().find("\n1,12,computer,Z,Z,0\n"), std::string::npos) << out.str();
 }
 
 TEST(Records, TheArenaWritesARecordForEveryMatchAndAnalysesThem)
@@ -546,13 +547,21 @@ TEST(Records, TheArenaWritesARecordForEveryMatchAndAnalysesThem)
             + "\" --level 2 --opponent level:3 --matches 6 --seed 2 --records \"" + records + "\"",
         "", status);
     EXPECT_EQ(status, 0);
-    std::istringstream in(readFile(records));
+    const std::string file = readFile(records);
     std::remove(records.c_str());
-    std::ostringstream out, err;
-    EXPECT_EQ(arena::analyseRecords(in, out, err, false, std::chrono::milliseconds(20)), 0);
+    // No time to spare: both runs prove the same moves, the rows tell how many were not.
+    std::istringstream in(file), again(file);
+    std::ostringstream out, rows, err;
+    const auto none = std::chrono::nanoseconds(0);
+    EXPECT_EQ(arena::analyseRecords(in, out, err, false, none), 0);
+    EXPECT_EQ(arena::analyseRecords(again, rows, err, true, none), 0);
     EXPECT_NE(out.str().find("ANALISI DI 6 PARTITE (0 SCARTATE)"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find(" 2 FACILE       computer"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("MOSSE NON PROVATE"), std::string::npos);
+    const std::string table = rows.str();
+    const auto proven = std::count(table.begin(), table.end(), '\n') - 1;
+    EXPECT_NE(out.str().find("(ESCLUSE): " + std::to_string(6 * kLetters - proven) + "\n"),
+        std::string::npos)
+        << out.str();
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Level 8, MAESTRO: from the position where it takes over, every letter keeps the exact value.
 
 #include "engine/distance.h"
+#include "engine/next_move.h"
 #include "engine/play_match.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
 #include "levels/maestro_player.h"
 #include "solver/position.h"
+#include "solver_reference.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -156,10 +158,56 @@ TEST(Maestro, EachStartLetterHasItsOwnBudget)
         if (maestroOpens) {
             EXPECT_LT(spent, milliseconds(300));
         } else {
-            // A board of 25 free letters takes seconds to prove: the budget ends the search.
+            // A board of 25 free letters takes seconds to prove: the budget ends the search,
+            // which leaves it unproven.
+            EXPECT_FALSE(maestro.firstProvenMargin());
             EXPECT_GE(spent, milliseconds(400));
             EXPECT_LT(spent, milliseconds(1500));
         }
+    }
+}
+
+// MAESTRO's first proof on a board, judged by the plain minimax: met on a late position of
+// nine free letters, it must stay the first after the other side errs, and the same letters on
+// the next board must give that board's proof, not the last one's.
+TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
+{
+    MaestroPlayer maestro {smallMaestro()};
+    MatchObserver quiet;
+    for (const std::uint64_t seed : {31u, 32u, 33u}) {
+        Match match = testing::randomMatch(seed, kMaestroLevel, 1); // the player opens
+        for (char letter = 'A'; letter < 'A' + 17; ++letter) {
+            nextMove(match);
+            takeLetter(match, (letter - 'A') % 2 == 0 ? Side::Player : Side::Computer, letter);
+        }
+        nextMove(match);
+        const int value = testing::referenceValue(solver::positionFromMatch(match));
+        const int first = margin(match, Side::Computer) + value;
+        const Answer answer = maestro.choose(match, Side::Computer, false, quiet);
+        ASSERT_TRUE(maestro.firstProvenMargin());
+        EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
+
+        // The player then takes the letter that costs it most: MAESTRO's next proof is
+        // better, but its first one stays.
+        takeLetter(match, Side::Computer, answer.letter);
+        nextMove(match);
+        const solver::Position p = solver::positionFromMatch(match);
+        int worst = -1, worstValue = 1000;
+        for (int i = 0; i < kLetters; ++i) {
+            if ((p.freeMask >> i & 1u) == 0)
+                continue;
+            const int v = -testing::referenceLeg(p, p.moverLast, i)
+                - testing::referenceValue(testing::afterPick(p, i));
+            if (v < worstValue) {
+                worstValue = v;
+                worst = i;
+            }
+        }
+        ASSERT_LT(worstValue, testing::referenceValue(p)) << "seed " << seed;
+        takeLetter(match, Side::Player, static_cast<char>('A' + worst));
+        nextMove(match);
+        maestro.choose(match, Side::Computer, false, quiet);
+        EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
     }
 }
 
