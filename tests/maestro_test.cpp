@@ -1,7 +1,6 @@
 // Level 8, MAESTRO: from the position where it takes over, every letter keeps the exact value.
 
 #include "engine/distance.h"
-#include "engine/next_move.h"
 #include "engine/play_match.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
@@ -175,12 +174,10 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
     MaestroPlayer maestro {smallMaestro()};
     MatchObserver quiet;
     for (const std::uint64_t seed : {31u, 32u, 33u}) {
-        Match match = testing::randomMatch(seed, kMaestroLevel, 1); // the player opens
-        for (char letter = 'A'; letter < 'A' + 17; ++letter) {
-            nextMove(match);
-            takeLetter(match, (letter - 'A') % 2 == 0 ? Side::Player : Side::Computer, letter);
-        }
-        nextMove(match);
+        Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
+        for (char letter = 'A'; letter < 'A' + 17; ++letter)
+            playLetter(match, letter);
+        ASSERT_EQ(nextMove(match).side, Side::Computer);
         const int value = testing::referenceValue(solver::positionFromMatch(match));
         const int first = margin(match, Side::Computer) + value;
         const Answer answer = maestro.choose(match, Side::Computer, false, quiet);
@@ -189,8 +186,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
 
         // The player then takes the letter that costs it most: MAESTRO's next proof is
         // better, but its first one stays.
-        takeLetter(match, Side::Computer, answer.letter);
-        nextMove(match);
+        playLetter(match, answer.letter);
         const solver::Position p = solver::positionFromMatch(match);
         int worst = -1, worstValue = 1000;
         for (int i = 0; i < kLetters; ++i) {
@@ -204,8 +200,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
             }
         }
         ASSERT_LT(worstValue, testing::referenceValue(p)) << "seed " << seed;
-        takeLetter(match, Side::Player, static_cast<char>('A' + worst));
-        nextMove(match);
+        playLetter(match, static_cast<char>('A' + worst));
         maestro.choose(match, Side::Computer, false, quiet);
         EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
     }
