@@ -248,6 +248,10 @@ long analysisPeakKb(const std::string& path, int& status)
 
 TEST(Analysis, PeakMemoryDoesNotGrowWithTheFile)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its quarantine keeps freed memory for a while: resident memory grows with the work done.
+    GTEST_SKIP() << "resident memory says nothing of the analysis under AddressSanitizer";
+#endif
     // 100,000 records of matches left after the start letters, each on a board of its own
     // (about 36 MB), and their first thousand on their own: read line by line, the large
     // file takes no more memory than the small one. Each record costs one search cut short
