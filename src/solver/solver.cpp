@@ -63,6 +63,16 @@ void Solver::clear()
     haveBoard_ = false;
 }
 
+int Solver::knownMove(const Position& position) const
+{
+    TableEntry known;
+    if (!haveBoard_ || position.cells != cells_ || !isValid(position)
+        || !table_.probe(keyOf(position.freeMask, position.moverLast, position.otherLast), known)
+        || known.move == TranspositionTable::kNoMove || (position.freeMask >> known.move & 1u) == 0)
+        return -1;
+    return known.move;
+}
+
 void Solver::setBoard(const std::array<Cell, kLetters>& cells)
 {
     if (haveBoard_ && cells == cells_)
@@ -109,6 +119,8 @@ struct Solver::Shared {
     bool timed = false;
     std::chrono::steady_clock::time_point deadline {};
     std::chrono::steady_clock::time_point nextTick {};
+    // Raised by another thread to end the search early; may be null.
+    const std::atomic<bool>* outside = nullptr;
     // Set once the search is over for every thread: proven by one of them, or out of time.
     std::atomic<bool> stop {false};
     std::mutex proofLock;
@@ -218,6 +230,9 @@ template <bool Parallel> bool Solver::Worker<Parallel>::timeUp()
         return aborted;
     if (shared_.stop.load(std::memory_order_relaxed)) {
         aborted = true;
+    } else if (shared_.outside && shared_.outside->load(std::memory_order_relaxed)) {
+        aborted = true;
+        shared_.stop.store(true, std::memory_order_relaxed);
     } else if (main_ && (shared_.timed || solver_.tick_ || solver_.options_.nodeBudget != 0)) {
         const auto now = std::chrono::steady_clock::now();
         if ((shared_.timed && now >= shared_.deadline)
@@ -511,7 +526,8 @@ int Solver::greedyMove(std::uint32_t mask, int mover, int other) const
     return bestMove;
 }
 
-SolveResult Solver::solve(const Position& position, std::optional<std::chrono::nanoseconds> budget)
+SolveResult Solver::solve(const Position& position, std::optional<std::chrono::nanoseconds> budget,
+    const std::atomic<bool>* stop)
 {
     SolveResult result;
     if (!isValid(position))
@@ -528,6 +544,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
     Shared shared;
     shared.root = mask;
     shared.timed = budget.has_value();
+    shared.outside = stop;
     const auto now = std::chrono::steady_clock::now();
     if (shared.timed)
         shared.deadline = now + *budget;

@@ -4,6 +4,7 @@
 #include "solver/transposition_table.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -65,9 +66,16 @@ public:
     explicit Solver(const SolverOptions& options = {});
 
     // Solves the position. With a budget, the search stops once the budget is spent and hands
-    // back the best move it can vouch for so far, unproven. An invalid position gets move -1.
-    SolveResult solve(
-        const Position& position, std::optional<std::chrono::nanoseconds> budget = std::nullopt);
+    // back the best move it can vouch for so far, unproven; it does the same within a few
+    // milliseconds of another thread raising `stop`. An invalid position gets move -1. A
+    // stopped search leaves in the table only what it proved, so the next one starts from there.
+    SolveResult solve(const Position& position,
+        std::optional<std::chrono::nanoseconds> budget = std::nullopt,
+        const std::atomic<bool>* stop = nullptr);
+
+    // The best letter the searches so far found for the position, or -1 when the table holds
+    // none: the likely answer, for a player thinking ahead of the other side.
+    int knownMove(const Position& position) const;
 
     // Forgets every position searched so far and gives the table's memory back.
     void clear();
