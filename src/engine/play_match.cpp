@@ -41,7 +41,10 @@ MatchEnd playMatch(Match& match, Player& player, Player& computer, MatchObserver
         if (next.ended)
             break;
         Player& mover = next.side == Side::Player ? player : computer;
+        Player& waiting = next.side == Side::Player ? computer : player;
+        waiting.otherSideAsked(match, next.side);
         const Answer answer = mover.choose(match, next.side, next.opening, observer);
+        waiting.otherSideAnswered();
         if (answer.kind == Answer::Kind::Menu || answer.kind == Answer::Kind::Exit) {
             end = answer.kind == Answer::Kind::Menu ? MatchEnd::Menu : MatchEnd::Exit;
             break;

@@ -57,6 +57,11 @@ struct Player {
     virtual std::string name() const { return "un giocatore"; }
     // A person at the keyboard, who may answer Again after a wrong key.
     virtual bool isPerson() const { return false; }
+    // The other side, `asked`, is about to be asked for its letter in `match`: time this player
+    // may use to think ahead, on its own threads. otherSideAnswered() follows once the answer
+    // has come, before anything else is asked.
+    virtual void otherSideAsked(const Match& /*match*/, Side /*asked*/) { }
+    virtual void otherSideAnswered() { }
 };
 
 } // namespace travolinde
