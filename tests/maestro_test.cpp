@@ -136,13 +136,13 @@ TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
 }
 
 // Opening the match, the whole board is out of reach and MAESTRO keeps to the short budget;
-// answering the other side's start letter it may take the long one, and stops there.
+// answering the other side's start letter it may take the letters' budget, and stops there.
 TEST(Maestro, EachStartLetterHasItsOwnBudget)
 {
     using std::chrono::milliseconds;
     MaestroSettings settings = smallMaestro();
     settings.openingBudget = milliseconds(20);
-    settings.startBudget = milliseconds(400);
+    settings.letterBudget = milliseconds(400);
     MatchObserver quiet;
     for (const bool maestroOpens : {true, false}) {
         Match match

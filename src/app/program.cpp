@@ -74,7 +74,11 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
     if (!opener)
         return false;
     Match match = dealMatch(random, level.number, *opener);
-    const auto computer = makePlayer(level, random);
+    // MAESTRO thinks while a person does; over a pipe the answers come at once, and its
+    // letters stay those of a search that no clock between letters can change.
+    PlayerOptions options;
+    options.ponder = console.inputIsTerminal;
+    const auto computer = makePlayer(level, random, options);
     if (runMatch(match, console, *computer, session) == MatchOutcome::Exit)
         return false;
     // A clock-driven generator starts afresh for the next match.

@@ -15,6 +15,7 @@ std::unique_ptr<Player> maestro(Random&, const PlayerOptions& options)
     if (options.searchThreads > 0)
         settings.solver.threads = options.searchThreads;
     settings.solver.nodeBudget = options.searchNodes;
+    settings.ponder = options.ponder;
     return std::make_unique<MaestroPlayer>(settings);
 }
 

@@ -21,6 +21,8 @@ struct PlayerOptions {
     // takes the best letter found, in place of its time budgets: the same letters on every
     // machine, with one thread.
     std::uint64_t searchNodes = 0;
+    // A level that searches thinks on the other side's time too: for a person at a terminal.
+    bool ponder = false;
 };
 
 // Makes a fresh player of a level, drawing from `random`, with empty working memory.

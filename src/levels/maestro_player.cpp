@@ -1,19 +1,54 @@
 #include "levels/maestro_player.h"
 
+#include "engine/distance.h"
 #include "solver/position.h"
 
 #include <algorithm>
 #include <bit>
 #include <thread>
+#include <vector>
 
 namespace travolinde {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Below this many free letters a proof takes milliseconds: no waiting message.
 constexpr int kFeltFreeLetters = 19;
 // How often a long search says it is still working.
 constexpr auto kTickInterval = std::chrono::seconds(1);
+
+int leg(const solver::Position& p, int from, int to)
+{
+    return legMetres(p.cells[from].row, p.cells[from].col, p.cells[to].row, p.cells[to].col);
+}
+
+// The other side's answers in the order worth thinking about: the table's best first, then
+// the nearest to its last letter; for a start letter, those with the closest neighbour.
+std::vector<int> likelyAnswers(const solver::Position& p, int known)
+{
+    std::vector<int> answers;
+    std::array<int, kLetters> distance {};
+    for (int i = 0; i < kLetters; ++i) {
+        if ((p.freeMask >> i & 1u) == 0)
+            continue;
+        answers.push_back(i);
+        if (p.moverLast != solver::kNoLetter) {
+            distance[i] = leg(p, p.moverLast, i);
+            continue;
+        }
+        distance[i] = 1000;
+        for (int j = 0; j < kLetters; ++j)
+            if (j != i && (p.freeMask >> j & 1u))
+                distance[i] = std::min(distance[i], leg(p, i, j));
+    }
+    std::stable_sort(answers.begin(), answers.end(), [&](int a, int b) {
+        return (a == known) > (b == known)
+            || ((a == known) == (b == known) && distance[a] < distance[b]);
+    });
+    return answers;
+}
 
 } // namespace
 
@@ -31,26 +66,70 @@ MaestroPlayer::MaestroPlayer(const MaestroSettings& settings)
 {
 }
 
+MaestroPlayer::~MaestroPlayer()
+{
+    ponder_.stop();
+}
+
+void MaestroPlayer::adoptBoard(const solver::Position& position)
+{
+    if (position.cells == board_)
+        return;
+    // A new board: nothing learnt on the last one applies, and its memory goes back.
+    solver_.clear();
+    board_ = position.cells;
+    firstProvenMargin_.reset();
+    firstTurnProven_.reset();
+}
+
+void MaestroPlayer::otherSideAsked(const Match& match, Side)
+{
+    if (!settings_.ponder)
+        return;
+    ponder_.stop();
+    const solver::Position position = solver::positionFromMatch(match);
+    if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
+        return;
+    adoptBoard(position);
+    const std::vector<int> answers = likelyAnswers(position, solver_.knownMove(position));
+    ponder_.start([this, position, answers](const std::atomic<bool>& stop) {
+        for (const int answer : answers) {
+            if (stop.load())
+                return;
+            solver::Position next = position;
+            next.freeMask &= ~(1u << answer);
+            next.moverLast = position.otherLast;
+            next.otherLast = answer;
+            solver_.solve(next, std::nullopt, &stop);
+        }
+    });
+}
+
+void MaestroPlayer::otherSideAnswered()
+{
+    ponder_.stop();
+}
+
 Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchObserver& observer)
 {
+    const auto asked = Clock::now();
+    ponder_.stop();
     const solver::Position position = solver::positionFromMatch(match);
-    if (position.cells != board_) {
-        // A new board: nothing learnt on the last one applies, and its memory goes back.
-        solver_.clear();
-        board_ = position.cells;
-        firstProvenMargin_.reset();
-    }
+    adoptBoard(position);
 
     if (std::popcount(position.freeMask) >= kFeltFreeLetters) {
         observer.thinking(match, side);
         solver_.setProgress([&] { observer.stillThinking(match, side); }, kTickInterval);
     }
-    std::optional<std::chrono::nanoseconds> budget;
-    // A budget of nodes replaces the clock.
-    if (opening && settings_.solver.nodeBudget == 0)
-        budget = position.freeMask == solver::kAllLetters ? settings_.openingBudget
-                                                          : settings_.startBudget;
-    solver::SolveResult result = solver_.solve(position, budget);
+    // A budget of nodes replaces the clock: the same letters on every machine.
+    std::optional<std::chrono::nanoseconds> left;
+    if (settings_.solver.nodeBudget == 0) {
+        const auto budget = opening && position.freeMask == solver::kAllLetters
+            ? settings_.openingBudget
+            : settings_.letterBudget;
+        left = std::max(budget - (Clock::now() - asked), Clock::duration::zero());
+    }
+    solver::SolveResult result = solver_.solve(position, left);
     solver_.setProgress({}, kTickInterval);
 
     if (result.proven && !firstProvenMargin_) {
@@ -59,6 +138,8 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         firstProvenMargin_ = other - own + result.value;
         observer.valueProven(match, side, *firstProvenMargin_);
     }
+    if (!opening && !firstTurnProven_)
+        firstTurnProven_ = result.proven;
     // Never on a match the turn loop asks about, which always has a free letter.
     if (result.move < 0)
         return {Answer::Kind::Exit, ' '};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/background_worker.h"
 #include "engine/player.h"
 #include "solver/solver.h"
 
@@ -12,35 +13,61 @@ struct MaestroSettings {
     // The longest search for the first letter of a match MAESTRO opens: the whole board is
     // minutes away from a proof, so past this the best letter found so far is taken.
     std::chrono::nanoseconds openingBudget = std::chrono::seconds(1);
-    // The longest search for its start letter after the other side's. On two cores a proof
-    // takes 4 to 40 s, under 10 s on most boards, and a proven start letter is worth metres:
-    // the best letter found in a second gave away 2 metres a board on average. The proof also
-    // answers turn 1 at once.
-    std::chrono::nanoseconds startBudget = std::chrono::seconds(10);
+    // The longest wait for every other letter, counted from the question: no one waits more
+    // than 3 s for MAESTRO, with room left for stopping the search and the thinking ahead.
+    // Past it the best letter found so far is taken, unproven. On two cores a start letter
+    // answering the other side's takes 4 to 40 s to prove, the first letter of turn 1 of a
+    // match MAESTRO opens 2 to 20 s; from turn 2 on a proof fits.
+    std::chrono::nanoseconds letterBudget = std::chrono::milliseconds(2800);
+    // Think on the other side's time: while it is asked for a letter, search the positions
+    // its likely answers lead to, over the same table (see MaestroPlayer::otherSideAsked).
+    bool ponder = false;
     solver::SolverOptions solver = defaultSolverOptions();
 
     // The solver with as many threads as this machine's cores, up to four.
     static solver::SolverOptions defaultSolverOptions();
 };
 
-// Level 8, MAESTRO: every letter of turns 1 to 12 keeps the exact value of the position, and
-// the start letter does too when it is proven within its budget (see MaestroSettings). One solver
-// serves the whole match, so what it learnt on a move speeds up the next; a new board empties it.
+// Level 8, MAESTRO: every letter keeps the exact value of the position once its proof fits in
+// the letter's budget (see MaestroSettings); before, it is the best letter the search found.
+// One solver serves the whole match, so what it learnt on a move speeds up the next; a new
+// board empties it.
 class MaestroPlayer final : public Player {
 public:
     explicit MaestroPlayer(const MaestroSettings& settings = {});
+    // Stops and joins the thinking ahead.
+    ~MaestroPlayer() override;
+    MaestroPlayer(const MaestroPlayer&) = delete;
+    MaestroPlayer& operator=(const MaestroPlayer&) = delete;
+
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
+
+    // With pondering on, searches on a thread of its own the positions after the other side's
+    // likely answers, the best answer its table knows first, then the nearest letters to the
+    // other side's last one (for a start letter, those among the closest neighbours), until
+    // the answer comes. Nothing while the other side opens the match: no proof is in reach.
+    void otherSideAsked(const Match& match, Side asked) override;
+    void otherSideAnswered() override;
 
     // How the match ends for this side under best play from the first position it proved:
     // the other side's final total minus its own (positive wins, zero draws). Empty until a
     // move is proven. From there on it never does worse, so a loss or a draw shows here.
     std::optional<int> firstProvenMargin() const { return firstProvenMargin_; }
 
+    // Whether its letter of turn 1 was proven, once it was chosen.
+    std::optional<bool> firstTurnProven() const { return firstTurnProven_; }
+
 private:
+    // Starts from an empty table when the board is not the last one seen.
+    void adoptBoard(const solver::Position& position);
+
     MaestroSettings settings_;
     solver::Solver solver_;
     std::array<Cell, kLetters> board_ {};
     std::optional<int> firstProvenMargin_;
+    std::optional<bool> firstTurnProven_;
+    // Last, so that it stops before the solver it searches with goes.
+    BackgroundWorker ponder_;
 };
 
 } // namespace travolinde
