@@ -280,6 +280,21 @@ TEST(Arena, CommandLine)
     EXPECT_EQ(parse({"--opponent", "level:3"}).options.opponents,
         std::vector<Opponent> {levelOpponent(3)});
     EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_FALSE(plain.options.players.ponder);
+    struct Think {
+        const char* value;
+        double seconds;
+        bool startOnly;
+    };
+    for (const Think& think : {Think {"2.5", 2.5, false}, Think {"start:5", 5.0, true},
+             Think {"0", 0.0, false}, Think {"600", 600.0, false}}) {
+        const ParsedArguments slow = parse({"--think", think.value});
+        ASSERT_TRUE(slow.error.empty()) << think.value;
+        EXPECT_EQ(slow.options.think.seconds, think.seconds) << think.value;
+        EXPECT_EQ(slow.options.think.startOnly, think.startOnly) << think.value;
+        // MAESTRO thinks on the opponent's time only when there is some.
+        EXPECT_EQ(slow.options.players.ponder, think.seconds > 0.0) << think.value;
+    }
 
     for (const std::vector<std::string>& wrong :
         std::vector<std::vector<std::string>> {{"--level", "9"}, {"--level", "0"}, {"--level"},
@@ -287,7 +302,8 @@ TEST(Arena, CommandLine)
             {"--opponent", "level:9"}, {"--opponent", "level:"}, {"--opponent", "strong"},
             {"--opener", "both"}, {"--seed", "18446744073709551616"}, {"--seed", "+1"},
             {"--threads", "0"}, {"--threads", "65"}, {"--threads", "two"}, {"--csv=yes"},
-            {"--colour"}, {"5"}})
+            {"--think", "-1"}, {"--think", "600.5"}, {"--think", "nan"}, {"--think", "1e3"},
+            {"--think", "start:"}, {"--think", "end:3"}, {"--think", "3s"}, {"--colour"}, {"5"}})
         EXPECT_FALSE(parse(wrong).error.empty()) << wrong[0];
 }
 

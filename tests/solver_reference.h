@@ -7,6 +7,8 @@
 #include "solver/position.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 namespace travolinde::testing {
 
@@ -44,5 +46,29 @@ inline solver::Position afterPick(const solver::Position& p, int i)
     next.otherLast = i;
     return next;
 }
+
+// The same plain reading, each position of one board worked out once: quick enough for
+// positions of 14 free letters.
+class MemoReference {
+public:
+    int value(const solver::Position& p)
+    {
+        if (p.freeMask == 0)
+            return 0;
+        const std::uint64_t key
+            = p.freeMask | std::uint64_t(p.moverLast) << 26 | std::uint64_t(p.otherLast) << 31;
+        if (const auto known = values_.find(key); known != values_.end())
+            return known->second;
+        int best = -100000;
+        for (int i = 0; i < kLetters; ++i)
+            if (p.freeMask >> i & 1u)
+                best = std::max(best, -referenceLeg(p, p.moverLast, i) - value(afterPick(p, i)));
+        values_.emplace(key, best);
+        return best;
+    }
+
+private:
+    std::unordered_map<std::uint64_t, int> values_;
+};
 
 } // namespace travolinde::testing

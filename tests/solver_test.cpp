@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace travolinde {
@@ -21,6 +23,7 @@ using solver::SolverOptions;
 using testing::afterPick;
 using testing::referenceLeg;
 using testing::referenceValue;
+using Clock = std::chrono::steady_clock;
 
 // Small tables keep the sanitizer builds light; the last one has a single bucket, so
 // nearly every store evicts another position.
@@ -222,6 +225,68 @@ TEST(Solver, TheSamePositionOnAnotherBoardLearnsNothingFromTheFirst)
         const solver::SolveResult r = s.solve(second);
         EXPECT_EQ(r.value, referenceValue(second)) << "seed " << seed;
         EXPECT_EQ(solvePlainly(second).pickValue[r.move], r.value) << "seed " << seed;
+    }
+}
+
+// Another thread raises the stop flag in the middle of a long search: the search ends at once,
+// with a free letter, whatever the number of threads.
+TEST(Solver, StopsSoonAfterAnotherThreadAsks)
+{
+    Position p;
+    p.cells = testing::randomCells(9);
+    p.freeMask = solver::kAllLetters;
+    for (const int threads : {1, 2}) {
+        SolverOptions options {kSmallTable};
+        options.threads = threads;
+        Solver s(options);
+        std::atomic<bool> stop {false};
+        Clock::time_point asked;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            asked = Clock::now();
+            stop = true;
+        });
+        // The budget only ends a search that missed its stop.
+        const solver::SolveResult r = s.solve(p, std::chrono::seconds(3), &stop);
+        const auto ended = Clock::now();
+        stopper.join();
+        EXPECT_FALSE(r.proven) << threads << " threads";
+        // Within 50 ms on an idle machine; the room is for a loaded one.
+        EXPECT_LT(ended - asked, std::chrono::milliseconds(200)) << threads << " threads";
+        ASSERT_GE(r.move, 0);
+        EXPECT_TRUE(p.freeMask >> r.move & 1u);
+    }
+}
+
+// A search stopped anywhere leaves the table holding true bounds only: the proof that
+// follows over the same table finds the plain minimax's value, and a letter that keeps it.
+TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
+{
+    for (std::uint64_t seed : {4u, 12u}) {
+        const Position p = testing::nearestPlayPosition(seed, 13);
+        testing::MemoReference reference;
+        const int expected = reference.value(p);
+        for (const int stopAt : {1, 2, 4, 8, 16, 32}) {
+            for (const Variant& variant : {kVariants[0], kVariants[1], kVariants[4]}) {
+                Solver s(variant.options);
+                std::atomic<bool> stop {false};
+                int ticks = 0;
+                // A tick at every look at the clock, every thousand nodes or so.
+                s.setProgress([&] { stop = ++ticks >= stopAt; }, std::chrono::nanoseconds(0));
+                const solver::SolveResult stopped = s.solve(p, std::nullopt, &stop);
+                s.setProgress({}, std::chrono::nanoseconds(0));
+                const solver::SolveResult r = s.solve(p);
+                const std::string what = std::string(variant.name) + ", seed "
+                    + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt)
+                    + (stopped.proven ? " (after its proof)" : "");
+                ASSERT_TRUE(r.proven) << what;
+                EXPECT_EQ(r.value, expected) << what;
+                EXPECT_EQ(
+                    -referenceLeg(p, p.moverLast, r.move) - reference.value(afterPick(p, r.move)),
+                    expected)
+                    << what;
+            }
+        }
     }
 }
 

@@ -1,0 +1,71 @@
+// The background worker: a job on a thread of its own, stopped and joined on demand.
+
+#include "engine/background_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace travolinde {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A job that works until it is told to stop, as a search does, and says when it has ended.
+BackgroundWorker::Job untilStopped(std::atomic<bool>& started, std::atomic<bool>& ended)
+{
+    return [&started, &ended](const std::atomic<bool>& stop) {
+        started = true;
+        while (!stop.load())
+            std::this_thread::sleep_for(1ms);
+        ended = true;
+    };
+}
+
+void waitUntil(const std::atomic<bool>& flag)
+{
+    const auto deadline = Clock::now() + 10s;
+    while (!flag.load() && Clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+}
+
+TEST(BackgroundWorker, StopEndsTheJobAndWaitsForIt)
+{
+    std::atomic<bool> started {false}, ended {false};
+    BackgroundWorker worker;
+    ASSERT_TRUE(worker.start(untilStopped(started, ended)));
+    waitUntil(started);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(ended) << "the job did not wait for its stop";
+    const auto asked = Clock::now();
+    worker.stop();
+    EXPECT_LT(Clock::now() - asked, 50ms);
+    EXPECT_TRUE(ended) << "stop() came back before the job ended";
+    EXPECT_FALSE(worker.running());
+    worker.stop(); // nothing left to stop
+}
+
+// A new job, or the worker's end, first stops the job under way; the new job starts with its
+// stop flag down again.
+TEST(BackgroundWorker, ANewJobOrTheEndStopsTheJobUnderWay)
+{
+    std::atomic<bool> firstStarted {false}, firstEnded {false};
+    std::atomic<bool> secondStarted {false}, secondEnded {false};
+    {
+        BackgroundWorker worker;
+        ASSERT_TRUE(worker.start(untilStopped(firstStarted, firstEnded)));
+        waitUntil(firstStarted);
+        ASSERT_TRUE(worker.start(untilStopped(secondStarted, secondEnded)));
+        EXPECT_TRUE(firstEnded);
+        waitUntil(secondStarted);
+        std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(secondEnded) << "the second job found its stop flag raised";
+    }
+    EXPECT_TRUE(secondEnded) << "the worker ended with its job still running";
+}
+
+} // namespace
+} // namespace travolinde
