@@ -1,6 +1,7 @@
 // Level 8, MAESTRO: from the position where it takes over, every letter keeps the exact value.
 
 #include "engine/distance.h"
+#include "engine/next_move.h"
 #include "engine/play_match.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
@@ -13,6 +14,7 @@
 
 #include <bit>
 #include <chrono>
+#include <thread>
 
 namespace travolinde {
 namespace {
@@ -22,9 +24,25 @@ int freeLetters(const Match& match)
     return std::popcount(solver::positionFromMatch(match).freeMask);
 }
 
-// Plays the free letter nearest its own cell (the first free letter to start) until `handOver`
-// letters or fewer are free, then hands the side to `later`. The early letters stand for a
-// match already under way, so that every proof stays quick.
+// The free letter nearest the side's own cell; the first free letter to start.
+Answer nearestAnswer(const Match& match, Side side, bool opening)
+{
+    const SideRecord& own = match.side(side);
+    int best = -1;
+    for (int i = 0; i < kLetters; ++i)
+        if (match.available[i]
+            && (best < 0
+                || (!opening
+                    && legMetres(own.row, own.col, match.letterRow[i], match.letterCol[i])
+                        < legMetres(
+                            own.row, own.col, match.letterRow[best], match.letterCol[best]))))
+            best = i;
+    return Answer::take(match.upperLetters[best]);
+}
+
+// Plays the nearest letter until `handOver` letters or fewer are free, then hands the side to
+// `later`. The early letters stand for a match already under way, so that every proof stays
+// quick.
 class HandOver final : public Player {
 public:
     HandOver(Player& later, int handOver)
@@ -36,18 +54,13 @@ public:
     {
         if (freeLetters(match) <= handOver_)
             return later_.choose(match, side, opening, observer);
-        const SideRecord& own = match.side(side);
-        int best = -1;
-        for (int i = 0; i < kLetters; ++i)
-            if (match.available[i]
-                && (best < 0
-                    || (!opening
-                        && legMetres(own.row, own.col, match.letterRow[i], match.letterCol[i])
-                            < legMetres(
-                                own.row, own.col, match.letterRow[best], match.letterCol[best]))))
-                best = i;
-        return Answer::take(match.upperLetters[best]);
+        return nearestAnswer(match, side, opening);
     }
+    void otherSideAsked(const Match& match, Side asked) override
+    {
+        later_.otherSideAsked(match, asked);
+    }
+    void otherSideAnswered() override { later_.otherSideAnswered(); }
 
 private:
     Player& later_;
@@ -87,7 +100,16 @@ public:
         ++moves;
         return answer;
     }
-    MaestroPlayer maestro {smallMaestro()};
+    void otherSideAsked(const Match& match, Side asked) override
+    {
+        maestro.otherSideAsked(match, asked);
+    }
+    void otherSideAnswered() override { maestro.otherSideAnswered(); }
+    explicit Checked(const MaestroSettings& settings = smallMaestro())
+        : maestro(settings)
+    {
+    }
+    MaestroPlayer maestro;
     int moves = 0;
 
 private:
@@ -203,6 +225,91 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
         playLetter(match, static_cast<char>('A' + worst));
         maestro.choose(match, Side::Computer, false, quiet);
         EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
+    }
+}
+
+// A side that takes its time over every letter, as a person does: MAESTRO thinks meanwhile.
+class Slow final : public Player {
+public:
+    explicit Slow(Player& inner)
+        : inner_(inner)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        return inner_.choose(match, side, opening, observer);
+    }
+
+private:
+    Player& inner_;
+};
+
+MaestroSettings ponderingMaestro()
+{
+    MaestroSettings settings = smallMaestro();
+    settings.ponder = true;
+    return settings;
+}
+
+// Thinking on the other side's time shares the table with the letters' own searches, and
+// is stopped in the middle of its work at every answer: every letter still keeps the exact
+// value, and the match ends no worse than the first proof said.
+TEST(Maestro, ThinkingAheadKeepsEveryLetterExact)
+{
+    for (std::uint64_t seed : {3u, 40u})
+        for (int starter : {1, 0}) {
+            Match match = testing::randomMatch(seed, kMaestroLevel, starter);
+            Checked checked(ponderingMaestro());
+            HandOver computer(checked, 17);
+            ScriptedRandom random({}, seed);
+            const auto level1 = makePlayer(*findLevel(1), random);
+            HandOver nearest(*level1, 17);
+            Slow person(nearest);
+            ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
+            ASSERT_TRUE(checked.maestro.firstProvenMargin());
+            EXPECT_GE(margin(match, Side::Computer), *checked.maestro.firstProvenMargin())
+                << "seed " << seed;
+        }
+}
+
+// The answer MAESTRO thought about while the other side took its time is proven at once
+// afterwards, within a budget far too short for a proof from nothing, and keeps its exact value.
+TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
+{
+    solver::Solver judge(smallJudge());
+    MatchObserver quiet;
+    for (std::uint64_t seed : {6u, 19u}) {
+        Match match = testing::randomMatch(seed, kMaestroLevel, 1);
+        // Nearest letters on both sides until 14 are free, the person to move.
+        while (freeLetters(match) > 14) {
+            const NextMove next = nextMove(match);
+            takeLetter(match, next.side, nearestAnswer(match, next.side, next.opening).letter);
+        }
+        ASSERT_EQ(nextMove(match).side, Side::Player);
+        for (const bool ponder : {true, false}) {
+            MaestroSettings settings = smallMaestro();
+            settings.ponder = ponder;
+            settings.letterBudget = std::chrono::microseconds(1);
+            MaestroPlayer maestro(settings);
+            Match game = match;
+            maestro.otherSideAsked(game, Side::Player);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            maestro.otherSideAnswered();
+            // The person's answer is its nearest letter, among the first thought about.
+            takeLetter(game, Side::Player, nearestAnswer(game, Side::Player, false).letter);
+            const int before = judge.solve(solver::positionFromMatch(game)).value;
+            const Answer answer = maestro.choose(game, Side::Computer, false, quiet);
+            ASSERT_EQ(answer.kind, Answer::Kind::Letter);
+            EXPECT_EQ(maestro.firstProvenMargin().has_value(), ponder)
+                << "seed " << seed << (ponder ? ": not proven" : ": proven without thinking");
+            takeLetter(game, Side::Computer, answer.letter);
+            const int leg = game.computer().total - match.computer().total;
+            if (ponder) {
+                EXPECT_EQ(-leg - judge.solve(solver::positionFromMatch(game)).value, before)
+                    << "seed " << seed;
+            }
+        }
     }
 }
 
