@@ -1,0 +1,81 @@
+// MAESTRO thinks on the player's time in the real program on a pseudo-terminal: keys, Ctrl-Z
+// with `fg`, and Ctrl-C act at once while its search runs on another thread.
+
+#include "pty_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using namespace travolinde::testing;
+
+constexpr std::string_view kMenu = "MENU DELLE OPZIONI:";
+constexpr std::string_view kWhoStarts = "CHI COMINCIA LA PARTITA?";
+constexpr std::string_view kStartLetter = "INSERISCI POSIZIONE DI PARTENZA: ";
+// What a person tolerates between a key and the game's answer to it, with room for a loaded
+// machine and for the sanitizers.
+constexpr auto kAtOnce = 1s;
+
+TEST(ThinkingOnThePlayersTime, KeysAndSignalsActAtOnce)
+{
+    PtyRun run({.asJob = true, .arguments = {"--maestro"}});
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
+    run.type("8\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << run.output;
+    // MAESTRO opens: once its start letter is down, it thinks while the person chooses.
+    run.type("2\r");
+    ASSERT_TRUE(run.waitForOutput(kStartLetter, 20s)) << run.output;
+    run.drain(300ms);
+    // On Linux the search shows as a thread of its own beside the key wait.
+    const std::string tasks = "/proc/" + std::to_string(run.pid) + "/task";
+    if (std::filesystem::exists(tasks)) {
+        const auto threads = std::distance(
+            std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator());
+        EXPECT_GE(threads, 2) << "no search while the person chooses";
+    }
+
+    // A wrong answer and its key wait, then the key that ends it.
+    std::size_t from = run.output.size();
+    auto typed = Clock::now();
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, from)) << run.output.substr(from);
+    EXPECT_LT(Clock::now() - typed, kAtOnce) << "the wrong answer waited on the search";
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+
+    // Ctrl-Z stops the whole program, its search too, and hands the terminal back clean.
+    run.type("\x1a");
+    int status = 0;
+    ASSERT_TRUE(run.nextStatus(status, 10s)) << "Ctrl-Z did not stop the game";
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << "status " << status;
+    run.drain(100ms);
+    EXPECT_TRUE(run.lineMode()) << "stopped with the terminal in key mode";
+    EXPECT_TRUE(run.output.ends_with(kResetColours)) << "stopped in the game's colours";
+    run.foreground();
+    ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
+    ASSERT_TRUE(run.waitForKeyMode(10s)) << "fg did not bring the key wait back";
+
+    from = run.output.size();
+    typed = Clock::now();
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kStartLetter, 10s, from)) << run.output.substr(from);
+    EXPECT_LT(Clock::now() - typed, kAtOnce) << "the key waited on the search";
+
+    // Ctrl-C ends the program at once, with the search still under way.
+    run.drain(200ms);
+    run.type("\x03");
+    ASSERT_TRUE(run.nextStatus(status, 5s)) << "Ctrl-C did not end the game";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    run.drain(50ms);
+    EXPECT_TRUE(run.lineMode()) << "the terminal was left in key mode";
+    EXPECT_TRUE(run.output.ends_with(kResetColours)) << "the game's colours were left on";
+}
+
+} // namespace
