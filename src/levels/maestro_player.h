@@ -14,11 +14,12 @@ struct MaestroSettings {
     // minutes away from a proof, so past this the best letter found so far is taken.
     std::chrono::nanoseconds openingBudget = std::chrono::seconds(1);
     // The longest wait for every other letter, counted from the question: no one waits more
-    // than 3 s for MAESTRO, with room left for stopping the search and the thinking ahead.
-    // Past it the best letter found so far is taken, unproven. On two cores a start letter
-    // answering the other side's takes 4 to 40 s to prove, the first letter of turn 1 of a
-    // match MAESTRO opens 2 to 20 s; from turn 2 on a proof fits.
-    std::chrono::nanoseconds letterBudget = std::chrono::milliseconds(2800);
+    // than 3 s for MAESTRO, with room left for stopping the search and the thinking ahead
+    // (2.8 s came to 3.07 s on two cores shared with other builds). Past it the best letter
+    // found so far is taken, unproven. On two cores a start letter answering the other
+    // side's takes 4 to 40 s to prove, the first letter of turn 1 of a match MAESTRO opens
+    // 2 to 20 s; from turn 2 on a proof fits.
+    std::chrono::nanoseconds letterBudget = std::chrono::milliseconds(2500);
     // Think on the other side's time: while it is asked for a letter, search the positions
     // its likely answers lead to, over the same table (see MaestroPlayer::otherSideAsked).
     bool ponder = false;
