@@ -91,9 +91,12 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
     if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
         return;
     adoptBoard(position);
-    const std::vector<int> answers = likelyAnswers(position, solver_.knownMove(position));
-    ponder_.start([this, position, answers](const std::atomic<bool>& stop) {
-        for (const int answer : answers) {
+    ponder_.start([this, position](const std::atomic<bool>& stop) {
+        // The other side's own choice first: its search bounds every answer's position in
+        // the table and names the best answer; after a proven letter of MAESTRO's it is
+        // already known.
+        solver_.solve(position, std::nullopt, &stop);
+        for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
             if (stop.load())
                 return;
             solver::Position next = position;

@@ -43,10 +43,11 @@ public:
 
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
 
-    // With pondering on, searches on a thread of its own the positions after the other side's
-    // likely answers, the best answer its table knows first, then the nearest letters to the
-    // other side's last one (for a start letter, those among the closest neighbours), until
-    // the answer comes. Nothing while the other side opens the match: no proof is in reach.
+    // With pondering on, searches on a thread of its own the other side's position, then the
+    // positions after its likely answers, the best answer the table knows first, then the
+    // nearest letters to the other side's last one (for a start letter, those among the
+    // closest neighbours), until the answer comes. Nothing while the other side opens the
+    // match: no proof is in reach.
     void otherSideAsked(const Match& match, Side asked) override;
     void otherSideAnswered() override;
 
