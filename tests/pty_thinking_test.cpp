@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -72,8 +73,10 @@ TEST(ThinkingOnThePlayersTime, KeysAndSignalsActAtOnce)
     run.drain(200ms);
     run.type("\x03");
     ASSERT_TRUE(run.nextStatus(status, 5s)) << "Ctrl-C did not end the game";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
     run.drain(50ms);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT)
+        << "status " << status << "; the end of the output:\n"
+        << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 6000));
     EXPECT_TRUE(run.lineMode()) << "the terminal was left in key mode";
     EXPECT_TRUE(run.output.ends_with(kResetColours)) << "the game's colours were left on";
 }
