@@ -1,7 +1,6 @@
 // Level 8, MAESTRO: from the position where it takes over, every letter keeps the exact value.
 
 #include "engine/distance.h"
-#include "engine/next_move.h"
 #include "engine/play_match.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
@@ -261,8 +260,8 @@ MaestroSettings ponderingMaestro()
 TEST(Maestro, ThinkingAheadKeepsEveryLetterExact)
 {
     for (std::uint64_t seed : {3u, 40u})
-        for (int starter : {1, 0}) {
-            Match match = testing::randomMatch(seed, kMaestroLevel, starter);
+        for (const Side opener : {Side::Player, Side::Computer}) {
+            Match match = testing::randomMatch(seed, kMaestroLevel, opener);
             Checked checked(ponderingMaestro());
             HandOver computer(checked, 17);
             ScriptedRandom random({}, seed);
@@ -283,11 +282,11 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
     solver::Solver judge(smallJudge());
     MatchObserver quiet;
     for (std::uint64_t seed : {6u, 19u}) {
-        Match match = testing::randomMatch(seed, kMaestroLevel, 1);
+        Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
         // Nearest letters on both sides until 12 are free, the person to move.
         while (freeLetters(match) > 12) {
             const NextMove next = nextMove(match);
-            takeLetter(match, next.side, nearestAnswer(match, next.side, next.opening).letter);
+            playLetter(match, nearestAnswer(match, next.side, next.opening).letter);
         }
         ASSERT_EQ(nextMove(match).side, Side::Player);
         for (const bool ponder : {true, false}) {
@@ -301,13 +300,13 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             maestro.otherSideAnswered();
             // The person's answer is its nearest letter, among the first thought about.
-            takeLetter(game, Side::Player, nearestAnswer(game, Side::Player, false).letter);
+            playLetter(game, nearestAnswer(game, Side::Player, false).letter);
             const int before = judge.solve(solver::positionFromMatch(game)).value;
             const Answer answer = maestro.choose(game, Side::Computer, false, quiet);
             ASSERT_EQ(answer.kind, Answer::Kind::Letter);
             EXPECT_EQ(maestro.firstProvenMargin().has_value(), ponder)
                 << "seed " << seed << (ponder ? ": not proven" : ": proven without thinking");
-            takeLetter(game, Side::Computer, answer.letter);
+            playLetter(game, answer.letter);
             const int leg = game.computer().total - match.computer().total;
             if (ponder) {
                 EXPECT_EQ(-leg - judge.solve(solver::positionFromMatch(game)).value, before)
