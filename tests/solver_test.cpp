@@ -267,7 +267,7 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
         testing::MemoReference reference;
         const int expected = reference.value(p);
         for (const int stopAt : {1, 2, 4, 8, 16, 32}) {
-            for (const Variant& variant : {kVariants[0], kVariants[1], kVariants[4]}) {
+            for (const Variant& variant : kVariants) {
                 Solver s(variant.options);
                 std::atomic<bool> stop {false};
                 int ticks = 0;
