@@ -6,10 +6,15 @@
 
 namespace travolinde {
 
+// Starts `body` on a new thread that takes no asynchronous signals, so that the program's
+// signal handlers (Ctrl-C, Ctrl-Z, fg, a window change) keep running on the thread that owns
+// the console. Throws std::system_error as std::thread does.
+std::thread signalFreeThread(std::function<void()> body);
+
 // One job at a time on a thread of its own, for work done while the program waits on
 // something else (a person's key). The job is handed a stop flag and must look at it often,
 // every few milliseconds: stop() raises it and returns once the job has ended. A worker never
-// touches the console.
+// touches the console and takes no signals.
 class BackgroundWorker {
 public:
     using Job = std::function<void(const std::atomic<bool>& stop)>;

@@ -1,5 +1,6 @@
 #include "solver/solver.h"
 
+#include "engine/background_worker.h"
 #include "engine/distance.h"
 
 #include <algorithm>
@@ -580,8 +581,8 @@ SolveResult Solver::searchWith(
     for (int t = 0; t < helpers; ++t) {
         Worker<Parallel>& helper = others.emplace_back(*this, shared, false);
         try {
-            threads.emplace_back(
-                [&helper, mask, mover, other, guess] { helper.run(mask, mover, other, guess); });
+            threads.push_back(signalFreeThread(
+                [&helper, mask, mover, other, guess] { helper.run(mask, mover, other, guess); }));
         } catch (const std::system_error&) {
             // The system has no thread to spare: the search goes on with those it has.
             others.pop_back();
