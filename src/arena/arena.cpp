@@ -14,6 +14,7 @@ namespace {
 struct MatchWatch final : MatchObserver {
     MatchObserver& outer;
     std::optional<int> provenMargin;
+    bool turnOneProven = false; // the first proof came by the computer's letter of turn 1
     explicit MatchWatch(MatchObserver& o)
         : outer(o)
     {
@@ -27,8 +28,10 @@ struct MatchWatch final : MatchObserver {
     void stillThinking(const Match& match, Side side) override { outer.stillThinking(match, side); }
     void valueProven(const Match& match, Side side, int margin) override
     {
-        if (side == Side::Computer && !provenMargin)
+        if (side == Side::Computer && !provenMargin) {
             provenMargin = margin;
+            turnOneProven = match.turn <= 1;
+        }
         outer.valueProven(match, side, margin);
     }
     void matchEnded(const Match& match, MatchEnd end) override { outer.matchEnded(match, end); }
@@ -72,10 +75,11 @@ ArenaReport runArena(const ArenaOptions& options, ArenaObserver& observer)
             const auto opponent = makeOpponent(pairing.opponent, random.opponent, options.players);
             TimedPlayer timedComputer(
                 *computer, report.moveSeconds, &report.computerTimes[pairing.level]);
-            TimedPlayer timedOpponent(*opponent, report.moveSeconds);
+            SlowPlayer slowOpponent(*opponent, options.think);
+            TimedPlayer timedOpponent(slowOpponent, report.moveSeconds);
             MatchWatch watch(observer);
             playMatch(match, timedOpponent, timedComputer, watch);
-            pairing.add(match, k, watch.provenMargin);
+            pairing.add(match, k, watch.provenMargin, watch.turnOneProven);
         }
     }
     report.runSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();

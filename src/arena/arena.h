@@ -27,6 +27,7 @@ struct ArenaOptions {
     bool levelOpponents = false;
     int matches = 100; // per pairing
     Opener opener = Opener::Alternate;
+    ThinkTime think; // the opponent's, over each letter
     std::uint64_t seed = 1;
     bool csv = false;
 };

@@ -105,7 +105,26 @@ std::string setFile(std::string& file, std::string_view option, const std::strin
     return {};
 }
 
-const std::array<OptionRow, 13> kOptions = {{
+// "S" or "start:S", S seconds from 0 to 600 written as a plain decimal number.
+std::optional<ThinkTime> thinkTime(std::string_view text)
+{
+    constexpr double kMostThinkSeconds = 600.0;
+    ThinkTime think;
+    if (text.starts_with("start:")) {
+        think.startOnly = true;
+        text.remove_prefix(6);
+    }
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
+    auto [end, error] = std::from_chars(
+        text.data(), text.data() + text.size(), think.seconds, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size()
+        || !(think.seconds <= kMostThinkSeconds))
+        return std::nullopt;
+    return think;
+}
+
+const std::array<OptionRow, 14> kOptions = {{
     {"--level", "LIVELLI",
         "i livelli del computer, da 1 a 8: uno, un intervallo o un elenco\n"
         "(5, 1-7, 1,3,8); senza --level e --all-levels: da 1 a 7",
@@ -169,6 +188,20 @@ const std::array<OptionRow, 13> kOptions = {{
             if (!threads || *threads < 1 || *threads > kMostThreads)
                 return "numero di thread non valido: '" + value + "' (da 1 a 64)";
             parsed.options.players.searchThreads = static_cast<int>(*threads);
+            return std::string();
+        }},
+    {"--think", "S",
+        "l'avversario impiega S secondi per ogni sua lettera (start:S:\n"
+        "solo per la lettera iniziale), e intanto MAESTRO pensa come\n"
+        "durante il gioco mentre il giocatore riflette (predefinito: 0)",
+        [](ParsedArguments& parsed, const std::string& value) {
+            const auto think = thinkTime(value);
+            if (!think)
+                return "tempo di riflessione non valido: '" + value
+                    + "' (secondi da 0 a 600, o start:SECONDI)";
+            parsed.options.think = *think;
+            // MAESTRO thinks on the opponent's time, as it does on a person's.
+            parsed.options.players.ponder = think->seconds > 0.0;
             return std::string();
         }},
     {"--csv", "", "le stesse cifre in formato CSV",

@@ -21,7 +21,8 @@ double sampleSpread(std::int64_t sum, std::int64_t squares, int n)
 
 } // namespace
 
-void PairingResult::add(const Match& match, int index, std::optional<int> provenMargin)
+void PairingResult::add(
+    const Match& match, int index, std::optional<int> provenMargin, bool turnOneProven)
 {
     ++matches;
     const Result result = matchResult(match);
@@ -29,6 +30,8 @@ void PairingResult::add(const Match& match, int index, std::optional<int> proven
         ++opened;
         if (result == Result::ComputerWins)
             ++openedWins;
+        if (turnOneProven)
+            ++openedTurnOneProven;
     }
     if (level == kMaestroLevel && result != Result::ComputerWins)
         unwon.push_back(

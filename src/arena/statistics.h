@@ -31,13 +31,16 @@ struct PairingResult {
     int losses = 0;
     int opened = 0; // matches the computer opened
     int openedWins = 0;
+    int openedTurnOneProven = 0; // MAESTRO's: its letter of turn 1 proven, in matches it opened
     std::vector<UnwonMatch> unwon; // MAESTRO's only
     std::int64_t computerSum = 0, computerSquares = 0;
     std::int64_t playerSum = 0, playerSquares = 0;
 
     // Counts match `index` of the pairing, played to its end; `provenMargin` is the
     // computer's first proven margin, if it proved one.
-    void add(const Match& match, int index, std::optional<int> provenMargin);
+    // `turnOneProven`: the computer's letter of turn 1 kept the exact value (MAESTRO's).
+    void add(
+        const Match& match, int index, std::optional<int> provenMargin, bool turnOneProven = false);
 
     double computerMean() const;
     double computerSpread() const; // standard deviation over the matches

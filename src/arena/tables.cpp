@@ -90,10 +90,14 @@ std::string maestroTables(const ArenaReport& report)
         if (p.level != kMaestroLevel)
             continue;
         if (text.empty())
-            text += " MAESTRO: PARTITE APERTE E VINTE, PARTITE IN TUTTO E VINTE\n"
-                    " AVVERSARIO   APERTE  VINTE  TUTTE  VINTE      %\n";
-        text += format(" %-10s %8d %6d %6d %6d %6.1f\n", opponentName(p.opponent).c_str(), p.opened,
-            p.openedWins, p.matches, p.wins, percent(p.wins, p.matches));
+            text += " MAESTRO: PARTITE APERTE E VINTE, PARTITE IN TUTTO E VINTE; TURNO 1 "
+                    "DIMOSTRATO:\n"
+                    " PARTITE APERTE IN CUI LA SUA LETTERA DEL TURNO 1 HA IL VALORE ESATTO\n"
+                    " AVVERSARIO   APERTE  VINTE  TUTTE  VINTE      %  TURNO 1 DIMOSTRATO\n";
+        text += format(" %-10s %8d %6d %6d %6d %6.1f %9d %6.1f%%\n",
+            opponentName(p.opponent).c_str(), p.opened, p.openedWins, p.matches, p.wins,
+            percent(p.wins, p.matches), p.openedTurnOneProven,
+            percent(p.openedTurnOneProven, p.opened));
     }
     if (text.empty())
         return text;
@@ -141,9 +145,13 @@ std::string timeTables(const ArenaReport& report)
 
 std::string textReport(const ArenaReport& report, const ArenaOptions& options)
 {
-    std::string text = format(" TRAVOLINDE ARENA: %d partite per coppia, seme %llu, apre %s\n\n",
-        options.matches, static_cast<unsigned long long>(options.seed),
-        openerName(options.opener).c_str());
+    std::string text
+        = format(" TRAVOLINDE ARENA: %d partite per coppia, seme %llu, apre %s", options.matches,
+            static_cast<unsigned long long>(options.seed), openerName(options.opener).c_str());
+    if (options.think.seconds > 0.0)
+        text += format(", l'avversario riflette %.1f s %s", options.think.seconds,
+            options.think.startOnly ? "sulla lettera iniziale" : "per lettera");
+    text += "\n\n";
     text += resultTables(report, options);
     text += "\n";
     if (const std::string maestro = maestroTables(report); !maestro.empty())

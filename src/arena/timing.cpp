@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace travolinde::arena {
 
@@ -60,6 +61,18 @@ Answer TimedPlayer::choose(const Match& match, Side side, bool opening, MatchObs
     seconds_ += spent;
     if (times_)
         (opening ? times_->start : times_->turns).add(spent);
+    return answer;
+}
+
+Answer SlowPlayer::choose(const Match& match, Side side, bool opening, MatchObserver& observer)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto asked = Clock::now();
+    const Answer answer = inner_.choose(match, side, opening, observer);
+    if (think_.seconds > 0.0 && (opening || !think_.startOnly))
+        std::this_thread::sleep_until(asked
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(think_.seconds)));
     return answer;
 }
 

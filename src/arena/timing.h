@@ -40,11 +40,46 @@ public:
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
     std::string name() const override { return inner_.name(); }
     bool isPerson() const override { return inner_.isPerson(); }
+    void otherSideAsked(const Match& match, Side asked) override
+    {
+        inner_.otherSideAsked(match, asked);
+    }
+    void otherSideAnswered() override { inner_.otherSideAnswered(); }
 
 private:
     Player& inner_;
     double& seconds_;
     LevelTimes* times_;
+};
+
+// Time the opponent takes over a letter, as a person would: its answer is worked out at once,
+// then the arena waits out the rest while the computer may think on it.
+struct ThinkTime {
+    double seconds = 0.0;
+    bool startOnly = false; // over its start letter only
+};
+
+// A player that takes its time: the answer as soon as it is known, handed over once the
+// thinking time since the question has passed.
+class SlowPlayer final : public Player {
+public:
+    SlowPlayer(Player& inner, const ThinkTime& think)
+        : inner_(inner)
+        , think_(think)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
+    std::string name() const override { return inner_.name(); }
+    bool isPerson() const override { return inner_.isPerson(); }
+    void otherSideAsked(const Match& match, Side asked) override
+    {
+        inner_.otherSideAsked(match, asked);
+    }
+    void otherSideAnswered() override { inner_.otherSideAnswered(); }
+
+private:
+    Player& inner_;
+    ThinkTime think_;
 };
 
 } // namespace travolinde::arena
