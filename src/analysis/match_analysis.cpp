@@ -46,6 +46,14 @@ std::vector<Replayed> replay(const MatchRecord& record)
 MatchAnalysis analyseMatch(
     const MatchRecord& record, solver::Solver& solver, std::chrono::nanoseconds budget)
 {
+    WeighingLimits limits;
+    limits.budget = budget;
+    return analyseMatch(record, solver, limits);
+}
+
+MatchAnalysis analyseMatch(
+    const MatchRecord& record, solver::Solver& solver, const WeighingLimits& limits)
+{
     const std::vector<Replayed> steps = replay(record);
     const int picks = static_cast<int>(record.letters.size());
     std::vector<int> value(steps.size(), 0);
@@ -54,14 +62,20 @@ MatchAnalysis analyseMatch(
     for (int k = picks; k >= 0; --k) {
         if (steps[k].position.freeMask == 0) {
             firstProven = k; // the end of the match: nothing more to come
+            if (limits.progress)
+                limits.progress(picks + 1 - k, picks + 1);
             continue;
         }
-        const solver::SolveResult r = solver.solve(steps[k].position, budget);
+        const auto budget
+            = k < 2 && limits.startBudget.count() > 0 ? limits.startBudget : limits.budget;
+        const solver::SolveResult r = solver.solve(steps[k].position, budget, limits.stop);
         if (!r.proven)
             break;
         value[k] = r.value;
         best[k] = r.move;
         firstProven = k;
+        if (limits.progress)
+            limits.progress(picks + 1 - k, picks + 1);
     }
 
     MatchAnalysis analysis;

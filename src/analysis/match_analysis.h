@@ -3,8 +3,10 @@
 #include "engine/match_record.h"
 #include "solver/solver.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace travolinde {
@@ -39,6 +41,21 @@ struct MatchAnalysis {
 // the search, leaving it and all before it unproven (they only grow harder).
 MatchAnalysis analyseMatch(
     const MatchRecord& record, solver::Solver& solver, std::chrono::nanoseconds budget);
+
+// How a weighing may be cut short or watched.
+struct WeighingLimits {
+    // The longest search for one position; for the two positions before the start letters,
+    // `startBudget` when it is set.
+    std::chrono::nanoseconds budget {};
+    std::chrono::nanoseconds startBudget {};
+    // Raised by another thread to end the weighing within milliseconds; what is proven by then
+    // stays in the solver's table.
+    const std::atomic<bool>* stop = nullptr;
+    // After each position, from the last one back: the positions weighed and their count.
+    std::function<void(int weighed, int positions)> progress;
+};
+MatchAnalysis analyseMatch(
+    const MatchRecord& record, solver::Solver& solver, const WeighingLimits& limits);
 
 // The table the analysis keeps from one position to the next: small enough for a game
 // beside others on one machine, big enough for positions of twenty free letters.

@@ -56,14 +56,6 @@ std::string analysisText(const MatchAnalysis& analysis)
     return text;
 }
 
-MatchAnalysis weighMatch(const Match& match)
-{
-    solver::SolverOptions options;
-    options.tableBytes = kAnalysisTableBytes;
-    solver::Solver solver(options);
-    return analyseMatch(recordOf(match, false), solver, kGameAnalysisBudget);
-}
-
 std::string analysisScreen(const Match& match, const MatchAnalysis& analysis)
 {
     std::string text = "\n TRAVOLINDE - ANALISI DELLA PARTITA";

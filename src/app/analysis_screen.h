@@ -17,9 +17,6 @@ constexpr std::chrono::milliseconds kGameAnalysisBudget {500};
 // them, and what perfect play from the first proven position on would have made of the match.
 std::string analysisText(const MatchAnalysis& analysis);
 
-// Weighs every letter of the finished match against perfect play.
-MatchAnalysis weighMatch(const Match& match);
-
 // The analysis on a screen of its own, for a terminal's window: the match's totals and
 // result, then the table.
 std::string analysisScreen(const Match& match, const MatchAnalysis& analysis);

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/analysis_ahead.h"
 #include "app/analysis_screen.h"
 #include "app/game_screen.h"
 #include "app/human_player.h"
@@ -86,6 +87,29 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
     return true;
 }
 
+// The person at the keyboard, with the analysis weighing the match meanwhile.
+class WeighedPerson final : public Player {
+public:
+    WeighedPerson(Player& person, AnalysisAhead& ahead)
+        : person_(person)
+        , ahead_(ahead)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        ahead_.personAsked(match);
+        const Answer answer = person_.choose(match, side, opening, observer);
+        ahead_.personAnswered();
+        return answer;
+    }
+    std::string name() const override { return person_.name(); }
+    bool isPerson() const override { return person_.isPerson(); }
+
+private:
+    Player& person_;
+    AnalysisAhead& ahead_;
+};
+
 } // namespace
 
 MatchOutcome runMatch(
@@ -93,10 +117,15 @@ MatchOutcome runMatch(
 {
     HumanPlayer person(console);
     ScreenObserver screen(console, session.watcher);
-    const MatchEnd end = playMatch(match, person, computer, screen);
+    std::optional<AnalysisAhead> ahead;
+    std::optional<WeighedPerson> weighed;
+    if (session.analysis)
+        weighed.emplace(person, ahead.emplace());
+    Player& asked = weighed ? static_cast<Player&>(*weighed) : person;
+    const MatchEnd end = playMatch(match, asked, computer, screen);
     switch (end) {
     case MatchEnd::Finished:
-        return endMatch(match, console, session);
+        return endMatch(match, console, session, ahead ? &*ahead : nullptr);
     case MatchEnd::Menu:
         return MatchOutcome::Menu;
     case MatchEnd::Exit:
@@ -105,7 +134,8 @@ MatchOutcome runMatch(
     return MatchOutcome::Exit;
 }
 
-MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions& session)
+MatchOutcome endMatch(
+    const Match& match, Console& console, const SessionOptions& session, AnalysisAhead* ahead)
 {
     write(console, resultText(match));
     if (session.analysis) {
@@ -116,7 +146,16 @@ MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions
             ownScreen ? "\n UN ATTIMO, ANALIZZO LA PARTITA..."
                       : "\n\n UN ATTIMO, ANALIZZO LA PARTITA...");
         console.out->flush();
-        const MatchAnalysis analysis = weighMatch(match);
+        // What the person's time did not prove is proven now; a terminal sees it go on.
+        std::optional<AnalysisAhead> fresh;
+        if (!ahead)
+            ahead = &fresh.emplace();
+        const MatchAnalysis analysis = ahead->finish(match, [&console](int, int) {
+            if (!console.outputIsTerminal)
+                return;
+            write(console, ".");
+            console.out->flush();
+        });
         if (ownScreen) {
             clearScreen(console);
             showScreen(

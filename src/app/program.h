@@ -5,6 +5,7 @@
 
 namespace travolinde {
 
+class AnalysisAhead;
 struct Console;
 struct MatchObserver;
 struct Player;
@@ -31,7 +32,9 @@ MatchOutcome runMatch(
 
 // The end-of-match messages, the result, the analysis when asked for, and the replay
 // question, under the last screen.
-MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions& session = {});
+// `ahead`, when given, holds what the analysis weighed during the match.
+MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions& session = {},
+    AnalysisAhead* ahead = nullptr);
 
 // The whole program: introduction, main menu, matches, until the player leaves. Always 0.
 int runProgram(Console& console, Random& random, const SessionOptions& session = {});

@@ -1,0 +1,77 @@
+// The analysis weighed on the person's time: what the worker proves while the person chooses
+// ends in the same figures as a weighing done all at the end, with every letter from turn 1 on
+// rated.
+
+#include "app/analysis_ahead.h"
+#include "engine/match_record.h"
+#include "engine/rules.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace travolinde {
+namespace {
+
+// Each side takes the free letter nearest its own last one (the first free letter to start).
+char nearestLetter(const Match& match)
+{
+    const NextMove next = nextMove(match);
+    const SideRecord& own = match.side(next.side);
+    int best = -1;
+    int bestSquare = 0;
+    for (int i = 0; i < kLetters; ++i) {
+        if (!match.available[i])
+            continue;
+        const int dr = match.letterRow[i] - own.row;
+        const int dc = match.letterCol[i] - own.col;
+        if (best < 0 || (!next.opening && dr * dr + dc * dc < bestSquare)) {
+            best = i;
+            bestSquare = dr * dr + dc * dc;
+        }
+    }
+    return match.upperLetters[best];
+}
+
+TEST(AnalysisAhead, WeighingOnThePersonsTimeEndsInTheSameFiguresAsAllAtTheEnd)
+{
+    Match match = testing::randomMatch(17, 1, Side::Player);
+    // Proofs at the end within a bound, to keep the test short: the judge gets the same.
+    const auto budget = std::chrono::milliseconds(300);
+    AnalysisAhead ahead(budget);
+    int asked = 0;
+    while (!nextMove(match).ended) {
+        if (nextMove(match).side == Side::Player) {
+            // The person thinks a little over some letters and answers at once over others.
+            ahead.personAsked(match);
+            if (++asked % 3 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            ahead.personAnswered();
+        }
+        playLetter(match, nearestLetter(match));
+    }
+    int progressed = 0;
+    const MatchAnalysis weighed = ahead.finish(match, [&](int done, int positions) {
+        EXPECT_EQ(positions, 27);
+        EXPECT_EQ(done, ++progressed);
+    });
+
+    // The same weighing at the end only, in a table of its own: what both proved agrees, and
+    // the time the person gave proved at least as much.
+    solver::Solver fresh;
+    const MatchAnalysis plain = analyseMatch(recordOf(match, false), fresh, budget);
+    ASSERT_EQ(weighed.moves.size(), 26u);
+    ASSERT_GE(plain.firstProven, 0);
+    EXPECT_LE(weighed.firstProven, plain.firstProven);
+    EXPECT_EQ(progressed, 27 - weighed.firstProven);
+    for (std::size_t k = static_cast<std::size_t>(plain.firstProven); k < 26; ++k) {
+        EXPECT_TRUE(weighed.moves[k].proven) << "pick " << k;
+        EXPECT_EQ(weighed.moves[k].loss, plain.moves[k].loss) << "pick " << k;
+        EXPECT_EQ(weighed.moves[k].best == weighed.moves[k].letter, plain.moves[k].loss == 0);
+    }
+}
+
+} // namespace
+} // namespace travolinde
