@@ -272,9 +272,12 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
                 std::atomic<bool> stop {false};
                 int ticks = 0;
                 // A tick at every look at the clock, every thousand nodes or so.
-                s.setProgress([&] { stop = ++ticks >= stopAt; }, std::chrono::nanoseconds(0));
-                const solver::SolveResult stopped = s.solve(p, std::nullopt, &stop);
-                s.setProgress({}, std::chrono::nanoseconds(0));
+                solver::SolveResult stopped;
+                {
+                    const auto progress = s.showProgress(
+                        [&] { stop = ++ticks >= stopAt; }, std::chrono::nanoseconds(0));
+                    stopped = s.solve(p, std::nullopt, &stop);
+                }
                 const solver::SolveResult r = s.solve(p);
                 const std::string what = std::string(variant.name) + ", seed "
                     + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt)
@@ -383,6 +386,35 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
         EXPECT_EQ(std::popcount(p.freeMask), kLetters - static_cast<int>(c.steps.size())) << c.why;
         EXPECT_EQ(p.cells[3], letterCell(match, 3)) << c.why;
     }
+}
+
+} // namespace
+} // namespace travolinde
+
+namespace travolinde {
+namespace {
+
+// The progress callback lives as long as its guard, however the guard's scope is left: a
+// search after it calls nothing that may refer to what is gone.
+TEST(Solver, ProgressStopsWithItsGuard)
+{
+    const solver::Position p = testing::nearestPlayPosition(5, 14);
+    solver::Solver s({std::size_t {1} << 22});
+    int ticks = 0;
+    {
+        const auto progress = s.showProgress([&] { ++ticks; }, std::chrono::nanoseconds(0));
+        s.solve(p);
+    }
+    const int seen = ticks;
+    EXPECT_GT(seen, 0);
+    try {
+        const auto progress = s.showProgress([&] { ++ticks; }, std::chrono::nanoseconds(0));
+        throw std::runtime_error("a search given up");
+    } catch (const std::runtime_error&) {
+    }
+    s.clear();
+    s.solve(p);
+    EXPECT_EQ(ticks, seen);
 }
 
 } // namespace

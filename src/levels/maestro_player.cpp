@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -120,9 +121,12 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     const solver::Position position = solver::positionFromMatch(match);
     adoptBoard(position);
 
+    // The observer hears of the search while it runs, and never after.
+    std::optional<solver::Solver::ProgressGuard> progress;
     if (std::popcount(position.freeMask) >= kFeltFreeLetters) {
         observer.thinking(match, side);
-        solver_.setProgress([&] { observer.stillThinking(match, side); }, kTickInterval);
+        progress.emplace(
+            solver_.showProgress([&] { observer.stillThinking(match, side); }, kTickInterval));
     }
     // A budget of nodes replaces the clock: the same letters on every machine.
     std::optional<std::chrono::nanoseconds> left;
@@ -133,7 +137,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         left = std::max(budget - (Clock::now() - asked), Clock::duration::zero());
     }
     solver::SolveResult result = solver_.solve(position, left);
-    solver_.setProgress({}, kTickInterval);
+    progress.reset();
 
     if (result.proven && !firstProvenMargin_) {
         const int own = match.side(side).total;

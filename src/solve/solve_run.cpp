@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <istream>
+#include <optional>
 
 namespace travolinde::solve {
 
@@ -85,14 +86,15 @@ bool solveBoards(const RunOptions& options, const std::vector<int>& boards,
     double spent = 0.0;
     for (int done = 0; done < total; ++done) {
         const auto start = Clock::now();
+        std::optional<solver::Solver::ProgressGuard> progress;
         if (hooks.progress) {
             hooks.progress(done, total, spent, 0.0);
-            solver.setProgress(
+            progress.emplace(solver.showProgress(
                 [&] {
                     hooks.progress(done, total, spent,
                         std::chrono::duration<double>(Clock::now() - start).count());
                 },
-                std::chrono::seconds(1));
+                std::chrono::seconds(1)));
         }
         const int board = boards[static_cast<std::size_t>(done)];
         SolveCost cost;

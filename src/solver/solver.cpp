@@ -108,6 +108,13 @@ void Solver::setBoard(const std::array<Cell, kLetters>& cells)
         order_[kNoLetter][k] = static_cast<std::uint8_t>(letters[k]);
 }
 
+Solver::ProgressGuard Solver::showProgress(
+    std::function<void()> tick, std::chrono::nanoseconds every)
+{
+    setProgress(std::move(tick), every);
+    return ProgressGuard(this);
+}
+
 void Solver::setProgress(std::function<void()> tick, std::chrono::nanoseconds every)
 {
     tick_ = std::move(tick);

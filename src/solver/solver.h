@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace travolinde::solver {
 
@@ -82,12 +83,40 @@ public:
 
     std::size_t tableCapacityBytes() const { return table_.capacityBytes(); }
 
-    // Calls `tick` from inside every later search each time another `every` has passed, so
-    // a front end can show that a long search is still working; an empty `tick` stops it.
-    // The clock is read only every few thousand nodes, as for the budget.
-    void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
+    // While it lives, the solver calls its tick from inside every search; its end, however
+    // the scope that holds it is left, stops the calls.
+    class [[nodiscard]] ProgressGuard {
+    public:
+        ProgressGuard(ProgressGuard&& other) noexcept
+            : solver_(std::exchange(other.solver_, nullptr))
+        {
+        }
+        ProgressGuard(const ProgressGuard&) = delete;
+        ProgressGuard& operator=(const ProgressGuard&) = delete;
+        ProgressGuard& operator=(ProgressGuard&&) = delete;
+        ~ProgressGuard()
+        {
+            if (solver_)
+                solver_->setProgress({}, {});
+        }
+
+    private:
+        friend class Solver;
+        explicit ProgressGuard(Solver* solver)
+            : solver_(solver)
+        {
+        }
+        Solver* solver_;
+    };
+
+    // Calls `tick` from inside every search made while the returned guard lives, each time
+    // another `every` has passed, so that a front end can show that a long search is still
+    // working. The clock is read only every few thousand nodes, as for the budget.
+    ProgressGuard showProgress(std::function<void()> tick, std::chrono::nanoseconds every);
 
 private:
+    void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
+
     // One thread's search: its node count and stop state; the board and the table are the
     // solver's.
     // `Parallel`: other threads share the table.
