@@ -3,7 +3,7 @@
 #include "app/program.h"
 #include "arena/arena.h"
 #include "arena/command_line.h"
-#include "arena/seeds.h"
+#include "platform/seeds.h"
 #include "arena/signature.h"
 #include "arena/tables.h"
 #include "board/match.h"

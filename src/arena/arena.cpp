@@ -1,6 +1,6 @@
 #include "arena/arena.h"
 
-#include "arena/seeds.h"
+#include "platform/seeds.h"
 #include "engine/play_match.h"
 
 #include <chrono>

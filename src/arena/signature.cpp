@@ -1,7 +1,7 @@
 #include "arena/signature.h"
 
 #include "arena/opponents.h"
-#include "arena/seeds.h"
+#include "platform/seeds.h"
 #include "engine/play_match.h"
 #include "levels/level_table.h"
 

@@ -1,6 +1,6 @@
 #include "solve/solve_run.h"
 
-#include "arena/seeds.h"
+#include "platform/seeds.h"
 
 #include <chrono>
 #include <istream>
@@ -10,7 +10,7 @@ namespace travolinde::solve {
 
 Match dealBoard(std::uint64_t seed, int board)
 {
-    arena::SeededRandom random(arena::matchSeed(seed, board - 1, 0));
+    SeededRandom random(matchSeed(seed, board - 1, 0));
     // The level and the opener draw nothing: any give the same board.
     return dealMatch(random, 1, Side::Player);
 }

@@ -1,6 +1,6 @@
-#include "arena/seeds.h"
+#include "platform/seeds.h"
 
-namespace travolinde::arena {
+namespace travolinde {
 
 int SeededRandom::below(int bound)
 {
@@ -13,4 +13,4 @@ std::uint64_t matchSeed(std::uint64_t runSeed, int index, int stream)
         + static_cast<std::uint64_t>(stream));
 }
 
-} // namespace travolinde::arena
+} // namespace travolinde

@@ -1,13 +1,14 @@
 #pragma once
 
-// The arena's random numbers: the same for the same seed on every platform.
+// Seeded random numbers, the same for the same seed on every platform: the arena's and the
+// batch solver's matches, board n of a run dealt alike by both.
 
 #include "platform/random.h"
 
 #include <cstdint>
 #include <random>
 
-namespace travolinde::arena {
+namespace travolinde {
 
 // A generator that draws the same numbers for the same seed on every platform; the arena
 // seeds each match itself.
@@ -37,4 +38,4 @@ struct MatchGenerators {
     SeededRandom opponent;
 };
 
-} // namespace travolinde::arena
+} // namespace travolinde
