@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "arena/arena.h"
 #include "arena/command_line.h"
-#include "platform/seeds.h"
 #include "arena/signature.h"
 #include "arena/tables.h"
 #include "board/match.h"
@@ -12,6 +11,7 @@
 #include "engine/play_match.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/seeds.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "arena/arena.h"
 
-#include "platform/seeds.h"
 #include "engine/play_match.h"
+#include "platform/seeds.h"
 
 #include <chrono>
 #include <optional>

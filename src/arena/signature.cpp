@@ -1,9 +1,9 @@
 #include "arena/signature.h"
 
 #include "arena/opponents.h"
-#include "platform/seeds.h"
 #include "engine/play_match.h"
 #include "levels/level_table.h"
+#include "platform/seeds.h"
 
 namespace travolinde::arena {
 
