@@ -88,25 +88,22 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
 }
 
 // The person at the keyboard, with the analysis weighing the match meanwhile.
-class WeighedPerson final : public Player {
+class WeighedPerson final : public ForwardingPlayer {
 public:
     WeighedPerson(Player& person, AnalysisAhead& ahead)
-        : person_(person)
+        : ForwardingPlayer(person)
         , ahead_(ahead)
     {
     }
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
     {
         ahead_.personAsked(match);
-        const Answer answer = person_.choose(match, side, opening, observer);
+        const Answer answer = inner_.choose(match, side, opening, observer);
         ahead_.personAnswered();
         return answer;
     }
-    std::string name() const override { return person_.name(); }
-    bool isPerson() const override { return person_.isPerson(); }
 
 private:
-    Player& person_;
     AnalysisAhead& ahead_;
 };
 

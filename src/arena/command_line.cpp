@@ -1,6 +1,7 @@
 #include "arena/command_line.h"
 
 #include "levels/level_table.h"
+#include "platform/format.h"
 
 #include <algorithm>
 #include <array>
@@ -13,17 +14,6 @@ namespace {
 
 constexpr int kMostMatches = 1000000;
 constexpr int kMostThreads = 64;
-
-std::optional<std::uint64_t> wholeNumber(std::string_view text)
-{
-    std::uint64_t value = 0;
-    if (text.empty() || text.front() == '+')
-        return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 std::optional<int> levelNumber(std::string_view text)
 {

@@ -29,25 +29,17 @@ struct LevelTimes {
 
 // A player timed by a clock: every answer adds its time to `seconds`, and to `times` when
 // given, as a start letter or a letter of a turn.
-class TimedPlayer final : public Player {
+class TimedPlayer final : public ForwardingPlayer {
 public:
     TimedPlayer(Player& inner, double& seconds, LevelTimes* times = nullptr)
-        : inner_(inner)
+        : ForwardingPlayer(inner)
         , seconds_(seconds)
         , times_(times)
     {
     }
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
-    std::string name() const override { return inner_.name(); }
-    bool isPerson() const override { return inner_.isPerson(); }
-    void otherSideAsked(const Match& match, Side asked) override
-    {
-        inner_.otherSideAsked(match, asked);
-    }
-    void otherSideAnswered() override { inner_.otherSideAnswered(); }
 
 private:
-    Player& inner_;
     double& seconds_;
     LevelTimes* times_;
 };
@@ -61,24 +53,16 @@ struct ThinkTime {
 
 // A player that takes its time: the answer as soon as it is known, handed over once the
 // thinking time since the question has passed.
-class SlowPlayer final : public Player {
+class SlowPlayer final : public ForwardingPlayer {
 public:
     SlowPlayer(Player& inner, const ThinkTime& think)
-        : inner_(inner)
+        : ForwardingPlayer(inner)
         , think_(think)
     {
     }
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
-    std::string name() const override { return inner_.name(); }
-    bool isPerson() const override { return inner_.isPerson(); }
-    void otherSideAsked(const Match& match, Side asked) override
-    {
-        inner_.otherSideAsked(match, asked);
-    }
-    void otherSideAnswered() override { inner_.otherSideAnswered(); }
 
 private:
-    Player& inner_;
     ThinkTime think_;
 };
 

@@ -64,4 +64,28 @@ struct Player {
     virtual void otherSideAnswered() { }
 };
 
+// A player that hands every question on to another: the base of players that add something
+// around it (a clock, a delay, work in the background) and change nothing else.
+class ForwardingPlayer : public Player {
+public:
+    explicit ForwardingPlayer(Player& inner)
+        : inner_(inner)
+    {
+    }
+    Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
+    {
+        return inner_.choose(match, side, opening, observer);
+    }
+    std::string name() const override { return inner_.name(); }
+    bool isPerson() const override { return inner_.isPerson(); }
+    void otherSideAsked(const Match& match, Side asked) override
+    {
+        inner_.otherSideAsked(match, asked);
+    }
+    void otherSideAnswered() override { inner_.otherSideAnswered(); }
+
+protected:
+    Player& inner_;
+};
+
 } // namespace travolinde

@@ -1,5 +1,7 @@
 #include "solve/solve_options.h"
 
+#include "platform/format.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -17,17 +19,6 @@ constexpr int kMostThreads = 64;
 // 4 GiB worker.
 constexpr std::size_t kDefaultTableMiB = 2048;
 constexpr std::size_t kMostTableMiB = std::size_t {1} << 20;
-
-std::optional<std::uint64_t> wholeNumber(std::string_view text)
-{
-    std::uint64_t value = 0;
-    if (text.empty() || text.front() == '+')
-        return std::nullopt;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 std::optional<std::uint64_t> wholeIn(std::string_view text, std::uint64_t low, std::uint64_t high)
 {
