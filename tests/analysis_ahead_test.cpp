@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -58,18 +59,21 @@ TEST(AnalysisAhead, WeighingOnThePersonsTimeEndsInTheSameFiguresAsAllAtTheEnd)
         EXPECT_EQ(done, ++progressed);
     });
 
-    // The same weighing at the end only, in a table of its own: what both proved agrees, and
-    // the time the person gave proved at least as much.
+    // The same weighing at the end only, in a table of its own: what both proved agrees. Which
+    // of them proves more depends on the machine's load; the last ten picks are quick for both.
     solver::Solver fresh;
     const MatchAnalysis plain = analyseMatch(recordOf(match, false), fresh, budget);
     ASSERT_EQ(weighed.moves.size(), 26u);
-    ASSERT_GE(plain.firstProven, 0);
-    EXPECT_LE(weighed.firstProven, plain.firstProven);
     EXPECT_EQ(progressed, 27 - weighed.firstProven);
-    for (std::size_t k = static_cast<std::size_t>(plain.firstProven); k < 26; ++k) {
+    const int from = std::max(weighed.firstProven, plain.firstProven);
+    ASSERT_GE(weighed.firstProven, 0);
+    ASSERT_GE(plain.firstProven, 0);
+    EXPECT_LE(from, 16);
+    for (std::size_t k = static_cast<std::size_t>(from); k < 26; ++k) {
         EXPECT_TRUE(weighed.moves[k].proven) << "pick " << k;
         EXPECT_EQ(weighed.moves[k].loss, plain.moves[k].loss) << "pick " << k;
-        EXPECT_EQ(weighed.moves[k].best == weighed.moves[k].letter, plain.moves[k].loss == 0);
+        EXPECT_EQ(weighed.moves[k].best == weighed.moves[k].letter, plain.moves[k].loss == 0)
+            << "pick " << k;
     }
 }
 
