@@ -376,7 +376,13 @@ TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
         const char* name;
         std::vector<const char*> arguments;
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the analysis's proofs from turn 1 on take minutes: the plain
+    // build's run holds that case.
+    const Case cases[] = {{"plain", {}}};
+#else
     const Case cases[] = {{"plain", {}}, {"with the analysis", {"--analysis"}}};
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtyRun run({.arguments = c.arguments});
