@@ -5,6 +5,8 @@
 
 #include "fuzz/record_check.h"
 
+#include "fuzz/saved_inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,43 +19,20 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path kFuzzFolder = fs::path(__FILE__).parent_path() / "fuzz";
-
-std::vector<std::string> savedInputs()
-{
-    std::vector<std::string> names;
-    for (const char* folder : {"record_corpus", "record_regressions"}) {
-        if (!fs::is_directory(kFuzzFolder / folder))
-            continue;
-        for (const auto& entry : fs::directory_iterator(kFuzzFolder / folder))
-            if (entry.is_regular_file() && entry.path().extension() != ".md")
-                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class SavedRecords : public ::testing::TestWithParam<std::string> { };
 
 TEST_P(SavedRecords, AreReadAndAnalysedWithEveryCheckKept)
 {
-    std::ifstream file(kFuzzFolder / GetParam(), std::ios::binary);
-    ASSERT_TRUE(file) << GetParam();
-    const std::string bytes(
-        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> bytes = travolinde::fuzz::savedBytes(GetParam());
+    ASSERT_TRUE(bytes) << GetParam();
     travolinde::fuzz::checkRecordFile(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, SavedRecords, ::testing::ValuesIn(savedInputs()),
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedRecords,
+    ::testing::ValuesIn(travolinde::fuzz::savedInputs({"record_corpus", "record_regressions"})),
     [](const ::testing::TestParamInfo<std::string>& info) {
-        std::string name = info.param;
-        std::replace_if(
-            name.begin(), name.end(),
-            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
+        return travolinde::fuzz::testName(info.param);
     });
 
 // A record as the reader would hand it, each fault the reader must refuse planted in turn:

@@ -8,6 +8,8 @@
 #include "engine/replay.h"
 #include "test_support.h"
 
+#include "fuzz/saved_inputs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,44 +22,22 @@
 #include <vector>
 
 using namespace travolinde;
-namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kFuzzFolder = fs::path(__FILE__).parent_path() / "fuzz";
-
-std::vector<std::string> savedInputs()
-{
-    std::vector<std::string> names;
-    for (const char* folder : {"corpus", "regressions"}) {
-        if (!fs::is_directory(kFuzzFolder / folder))
-            continue;
-        for (const auto& entry : fs::directory_iterator(kFuzzFolder / folder))
-            if (entry.is_regular_file() && entry.path().extension() != ".md")
-                names.push_back(std::string(folder) + "/" + entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class SavedSession : public ::testing::TestWithParam<std::string> { };
 
 TEST_P(SavedSession, RunsToItsEndWithEveryRuleKept)
 {
-    std::ifstream file(kFuzzFolder / GetParam(), std::ios::binary);
-    ASSERT_TRUE(file) << GetParam();
-    const std::string bytes(
-        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    fuzz::runSession(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::optional<std::string> bytes = travolinde::fuzz::savedBytes(GetParam());
+    ASSERT_TRUE(bytes) << GetParam();
+    fuzz::runSession(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, SavedSession, ::testing::ValuesIn(savedInputs()),
+INSTANTIATE_TEST_SUITE_P(Fuzz, SavedSession,
+    ::testing::ValuesIn(travolinde::fuzz::savedInputs({"corpus", "regressions"})),
     [](const ::testing::TestParamInfo<std::string>& info) {
-        std::string name = info.param;
-        std::replace_if(
-            name.begin(), name.end(),
-            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-        return name;
+        return travolinde::fuzz::testName(info.param);
     });
 
 // A match in turn 2 as the game leaves it right after the player's letter: both started,
