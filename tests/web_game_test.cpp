@@ -158,7 +158,9 @@ TEST(WebGame, RecordAndStateOfAMatchSoFar)
     WebGame game(kSmallTable);
     game.start(2, OpenerChoice::Computer, 99);
     ASSERT_TRUE(game.computerToMove());
-    EXPECT_EQ(game.stateJson().find("\"next\":{\"side\":\"computer\",\"opening\":true}") != std::string::npos, true)
+    EXPECT_EQ(game.stateJson().find("\"next\":{\"side\":\"computer\",\"opening\":true}")
+            != std::string::npos,
+        true)
         << game.stateJson();
     const char first = game.computerLetter();
     ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
@@ -275,15 +277,16 @@ TEST(WebPageTexts, AreTheTerminalsOwn)
     written += personTranscript("C", true);
     written += personTranscript("5", false);
     written += personTranscript("AB", false);
-    const std::string page[] = {"PREMI IL TASTO MAIUSCOLE!", "INSERISCI POSIZIONE DI PARTENZA: ",
-        "INSERISCI POSIZIONE DI ARRIVO: ",
+    const std::string page[] = {"PREMI IL TASTO MAIUSCOLE!",
+        "INSERISCI POSIZIONE DI PARTENZA: ", "INSERISCI POSIZIONE DI ARRIVO: ",
         "ERRORE, IL CARATTERE USATO NON E' UNA LETTERA DELL'ALFABETO IN MAIUSCOLE, RIPROVA!",
         "ERRORE, POSIZIONE GIA' USATA. RIPETI!",
-        "ERRORE, INSERISCI SOLO UNA LETTERA PER VOLTA, RIPROVA!", "TURNO: ",
-        " - IL GIOCATORE INIZIA PER PRIMO.", "DISTANZA TOTALE GIOCATORE> ",
+        "ERRORE, INSERISCI SOLO UNA LETTERA PER VOLTA, RIPROVA!",
+        "TURNO: ", " - IL GIOCATORE INIZIA PER PRIMO.", "DISTANZA TOTALE GIOCATORE> ",
         "DISTANZA TOTALE COMPUTER> ", "PERCORSO GIOCATORE: ", "PERCORSO COMPUTER: ", "LIVELLO:(",
         "FINE GIOCO PER ESAURIMENTO POSIZIONI!", "ANALISI DELLE TUE MOSSE CONTRO IL GIOCO PERFETTO",
-        "NON VALUTATA", "LETTERE VALUTATE: ", " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)",
+        "NON VALUTATA",
+        "LETTERE VALUTATE: ", " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)",
         "METRI PERSI NELLE LETTERE VALUTATE: "};
     for (const std::string& words : page) {
         EXPECT_NE(written.find(words), std::string::npos) << words;

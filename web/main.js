@@ -41,6 +41,7 @@ function receive(message) {
   switch (message.type) {
     case 'ready':
       shared.workerReady = true;
+      shared.workerReadyAt = performance.now();
       break;
     case 'thinking':
       $('prompt').textContent = texts.thinking;
@@ -391,6 +392,7 @@ async function main() {
     navigator.serviceWorker.register('sw.js').catch(() => {});
   }
   shared.ready = true;
+  shared.readyAt = performance.now();
   document.body.dataset.ready = 'true';
 }
 

@@ -7,8 +7,10 @@ importScripts('travolinde.js');
 // The longest slice of thinking ahead: a letter of the person waits at most this long.
 const SLICE_MS = 100;
 // The analysis' time for each position, and for the two before the start letters.
-const ANALYSIS_MS = 300;
-const ANALYSIS_START_MS = 300;
+// Past the first position that is not proven in time the weighing stops, so a long budget
+// costs its full length once at most.
+const ANALYSIS_MS = 2000;
+const ANALYSIS_START_MS = 500;
 
 let api = null;
 const pending = [];

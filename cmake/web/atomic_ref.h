@@ -29,8 +29,8 @@ public:
     bool compare_exchange_strong(
         T& expected, T desired, memory_order order = memory_order_seq_cst) const noexcept
     {
-        return __atomic_compare_exchange_n(object_, &expected, desired, false,
-            static_cast<int>(order), static_cast<int>(order));
+        return __atomic_compare_exchange_n(
+            object_, &expected, desired, false, static_cast<int>(order), static_cast<int>(order));
     }
 
 private:

@@ -12,7 +12,7 @@ namespace {
 
 // MAESTRO's table and the analysis' table: a phone's share, halved by the table itself when
 // the browser refuses the memory.
-constexpr std::size_t kTableBytes = std::size_t {64} << 20;
+constexpr std::size_t kTableBytes = std::size_t {32} << 20;
 
 WebGame& game()
 {
@@ -36,9 +36,10 @@ extern "C" {
 const char* tv_start(int level, int opener, std::uint32_t seedHigh, std::uint32_t seedLow)
 {
     const std::uint64_t seed = std::uint64_t {seedHigh} << 32 | seedLow;
-    game().start(level, opener == 2 ? OpenerChoice::Computer
-            : opener == 3           ? OpenerChoice::Random
-                                    : OpenerChoice::Player,
+    game().start(level,
+        opener == 2       ? OpenerChoice::Computer
+            : opener == 3 ? OpenerChoice::Random
+                          : OpenerChoice::Player,
         seed);
     return hand(game().stateJson());
 }

@@ -116,8 +116,11 @@ function rendererMemory() {
     try {
       const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       if (!command.includes('--type=renderer')) continue;
-      const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
-      largest = Math.max(largest, rss);
+      // Its own pages: anonymous and shared memory, not the browser's mapped files, which
+      // every tab shares.
+      const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+      const kb = (field) => Number(new RegExp(`${field}:\\s+(\\d+)`).exec(status)[1]);
+      largest = Math.max(largest, (kb('RssAnon') + kb('RssShmem')) * 1024);
     } catch {
       // gone already
     }
@@ -128,11 +131,11 @@ function rendererMemory() {
 const shared = (expression) => page.evaluate(expression);
 const pageState = () => shared(() => window.travolinde.state);
 
+// From the start of the navigation to a menu whose worker has the game loaded.
 async function load() {
-  const began = Date.now();
   await page.goto(origin, { waitUntil: 'load' });
   await page.waitForFunction(() => window.travolinde && window.travolinde.ready && window.travolinde.workerReady);
-  return Date.now() - began;
+  return page.evaluate(() => Math.max(window.travolinde.readyAt, window.travolinde.workerReadyAt));
 }
 
 async function startMatch(level, opener, typeWhileThinking = false) {
@@ -240,7 +243,10 @@ async function playMatch(level, opener, by, { name = null, badInput = false } = 
     && totalOf(record.cells, pathOf(1 - first)) === record.computer_total,
     `level ${level}: the record's totals do not follow from its letters`);
   const timings = await page.evaluate(() => window.travolinde.timings);
-  return timings.map((t) => t.page);
+  const times = timings.map((t) => t.page);
+  const own = timings.map((t) => t.worker);
+  console.log(`level ${level} by ${by}: ${record.player_total} to ${record.computer_total} metres; the computer's reply in the page median ${Math.round(median(times))} ms, max ${Math.round(Math.max(...times))} ms (its choice alone: max ${Math.round(Math.max(...own))} ms)`);
+  return times;
 }
 
 // Bad input in the middle of a match: each leaves the match as it was.
@@ -333,6 +339,7 @@ errorsSoFar('keyboard');
 await page.setViewport(PHONE);
 loadTimes.push(await load());
 let memory = rendererMemory();
+console.log(`the tab's largest renderer before the MAESTRO match: ${Math.round(memory / 1048576)} MB`);
 const sampler = setInterval(() => { memory = Math.max(memory, rendererMemory()); }, 250);
 const maestroReplies = await playMatch(8, 2, 'type', { name: 'phone-maestro', badInput: true });
 clearInterval(sampler);
