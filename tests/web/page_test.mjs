@@ -288,6 +288,14 @@ replies.push(...await playMatch(1, 1, 'click', { name: 'phone-level1', badInput:
 await noSideScroll('the phone, the result');
 errorsSoFar('phone, level 1 by clicks');
 
+// Offline once loaded: the service worker hands the page and the game back.
+await page.setOfflineMode(true);
+await page.reload({ waitUntil: 'load' });
+await page.waitForFunction(() => window.travolinde && window.travolinde.ready && window.travolinde.workerReady, { timeout: 10000 })
+  .then(() => check(true, 'offline'), () => check(false, 'the page does not open offline once loaded'));
+await page.setOfflineMode(false);
+errorsSoFar('offline');
+
 // A reload mid-match leaves a fresh menu that plays on.
 await startMatch(2, 1);
 await page.keyboard.type(chooseLetter(await pageState()));
