@@ -21,7 +21,7 @@ if [ ${#need[@]} -gt 0 ] && ! (install_packages "the page's checks" "${need[@]}"
   exit 0
 fi
 
-echo "== web build (emscripten $(emcc --version | head -1 | sed 's/.*) //'))"
+echo "== web build ($(emcc --version | sed -n 1p))"
 cmake --preset web >/dev/null
 cmake --build --preset web
 
