@@ -113,6 +113,8 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
 {
     // A position searched this many slices without a proof is left for the next one.
     constexpr int kSlicesPerPosition = 20;
+    // Never beside the thread of the other way of thinking ahead, on the same table.
+    ponder_.stop();
     const solver::Position position = solver::positionFromMatch(match);
     if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
         return false;
