@@ -364,9 +364,12 @@ function buildMenu() {
 document.addEventListener('keydown', (event) => {
   if (event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1) return;
   if ($('game').hidden || document.querySelector('dialog[open]')) return;
+  // A letter goes to the game wherever the focus is; the space bar stays with the button or
+  // the board's letter it presses.
   const target = event.target;
-  if (target instanceof HTMLInputElement || target instanceof HTMLButtonElement) return;
-  if (event.key === ' ' && target.classList && target.classList.contains('letter')) return;
+  if (target instanceof HTMLInputElement) return;
+  const presses = target instanceof HTMLButtonElement || (target.classList && target.classList.contains('letter'));
+  if (event.key === ' ' && presses) return;
   event.preventDefault();
   offer(event.key);
 });

@@ -329,9 +329,16 @@ for (let level = 1; level <= 7; level += 1) {
 }
 await noSideScroll('the desktop');
 
-// The keyboard alone: Tab to a letter, Enter takes it.
+// The keyboard alone: Tab to a letter, Enter takes it; a letter typed with a button in focus
+// still goes to the game.
 await startMatch(1, 1);
-let state = await pageState();
+await page.focus('#leave');
+await page.keyboard.type('b');
+let state = await waitForPerson(0);
+check(state.player.path === 'B', `'b' typed on the menu button: the path is ${state.player.path}`);
+await page.click('#leave');
+await startMatch(1, 1);
+state = await pageState();
 await page.evaluate(() => document.querySelector('g.letter').focus());
 const focused = await page.evaluate(() => document.activeElement.dataset.letter);
 await page.keyboard.press('Enter');
