@@ -7,7 +7,6 @@
 #include "arena/tables.h"
 #include "engine/match_record.h"
 #include "platform/append_file.h"
-#include "platform/format.h"
 #include "platform/terminal.h"
 
 #include <cerrno>
@@ -78,20 +77,6 @@ struct RunWatch final : ArenaObserver {
             progress->update(done, total);
     }
 };
-
-// The signature of each level and of all of them folded in order, one line each.
-std::string signatureLines(const std::vector<int>& levels)
-{
-    std::string text;
-    std::uint64_t chained = kSignatureStart;
-    for (int level : levels) {
-        const std::string bytes = signatureBytes(level);
-        text += format(
-            "firma livello %d: %016llx\n", level, static_cast<unsigned long long>(fold(bytes)));
-        chained = fold(bytes, chained);
-    }
-    return text + format("firma totale: %016llx\n", static_cast<unsigned long long>(chained));
-}
 
 // Standard output, flushed; on a failure, one line on standard error and status 74.
 int finishOutput(int status)

@@ -3,6 +3,7 @@
 #include "arena/opponents.h"
 #include "engine/play_match.h"
 #include "levels/level_table.h"
+#include "platform/format.h"
 #include "platform/seeds.h"
 
 namespace travolinde::arena {
@@ -57,6 +58,19 @@ std::string signatureBytes(int level)
                         digest.add(static_cast<std::uint64_t>(side.total) >> shift);
             }
     return digest.bytes;
+}
+
+std::string signatureLines(const std::vector<int>& levels)
+{
+    std::string text;
+    std::uint64_t chained = kSignatureStart;
+    for (int level : levels) {
+        const std::string bytes = signatureBytes(level);
+        text += format(
+            "firma livello %d: %016llx\n", level, static_cast<unsigned long long>(fold(bytes)));
+        chained = fold(bytes, chained);
+    }
+    return text + format("firma totale: %016llx\n", static_cast<unsigned long long>(chained));
 }
 
 } // namespace travolinde::arena

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace travolinde::arena {
 
@@ -25,5 +26,9 @@ std::string signatureBytes(int level);
 // FNV-1a over `bytes`, continued from `start`. The signature of several levels folds their
 // bytes one level after the other.
 std::uint64_t fold(std::string_view bytes, std::uint64_t start = kSignatureStart);
+
+// The signature of each of `levels` and of all of them folded in order, one line each, as
+// `travolinde-arena --signature` prints them.
+std::string signatureLines(const std::vector<int>& levels);
 
 } // namespace travolinde::arena

@@ -109,6 +109,40 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
     });
 }
 
+bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slice)
+{
+    // A position searched this many slices without a proof is left for the next one.
+    constexpr int kSlicesPerPosition = 20;
+    // Never beside the thread of the other way of thinking ahead, on the same table.
+    ponder_.stop();
+    const solver::Position position = solver::positionFromMatch(match);
+    if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
+        return false;
+    adoptBoard(position);
+    const auto same = [](const solver::Position& a, const solver::Position& b) {
+        return a.cells == b.cells && a.freeMask == b.freeMask && a.moverLast == b.moverLast
+            && a.otherLast == b.otherLast;
+    };
+    if (slicePositions_.empty() || !same(slicePositions_.front(), position)) {
+        slicePositions_.assign(1, position);
+        sliceNext_ = 0;
+        sliceTries_ = 0;
+    }
+    if (sliceNext_ >= slicePositions_.size())
+        return false;
+    const solver::SolveResult result = solver_.solve(slicePositions_[sliceNext_], slice);
+    if (!result.proven && ++sliceTries_ < kSlicesPerPosition)
+        return true;
+    sliceTries_ = 0;
+    if (sliceNext_++ == 0) {
+        // The other side's own choice is searched: its likely answers follow.
+        for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
+            slicePositions_.push_back(position.play(answer));
+        }
+    }
+    return sliceNext_ < slicePositions_.size();
+}
+
 void MaestroPlayer::otherSideAnswered()
 {
     ponder_.stop();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace travolinde {
 
@@ -51,6 +52,12 @@ public:
     void otherSideAsked(const Match& match, Side asked) override;
     void otherSideAnswered() override;
 
+    // The same thinking ahead for a front end without threads, one slice at a time: searches
+    // for at most `slice` on the caller's thread, then returns, keeping its place in the list
+    // of positions for the next slice while the other side's position stays the same. False
+    // when there is nothing left worth searching there. Needs no pondering setting.
+    bool thinkSlice(const Match& match, std::chrono::nanoseconds slice);
+
     // How the match ends for this side under best play from the first position it proved:
     // the other side's final total minus its own (positive wins, zero draws). Empty until a
     // move is proven. From there on it never does worse, so a loss or a draw shows here.
@@ -68,6 +75,11 @@ private:
     std::array<Cell, kLetters> board_ {};
     std::optional<int> firstProvenMargin_;
     std::optional<bool> firstTurnProven_;
+    // The slices' list: the other side's position first, then those after its likely answers,
+    // and the next one to search.
+    std::vector<solver::Position> slicePositions_;
+    std::size_t sliceNext_ = 0;
+    int sliceTries_ = 0;
     // Last, so that it stops before the solver it searches with goes.
     BackgroundWorker ponder_;
 };

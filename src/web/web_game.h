@@ -1,0 +1,94 @@
+#pragma once
+
+// The game as a page plays it: one match at a time, driven by messages rather than by a turn
+// loop that waits on a keyboard. The page hands in the person's letters one by one and asks
+// for the computer's; between messages the computer may think on the person's time in short
+// slices, as a page's worker has no threads. The computer chooses exactly as in the terminal
+// game: the same generator draws in the same order, and the same player answers the same
+// questions.
+
+#include "analysis/match_analysis.h"
+#include "board/match.h"
+#include "engine/match_record.h"
+#include "engine/player.h"
+#include "platform/seeds.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace travolinde {
+
+class MaestroPlayer;
+
+// Why a letter of the person was not taken; Taken when it was.
+enum class LetterRefusal {
+    Taken, // the letter is the person's now
+    NotALetter, // not a letter of the alphabet
+    AlreadyUsed, // a letter one of the sides has already taken
+    NotYourTurn, // the computer is to choose, or no match is under way
+};
+
+// Who opens, as the who-starts question offers it.
+enum class OpenerChoice { Player = 1, Computer = 2, Random = 3 };
+
+class WebGame {
+public:
+    // MAESTRO's table takes at most `maestroTableBytes`, less when the memory is refused.
+    explicit WebGame(std::size_t maestroTableBytes);
+    ~WebGame();
+    WebGame(const WebGame&) = delete;
+    WebGame& operator=(const WebGame&) = delete;
+
+    // A new match of `level` (1 to 8; any other number gives level 1), dealt from `seed` as
+    // the terminal game deals: the opener drawn first when random, then the board, then the
+    // computer made drawing from the same generator.
+    void start(int level, OpenerChoice opener, std::uint64_t seed);
+
+    // The person's letter, as typed: a lower-case letter stands for its capital.
+    LetterRefusal personLetter(char typed);
+
+    // Whether the computer is to choose now.
+    bool computerToMove() const;
+
+    // The computer chooses and takes its letter; ' ' when it is not its turn.
+    char computerLetter();
+
+    // One slice of MAESTRO's thinking while the person chooses, at most `slice` long. False
+    // when there is nothing worth thinking about (another level, the computer to move, the
+    // match over or not begun).
+    bool thinkAhead(std::chrono::nanoseconds slice);
+
+    // A match is under way or finished; its state below.
+    bool begun() const { return begun_; }
+    bool finished() const;
+    const Match& match() const { return match_; }
+
+    // The record of the match so far, abandoned when it is not finished.
+    MatchRecord record() const;
+
+    // The person's letters weighed against perfect play (see analyseMatch), with a table of
+    // `tableBytes`; MAESTRO's table goes first, as the match is over.
+    MatchAnalysis analyse(std::size_t tableBytes, const WeighingLimits& limits);
+
+    // The state a page draws, as one JSON object: level, opener, turn, both sides' totals and
+    // paths, the letters with their cells and whether each is free, who is asked next and the
+    // result once the match is over.
+    std::string stateJson() const;
+
+private:
+    std::size_t maestroTableBytes_;
+    SeededRandom random_;
+    Match match_ {};
+    bool begun_ = false;
+    std::unique_ptr<Player> computer_;
+    MaestroPlayer* maestro_ = nullptr; // the computer, when it is MAESTRO
+};
+
+// The analysis as one JSON object: every move with its turn, side, letter, best letter, loss
+// and whether it was proven, then the first proven pick and the margin of perfect play.
+std::string analysisJson(const MatchAnalysis& analysis);
+
+} // namespace travolinde

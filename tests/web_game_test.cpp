@@ -1,0 +1,298 @@
+#include "ai/nearest_letter.h"
+#include "app/analysis_screen.h"
+#include "app/game_screen.h"
+#include "app/human_player.h"
+#include "app/text_screens.h"
+#include "app/who_starts.h"
+#include "engine/play_match.h"
+#include "engine/rules.h"
+#include "levels/level_table.h"
+#include "platform/console.h"
+#include "test_support.h"
+#include "web/web_game.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace travolinde {
+namespace {
+
+constexpr std::size_t kSmallTable = std::size_t {4} << 20;
+
+// The person of these matches: the free letter nearest its last one, a start letter by the
+// count of free letters. The same rule for the page's game and the turn loop's.
+char personChoice(const Match& match)
+{
+    const SideRecord& own = match.player();
+    if (!own.started) {
+        int free = 0;
+        for (bool available : match.available)
+            free += available;
+        int k = 13 % free;
+        for (int i = 0; i < kLetters; ++i)
+            if (match.available[i] && k-- == 0)
+                return match.upperLetters[i];
+    }
+    return letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}));
+}
+
+struct ScriptedPerson final : Player {
+    Answer choose(const Match& match, Side, bool, MatchObserver&) override
+    {
+        return Answer::take(personChoice(match));
+    }
+    bool isPerson() const override { return true; }
+};
+
+// The terminal's match for the same seed: the opener drawn first when random, then the deal,
+// then the computer made from the same generator, then the turn loop.
+Match terminalMatch(int level, OpenerChoice choice, std::uint64_t seed)
+{
+    SeededRandom random(seed);
+    Side opener = choice == OpenerChoice::Computer ? Side::Computer : Side::Player;
+    if (choice == OpenerChoice::Random)
+        opener = random.below(2) == 1 ? Side::Player : Side::Computer;
+    Match match = dealMatch(random, level, opener);
+    PlayerOptions options;
+    options.searchThreads = 1;
+    const auto computer = makePlayer(*findLevel(level), random, options);
+    ScriptedPerson person;
+    playMatch(match, person, *computer);
+    return match;
+}
+
+// The page's match: the person's letters handed in one by one, the computer asked between.
+Match pageMatch(WebGame& game, int level, OpenerChoice choice, std::uint64_t seed)
+{
+    game.start(level, choice, seed);
+    while (!game.finished()) {
+        if (game.computerToMove()) {
+            EXPECT_NE(game.computerLetter(), ' ');
+        } else {
+            EXPECT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+        }
+    }
+    return game.match();
+}
+
+void playToTheEnd(WebGame& game)
+{
+    while (!game.finished()) {
+        if (game.computerToMove()) {
+            ASSERT_NE(game.computerLetter(), ' ');
+        } else {
+            ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+        }
+    }
+}
+
+TEST(WebGame, ChoosesAsTheTerminalForEverySeedAndLevel)
+{
+    WebGame game(kSmallTable);
+    const int seeds = testing::checkCount(6, 60);
+    for (int level = 1; level <= kUsualTopLevel; ++level)
+        for (int k = 0; k < seeds; ++k) {
+            const auto choice = static_cast<OpenerChoice>(k % 3 + 1);
+            const std::uint64_t seed = 1000003ULL * static_cast<std::uint64_t>(k + 1) + level;
+            const Match expected = terminalMatch(level, choice, seed);
+            const Match got = pageMatch(game, level, choice, seed);
+            SCOPED_TRACE("level " + std::to_string(level) + ", seed " + std::to_string(seed));
+            EXPECT_EQ(got.opener, expected.opener);
+            EXPECT_EQ(letterCells(got), letterCells(expected));
+            EXPECT_EQ(got.player().path, expected.player().path);
+            EXPECT_EQ(got.computer().path, expected.computer().path);
+            EXPECT_EQ(got.player().total, expected.player().total);
+            EXPECT_EQ(got.computer().total, expected.computer().total);
+        }
+}
+
+TEST(WebGame, WrongInputChangesNothing)
+{
+    WebGame game(kSmallTable);
+    EXPECT_EQ(game.personLetter('A'), LetterRefusal::NotYourTurn); // no match yet
+    EXPECT_EQ(game.computerLetter(), ' ');
+
+    game.start(1, OpenerChoice::Player, 7);
+    const auto unchanged = [&](const Match& before) {
+        return game.match().available == before.available
+            && game.match().player().path == before.player().path
+            && game.match().computer().path == before.computer().path
+            && game.match().turn == before.turn;
+    };
+    Match before = game.match();
+    EXPECT_EQ(game.computerLetter(), ' '); // the person opens
+    EXPECT_TRUE(unchanged(before));
+    for (const char typed : {'5', ' ', '@', '[', '\0', '\n', '`', '{'}) {
+        EXPECT_EQ(game.personLetter(typed), LetterRefusal::NotALetter) << int {typed};
+        EXPECT_TRUE(unchanged(before));
+    }
+    // A lower-case key stands for its capital.
+    EXPECT_EQ(game.personLetter('q'), LetterRefusal::Taken);
+    EXPECT_EQ(game.match().player().path[0], 'Q');
+    before = game.match();
+    EXPECT_EQ(game.personLetter('B'), LetterRefusal::NotYourTurn); // the computer's turn
+    EXPECT_TRUE(unchanged(before));
+    const char answer = game.computerLetter();
+    ASSERT_NE(answer, ' ');
+    before = game.match();
+    EXPECT_EQ(game.personLetter('Q'), LetterRefusal::AlreadyUsed);
+    EXPECT_EQ(game.personLetter(answer), LetterRefusal::AlreadyUsed);
+    EXPECT_EQ(game.personLetter(static_cast<char>(answer - 'A' + 'a')), LetterRefusal::AlreadyUsed);
+    EXPECT_TRUE(unchanged(before));
+
+    playToTheEnd(game);
+    before = game.match();
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        EXPECT_EQ(game.personLetter(letter), LetterRefusal::NotYourTurn);
+    EXPECT_EQ(game.computerLetter(), ' ');
+    EXPECT_TRUE(unchanged(before));
+    EXPECT_NE(game.record().result, MatchRecord::Result::Abandoned);
+}
+
+TEST(WebGame, RecordAndStateOfAMatchSoFar)
+{
+    WebGame game(kSmallTable);
+    game.start(2, OpenerChoice::Computer, 99);
+    ASSERT_TRUE(game.computerToMove());
+    EXPECT_EQ(game.stateJson().find("\"next\":{\"side\":\"computer\",\"opening\":true}")
+            != std::string::npos,
+        true)
+        << game.stateJson();
+    const char first = game.computerLetter();
+    ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+    const MatchRecord record = game.record();
+    EXPECT_EQ(record.result, MatchRecord::Result::Abandoned);
+    EXPECT_EQ(record.letters.size(), 2u);
+    EXPECT_EQ(record.letters[0], first);
+    const std::string state = game.stateJson();
+    EXPECT_NE(state.find("\"turn\":1"), std::string::npos) << state;
+    // Letter `first` is taken: its entry ends in 0.
+    const Cell cell = letterCell(game.match(), letterIndex(first));
+    std::string entry = "[";
+    entry += std::to_string(cell.row);
+    entry += ",";
+    entry += std::to_string(cell.col);
+    entry += ",0]";
+    EXPECT_NE(state.find(entry), std::string::npos) << state;
+}
+
+TEST(WebGame, MaestroThinksInShortSlicesOnlyWhileThePersonChooses)
+{
+    WebGame game(kSmallTable);
+    game.start(1, OpenerChoice::Player, 3);
+    EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20))); // not MAESTRO
+
+    game.start(kMaestroLevel, OpenerChoice::Player, 3);
+    // Nothing is in reach while the person opens the match.
+    EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20)));
+    ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+    EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20))); // MAESTRO's turn
+    ASSERT_NE(game.computerLetter(), ' ');
+    ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+    ASSERT_NE(game.computerLetter(), ' ');
+    // Turn 1, the person to choose among 22 letters: work enough for many slices.
+    for (int k = 0; k < 5; ++k) {
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(game.thinkAhead(std::chrono::milliseconds(30)));
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
+    }
+    const Match before = game.match();
+    EXPECT_EQ(game.match().available, before.available); // thinking takes nothing
+    playToTheEnd(game);
+    EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20)));
+}
+
+// The page shows the terminal's own words: each of these must be in its texts file as the
+// terminal writes it (JSON strings escape only quotes, backslashes and line ends here).
+std::string jsonText(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string pageTexts()
+{
+    std::ifstream file(TRAVOLINDE_WEB_TEXTS);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string personTranscript(const std::string& answer, bool opening)
+{
+    std::istringstream in(answer + "\n\n");
+    std::ostringstream out;
+    Console console {&in, &out};
+    HumanPlayer person(console);
+    SeededRandom random(5);
+    Match match = dealMatch(random, 1, Side::Player);
+    if (!opening) {
+        playLetter(match, 'A');
+        playLetter(match, 'B');
+    }
+    match.available[letterIndex('C')] = false;
+    MatchObserver nobody;
+    person.choose(match, Side::Player, opening, nobody);
+    return out.str();
+}
+
+TEST(WebPageTexts, AreTheTerminalsOwn)
+{
+    const std::string texts = pageTexts();
+    ASSERT_FALSE(texts.empty()) << TRAVOLINDE_WEB_TEXTS;
+    const std::vector<std::string> help = helpScreens(kMaestroLevel, 0, 0);
+    ASSERT_EQ(help.size(), 2u);
+    std::string helpEntry = "\"help\": [\n  ";
+    helpEntry += jsonText(help[0]);
+    helpEntry += ",\n  ";
+    helpEntry += jsonText(help[1]);
+    EXPECT_NE(texts.find(helpEntry), std::string::npos);
+    EXPECT_NE(texts.find("\"information\": " + jsonText(informationScreen())), std::string::npos);
+    EXPECT_NE(texts.find("\"whoStarts\": " + jsonText(whoStartsScreen())), std::string::npos);
+    for (const Level& level : levels())
+        EXPECT_NE(texts.find(jsonText(std::string(level.name))), std::string::npos) << level.name;
+
+    // Each of the page's words, and where the terminal writes it.
+    SeededRandom random(11);
+    Match match = dealMatch(random, 8, Side::Player);
+    MatchAnalysis analysis;
+    analysis.moves.push_back({1, 0, Side::Player, 'A', 'B', 3, true});
+    analysis.moves.push_back({3, 1, Side::Player, 'C', ' ', 0, false});
+    std::string written = renderGameScreen(match, 0);
+    written += resultText(match);
+    written += analysisText(analysis);
+    written += personTranscript("C", true);
+    written += personTranscript("5", false);
+    written += personTranscript("AB", false);
+    const std::string page[] = {"PREMI IL TASTO MAIUSCOLE!",
+        "INSERISCI POSIZIONE DI PARTENZA: ", "INSERISCI POSIZIONE DI ARRIVO: ",
+        "ERRORE, IL CARATTERE USATO NON E' UNA LETTERA DELL'ALFABETO IN MAIUSCOLE, RIPROVA!",
+        "ERRORE, POSIZIONE GIA' USATA. RIPETI!",
+        "ERRORE, INSERISCI SOLO UNA LETTERA PER VOLTA, RIPROVA!",
+        "TURNO: ", " - IL GIOCATORE INIZIA PER PRIMO.", "DISTANZA TOTALE GIOCATORE> ",
+        "DISTANZA TOTALE COMPUTER> ", "PERCORSO GIOCATORE: ", "PERCORSO COMPUTER: ", "LIVELLO:(",
+        "FINE GIOCO PER ESAURIMENTO POSIZIONI!", "ANALISI DELLE TUE MOSSE CONTRO IL GIOCO PERFETTO",
+        "NON VALUTATA",
+        "LETTERE VALUTATE: ", " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)",
+        "METRI PERSI NELLE LETTERE VALUTATE: "};
+    for (const std::string& words : page) {
+        EXPECT_NE(written.find(words), std::string::npos) << words;
+        EXPECT_NE(texts.find(jsonText(words)), std::string::npos) << words;
+    }
+}
+
+} // namespace
+} // namespace travolinde
