@@ -2,10 +2,10 @@
 
 #include "engine/distance.h"
 #include "engine/play_match.h"
+#include "engine/position.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
 #include "levels/maestro_player.h"
-#include "solver/position.h"
 #include "solver_reference.h"
 #include "test_support.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 int freeLetters(const Match& match)
 {
-    return std::popcount(solver::positionFromMatch(match).freeMask);
+    return std::popcount(positionOf(match).freeMask);
 }
 
 // The free letter nearest the side's own cell; the first free letter to start.
@@ -36,7 +36,7 @@ Answer nearestAnswer(const Match& match, Side side, bool opening)
                         < legMetres(
                             own.row, own.col, match.letterRow[best], match.letterCol[best]))))
             best = i;
-    return Answer::take(match.upperLetters[best]);
+    return Answer::take(best);
 }
 
 // Plays the nearest letter until `handOver` letters or fewer are free, then hands the side to
@@ -92,12 +92,12 @@ class Checked final : public Player {
 public:
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
     {
-        const int before = judge_.solve(solver::positionFromMatch(match)).value;
+        const int before = judge_.solve(positionOf(match)).value;
         const Answer answer = maestro.choose(match, side, opening, observer);
         Match after = match;
         playLetter(after, answer.letter);
         const int leg = after.side(side).total - match.side(side).total;
-        const int rest = judge_.solve(solver::positionFromMatch(after)).value;
+        const int rest = judge_.solve(positionOf(after)).value;
         EXPECT_EQ(-leg - rest, before) << "letter " << answer.letter << " at turn " << match.turn;
         ++moves;
         return answer;
@@ -172,7 +172,7 @@ TEST(Maestro, EachStartLetterHasItsOwnBudget)
         Match match
             = testing::randomMatch(21, kMaestroLevel, maestroOpens ? Side::Computer : Side::Player);
         if (!maestroOpens)
-            playLetter(match, match.upperLetters[0]);
+            playLetter(match, 0);
         MaestroPlayer maestro(settings);
         const auto start = std::chrono::steady_clock::now();
         const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
@@ -199,10 +199,10 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
     MatchObserver quiet;
     for (const std::uint64_t seed : {31u, 32u, 33u}) {
         Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
-        for (char letter = 'A'; letter < 'A' + 17; ++letter)
+        for (int letter = 0; letter < 17; ++letter)
             playLetter(match, letter);
         ASSERT_EQ(nextMove(match).side, Side::Computer);
-        const int value = testing::referenceValue(solver::positionFromMatch(match));
+        const int value = testing::referenceValue(positionOf(match));
         const int first = margin(match, Side::Computer) + value;
         const Answer answer = maestro.choose(match, Side::Computer, false, quiet);
         ASSERT_TRUE(maestro.firstProvenMargin());
@@ -211,7 +211,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
         // The player then takes the letter that costs it most: MAESTRO's next proof is
         // better, but its first one stays.
         playLetter(match, answer.letter);
-        const solver::Position p = solver::positionFromMatch(match);
+        const Position p = positionOf(match);
         int worst = -1, worstValue = 1000;
         for (int i = 0; i < kLetters; ++i) {
             if ((p.freeMask >> i & 1u) == 0)
@@ -224,7 +224,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
             }
         }
         ASSERT_LT(worstValue, testing::referenceValue(p)) << "seed " << seed;
-        playLetter(match, static_cast<char>('A' + worst));
+        playLetter(match, worst);
         maestro.choose(match, Side::Computer, false, quiet);
         EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
     }
@@ -301,7 +301,7 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             maestro.otherSideAnswered();
             // The person's answer is its nearest letter, among the first thought about.
             playLetter(game, nearestAnswer(game, Side::Player, false).letter);
-            const int before = judge.solve(solver::positionFromMatch(game)).value;
+            const int before = judge.solve(positionOf(game)).value;
             const Answer answer = maestro.choose(game, Side::Computer, false, quiet);
             ASSERT_EQ(answer.kind, Answer::Kind::Letter);
             EXPECT_EQ(maestro.firstProvenMargin().has_value(), ponder)
@@ -309,8 +309,7 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             playLetter(game, answer.letter);
             const int leg = game.computer().total - match.computer().total;
             if (ponder) {
-                EXPECT_EQ(-leg - judge.solve(solver::positionFromMatch(game)).value, before)
-                    << "seed " << seed;
+                EXPECT_EQ(-leg - judge.solve(positionOf(game)).value, before) << "seed " << seed;
             }
         }
     }

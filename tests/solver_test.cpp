@@ -16,8 +16,6 @@
 namespace travolinde {
 namespace {
 
-using solver::kNoLetter;
-using solver::Position;
 using solver::Solver;
 using solver::SolverOptions;
 using testing::afterPick;
@@ -165,7 +163,7 @@ TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
 {
     Position p;
     p.cells = testing::randomCells(7);
-    p.freeMask = solver::kAllLetters;
+    p.freeMask = kAllLetters;
     for (const int threads : {1, 2}) {
         SolverOptions options {kSmallTable};
         options.threads = threads;
@@ -234,7 +232,7 @@ TEST(Solver, StopsSoonAfterAnotherThreadAsks)
 {
     Position p;
     p.cells = testing::randomCells(9);
-    p.freeMask = solver::kAllLetters;
+    p.freeMask = kAllLetters;
     for (const int threads : {1, 2}) {
         SolverOptions options {kSmallTable};
         options.threads = threads;
@@ -379,7 +377,7 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
             letters += step.letter;
         const Match match
             = replayLetters(letterCells(testing::randomMatch(5, 8)), 8, c.opener, letters);
-        const Position p = solver::positionFromMatch(match);
+        const Position p = positionOf(match);
         auto letter = [](char l) { return l == ' ' ? kNoLetter : l - 'A'; };
         EXPECT_EQ(p.moverLast, letter(c.moverLast)) << c.why;
         EXPECT_EQ(p.otherLast, letter(c.otherLast)) << c.why;
@@ -398,7 +396,7 @@ namespace {
 // search after it calls nothing that may refer to what is gone.
 TEST(Solver, ProgressStopsWithItsGuard)
 {
-    const solver::Position p = testing::nearestPlayPosition(5, 14);
+    const Position p = testing::nearestPlayPosition(5, 14);
     solver::Solver s({std::size_t {1} << 22});
     int ticks = 0;
     {

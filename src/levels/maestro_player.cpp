@@ -1,7 +1,6 @@
 #include "levels/maestro_player.h"
 
-#include "engine/distance.h"
-#include "solver/position.h"
+#include "engine/position.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,29 +19,24 @@ constexpr int kFeltFreeLetters = 19;
 // How often a long search says it is still working.
 constexpr auto kTickInterval = std::chrono::seconds(1);
 
-int leg(const solver::Position& p, int from, int to)
-{
-    return legMetres(p.cells[from].row, p.cells[from].col, p.cells[to].row, p.cells[to].col);
-}
-
 // The other side's answers in the order worth thinking about: the table's best first, then
 // the nearest to its last letter; for a start letter, those with the closest neighbour.
-std::vector<int> likelyAnswers(const solver::Position& p, int known)
+std::vector<int> likelyAnswers(const Position& p, int known)
 {
     std::vector<int> answers;
     std::array<int, kLetters> distance {};
     for (int i = 0; i < kLetters; ++i) {
-        if ((p.freeMask >> i & 1u) == 0)
+        if (!p.isFree(i))
             continue;
         answers.push_back(i);
-        if (p.moverLast != solver::kNoLetter) {
-            distance[i] = leg(p, p.moverLast, i);
+        if (!p.opening()) {
+            distance[i] = p.cost(i);
             continue;
         }
         distance[i] = 1000;
         for (int j = 0; j < kLetters; ++j)
-            if (j != i && (p.freeMask >> j & 1u))
-                distance[i] = std::min(distance[i], leg(p, i, j));
+            if (j != i && p.isFree(j))
+                distance[i] = std::min(distance[i], p.leg(i, j));
     }
     std::stable_sort(answers.begin(), answers.end(), [&](int a, int b) {
         return (a == known) > (b == known)
@@ -72,7 +66,7 @@ MaestroPlayer::~MaestroPlayer()
     ponder_.stop();
 }
 
-void MaestroPlayer::adoptBoard(const solver::Position& position)
+void MaestroPlayer::adoptBoard(const Position& position)
 {
     if (position.cells == board_)
         return;
@@ -88,8 +82,8 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
     if (!settings_.ponder)
         return;
     ponder_.stop();
-    const solver::Position position = solver::positionFromMatch(match);
-    if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
+    const Position position = positionOf(match);
+    if (position.freeMask == kAllLetters || position.freeMask == 0)
         return;
     adoptBoard(position);
     ponder_.start([this, position](const std::atomic<bool>& stop) {
@@ -100,11 +94,7 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
         for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
             if (stop.load())
                 return;
-            solver::Position next = position;
-            next.freeMask &= ~(1u << answer);
-            next.moverLast = position.otherLast;
-            next.otherLast = answer;
-            solver_.solve(next, std::nullopt, &stop);
+            solver_.solve(position.after(answer), std::nullopt, &stop);
         }
     });
 }
@@ -118,7 +108,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
 {
     const auto asked = Clock::now();
     ponder_.stop();
-    const solver::Position position = solver::positionFromMatch(match);
+    const Position position = positionOf(match);
     adoptBoard(position);
 
     // The observer hears of the search while it runs, and never after.
@@ -131,9 +121,8 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     // A budget of nodes replaces the clock: the same letters on every machine.
     std::optional<std::chrono::nanoseconds> left;
     if (settings_.solver.nodeBudget == 0) {
-        const auto budget = opening && position.freeMask == solver::kAllLetters
-            ? settings_.openingBudget
-            : settings_.letterBudget;
+        const auto budget = opening && position.freeMask == kAllLetters ? settings_.openingBudget
+                                                                        : settings_.letterBudget;
         left = std::max(budget - (Clock::now() - asked), Clock::duration::zero());
     }
     solver::SolveResult result = solver_.solve(position, left);
@@ -150,7 +139,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     // Never on a match the turn loop asks about, which always has a free letter.
     if (result.move < 0)
         return {Answer::Kind::Exit, ' '};
-    return Answer::take(match.upperLetters[result.move]);
+    return Answer::take(result.move);
 }
 
 } // namespace travolinde

@@ -61,7 +61,7 @@ public:
 
 private:
     // Starts from an empty table when the board is not the last one seen.
-    void adoptBoard(const solver::Position& position);
+    void adoptBoard(const Position& position);
 
     MaestroSettings settings_;
     solver::Solver solver_;

@@ -1,7 +1,6 @@
 #include "solver/solver.h"
 
 #include "engine/background_worker.h"
-#include "engine/distance.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,11 +32,6 @@ constexpr int kParallelMinFree = 16;
 constexpr int kBusyMinFree = 12;
 constexpr int kBusyBits = 16;
 
-std::uint64_t keyOf(std::uint32_t mask, int mover, int other)
-{
-    return mask | static_cast<std::uint64_t>(mover) << 26 | static_cast<std::uint64_t>(other) << 31;
-}
-
 std::size_t busySlot(std::uint64_t key)
 {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - kBusyBits));
@@ -68,25 +62,23 @@ int Solver::knownMove(const Position& position) const
 {
     TableEntry known;
     if (!haveBoard_ || position.cells != cells_ || !isValid(position)
-        || !table_.probe(keyOf(position.freeMask, position.moverLast, position.otherLast), known)
-        || known.move == TranspositionTable::kNoMove || (position.freeMask >> known.move & 1u) == 0)
+        || !table_.probe(position.key(), known) || known.move == TranspositionTable::kNoMove
+        || (position.freeMask >> known.move & 1u) == 0)
         return -1;
     return known.move;
 }
 
-void Solver::setBoard(const std::array<Cell, kLetters>& cells)
+void Solver::setBoard(const Position& position)
 {
-    if (haveBoard_ && cells == cells_)
+    if (haveBoard_ && position.cells == cells_)
         return;
     // Values of another board would be wrong here.
     table_.clear();
-    cells_ = cells;
+    cells_ = position.cells;
     haveBoard_ = true;
-    for (int a = 0; a < kLetters; ++a)
+    for (int a = 0; a <= kNoLetter; ++a)
         for (int b = 0; b < kLetters; ++b)
-            legs_[a][b] = static_cast<std::uint8_t>(
-                legMetres(cells[a].row, cells[a].col, cells[b].row, cells[b].col));
-    legs_[kNoLetter].fill(0);
+            legs_[a][b] = static_cast<std::uint8_t>(position.leg(a, b));
 
     for (int a = 0; a < kLetters; ++a) {
         std::array<int, kLetters> letters;
@@ -210,7 +202,7 @@ private:
             const int i = order[k];
             if ((mask >> i & 1u) == 0 || i == tableMove)
                 continue;
-            if (steer && tried && isBusy(keyOf(mask & ~(1u << i), other, i))) {
+            if (steer && tried && isBusy(positionKey(mask & ~(1u << i), other, i))) {
                 deferred[deferredCount++] = i;
                 continue;
             }
@@ -336,7 +328,7 @@ int Solver::Worker<Parallel>::search(std::uint32_t mask, int mover, int other, i
     if (free <= 2)
         return lastTwoPicks(mask, mover, other);
 
-    const std::uint64_t key = keyOf(mask, mover, other);
+    const std::uint64_t key = positionKey(mask, mover, other);
     int tableMove = TranspositionTable::kNoMove;
     if (free >= kTableMinFree) {
         TableEntry known;
@@ -365,12 +357,12 @@ int Solver::Worker<Parallel>::search(std::uint32_t mask, int mover, int other, i
         // so that their trips to memory overlap instead of following one another.
         for (std::uint32_t m = mask; m != 0; m &= m - 1) {
             const int i = std::countr_zero(m);
-            table_.prefetch(keyOf(mask & ~(1u << i), other, i));
+            table_.prefetch(positionKey(mask & ~(1u << i), other, i));
         }
         for (std::uint32_t m = mask; m != 0; m &= m - 1) {
             const int i = std::countr_zero(m);
             TableEntry known;
-            if (table_.template probe<Parallel>(keyOf(mask & ~(1u << i), other, i), known)) {
+            if (table_.template probe<Parallel>(positionKey(mask & ~(1u << i), other, i), known)) {
                 const int atLeast = -legs[i] - known.upper;
                 if (atLeast >= beta) {
                     table_.template store<Parallel>(
@@ -426,7 +418,7 @@ typename Solver::Worker<Parallel>::RootResult Solver::Worker<Parallel>::searchRo
     std::uint32_t mask, int mover, int other, int alpha, int beta)
 {
     ++nodes;
-    const std::uint64_t key = keyOf(mask, mover, other);
+    const std::uint64_t key = positionKey(mask, mover, other);
     int tableMove = TranspositionTable::kNoMove;
     TableEntry known;
     if (table_.template probe<Parallel>(key, known))
@@ -547,7 +539,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
         result.proven = true;
         return result;
     }
-    setBoard(position.cells);
+    setBoard(position);
 
     Shared shared;
     shared.root = mask;
@@ -560,7 +552,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
 
     int guess = greedyValue(mask, mover, other);
     TableEntry known;
-    if (options_.nullWindow && table_.probe(keyOf(mask, mover, other), known))
+    if (options_.nullWindow && table_.probe(positionKey(mask, mover, other), known))
         guess = std::clamp(guess, known.lower, known.upper);
 
     const int helpers = options_.nullWindow && std::popcount(mask) >= kParallelMinFree

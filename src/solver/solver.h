@@ -1,6 +1,6 @@
 #pragma once
 
-#include "solver/position.h"
+#include "engine/position.h"
 #include "solver/transposition_table.h"
 
 #include <array>
@@ -123,7 +123,7 @@ private:
     template <bool Parallel> class Worker;
     struct Shared;
 
-    void setBoard(const std::array<Cell, kLetters>& cells);
+    void setBoard(const Position& position);
     template <bool Parallel>
     SolveResult searchWith(
         std::uint32_t mask, int mover, int other, int guess, int helpers, Shared& shared);
