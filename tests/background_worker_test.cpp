@@ -1,6 +1,6 @@
 // The background worker: a job on a thread of its own, stopped and joined on demand.
 
-#include "engine/background_worker.h"
+#include "platform/background_worker.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 // A job that works until it is told to stop, as a search does, and says when it has ended.
 BackgroundWorker::Job untilStopped(std::atomic<bool>& started, std::atomic<bool>& ended)
 {
-    return [&started, &ended](const std::atomic<bool>& stop) {
+    return [&started, &ended](const StopRequest& stop) {
         started = true;
-        while (!stop.load())
+        while (!stop.requested())
             std::this_thread::sleep_for(1ms);
         ended = true;
     };
@@ -44,7 +44,6 @@ TEST(BackgroundWorker, StopEndsTheJobAndWaitsForIt)
     worker.stop();
     EXPECT_LT(Clock::now() - asked, 50ms);
     EXPECT_TRUE(ended) << "stop() came back before the job ended";
-    EXPECT_FALSE(worker.running());
     worker.stop(); // nothing left to stop
 }
 

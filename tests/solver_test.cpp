@@ -237,12 +237,12 @@ TEST(Solver, StopsSoonAfterAnotherThreadAsks)
         SolverOptions options {kSmallTable};
         options.threads = threads;
         Solver s(options);
-        std::atomic<bool> stop {false};
+        StopRequest stop;
         Clock::time_point asked;
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             asked = Clock::now();
-            stop = true;
+            stop.request();
         });
         // The budget only ends a search that missed its stop.
         const solver::SolveResult r = s.solve(p, std::chrono::seconds(3), &stop);
@@ -267,13 +267,17 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
         for (const int stopAt : {1, 2, 4, 8, 16, 32}) {
             for (const Variant& variant : kVariants) {
                 Solver s(variant.options);
-                std::atomic<bool> stop {false};
+                StopRequest stop;
                 int ticks = 0;
                 // A tick at every look at the clock, every thousand nodes or so.
                 solver::SolveResult stopped;
                 {
                     const auto progress = s.showProgress(
-                        [&] { stop = ++ticks >= stopAt; }, std::chrono::nanoseconds(0));
+                        [&] {
+                            if (++ticks >= stopAt)
+                                stop.request();
+                        },
+                        std::chrono::nanoseconds(0));
                     stopped = s.solve(p, std::nullopt, &stop);
                 }
                 const solver::SolveResult r = s.solve(p);

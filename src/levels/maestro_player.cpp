@@ -61,10 +61,8 @@ MaestroPlayer::MaestroPlayer(const MaestroSettings& settings)
 {
 }
 
-MaestroPlayer::~MaestroPlayer()
-{
-    ponder_.stop();
-}
+// The thinking ahead is stopped and joined by its worker's own end, the first member to go.
+MaestroPlayer::~MaestroPlayer() = default;
 
 void MaestroPlayer::adoptBoard(const Position& position)
 {
@@ -86,13 +84,13 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
     if (position.freeMask == kAllLetters || position.freeMask == 0)
         return;
     adoptBoard(position);
-    ponder_.start([this, position](const std::atomic<bool>& stop) {
+    ponder_.start([this, position](const StopRequest& stop) {
         // The other side's own choice first: its search bounds every answer's position in
         // the table and names the best answer; after a proven letter of MAESTRO's it is
         // already known.
         solver_.solve(position, std::nullopt, &stop);
         for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
-            if (stop.load())
+            if (stop.requested())
                 return;
             solver_.solve(position.after(answer), std::nullopt, &stop);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/background_worker.h"
 #include "engine/player.h"
+#include "platform/background_worker.h"
 #include "solver/solver.h"
 
 #include <chrono>
