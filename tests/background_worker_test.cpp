@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace travolinde {
@@ -64,6 +65,28 @@ TEST(BackgroundWorker, ANewJobOrTheEndStopsTheJobUnderWay)
         EXPECT_FALSE(secondEnded) << "the second job found its stop flag raised";
     }
     EXPECT_TRUE(secondEnded) << "the worker ended with its job still running";
+}
+
+// What a job or a thread of a group throws reaches its owner after the join, never the
+// system's end of the program; the group's other threads are told to stop.
+TEST(Threads, AnExceptionOnAThreadReachesItsOwner)
+{
+    BackgroundWorker worker;
+    ASSERT_TRUE(worker.start([](const StopRequest&) { throw std::runtime_error("job"); }));
+    EXPECT_THROW(worker.stop(), std::runtime_error);
+    worker.stop(); // handed on once
+
+    StopRequest stop;
+    std::atomic<bool> otherEnded {false};
+    ThreadGroup group(stop);
+    ASSERT_TRUE(group.start([&] {
+        while (!stop.requested())
+            std::this_thread::sleep_for(1ms);
+        otherEnded = true;
+    }));
+    ASSERT_TRUE(group.start([] { throw std::runtime_error("thread"); }));
+    EXPECT_THROW(group.join(), std::runtime_error);
+    EXPECT_TRUE(otherEnded);
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 namespace travolinde::testing {
 
@@ -44,14 +43,23 @@ inline int referenceValue(const Position& p)
 }
 
 // The same plain reading, each position of one board worked out once: quick enough for
-// positions of 14 free letters.
+// positions of 14 free letters, and for 16 once per board. A position on another board
+// starts it afresh.
 class MemoReference {
 public:
     int value(const Position& p)
     {
+        if (p.cells != cells_) {
+            values_.clear();
+            cells_ = p.cells;
+        }
         if (p.freeMask == 0)
             return 0;
-        const auto key = std::tuple(p.freeMask, p.moverLast, p.otherLast);
+        // A packing of its own, not the solver's table key.
+        const std::uint64_t key = (std::uint64_t {p.freeMask} * (kNoLetter + 1)
+                                      + static_cast<std::uint64_t>(p.moverLast))
+                * (kNoLetter + 1)
+            + static_cast<std::uint64_t>(p.otherLast);
         if (const auto known = values_.find(key); known != values_.end())
             return known->second;
         int best = -100000;
@@ -63,7 +71,8 @@ public:
     }
 
 private:
-    std::map<std::tuple<std::uint32_t, int, int>, int> values_;
+    std::unordered_map<std::uint64_t, int> values_;
+    std::array<Cell, kLetters> cells_ {};
 };
 
 } // namespace travolinde::testing

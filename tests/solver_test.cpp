@@ -295,6 +295,66 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
     }
 }
 
+// The same with two threads, from sixteen free letters, where the helper searches beside the
+// main thread: every stop is asked early enough to cut the search short, which is checked,
+// and what the helper left in the table must not change the proof that follows. The judge
+// is a fresh solver, held to the plain minimax above.
+TEST(Solver, AStoppedSearchOnTwoThreadsLeavesOnlyTrueBounds)
+{
+    for (std::uint64_t seed : {4u, 12u}) {
+        const Position p = testing::nearestPlayPosition(seed, 16);
+        const solver::SolveResult judged = Solver({std::size_t {16} << 20}).solve(p);
+        ASSERT_TRUE(judged.proven);
+        for (const int stopAt : {1, 3, 9}) {
+            SolverOptions options {std::size_t {16} << 20};
+            options.threads = 2;
+            Solver s(options);
+            StopRequest stop;
+            int ticks = 0;
+            solver::SolveResult stopped;
+            {
+                const auto progress = s.showProgress(
+                    [&] {
+                        if (++ticks >= stopAt)
+                            stop.request();
+                    },
+                    std::chrono::nanoseconds(0));
+                stopped = s.solve(p, std::nullopt, &stop);
+            }
+            const std::string what
+                = "seed " + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt);
+            ASSERT_FALSE(stopped.proven) << what << ": the stop came after the proof";
+            EXPECT_TRUE(p.isFree(stopped.move)) << what;
+            EXPECT_LE(stopped.lowerBound, judged.value) << what;
+            EXPECT_GE(stopped.upperBound, judged.value) << what;
+            const solver::SolveResult r = s.solve(p);
+            ASSERT_TRUE(r.proven) << what;
+            EXPECT_EQ(r.value, judged.value) << what;
+            EXPECT_EQ(
+                -p.cost(r.move) - Solver({std::size_t {16} << 20}).solve(p.after(r.move)).value,
+                judged.value)
+                << what;
+        }
+    }
+}
+
+#ifndef NDEBUG
+// One caller at a time: a tick that asks the solver from inside its own search is a fault
+// that debug builds stop at once.
+TEST(SolverDeathTest, ASecondCallerStopsTheProgram)
+{
+    const Position p = testing::nearestPlayPosition(1, 14);
+    EXPECT_DEATH(
+        {
+            Solver s({kSmallTable});
+            const auto progress
+                = s.showProgress([&] { (void)s.knownMove(p); }, std::chrono::nanoseconds(0));
+            s.solve(p);
+        },
+        "due chiamanti");
+}
+#endif
+
 TEST(Solver, AGenerousBudgetStillProves)
 {
     const Position p = testing::nearestPlayPosition(3, 10);

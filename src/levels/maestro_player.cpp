@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,7 +74,6 @@ void MaestroPlayer::adoptBoard(const Position& position)
     solver_.clear();
     board_ = position.cells;
     firstProvenMargin_.reset();
-    firstTurnProven_.reset();
 }
 
 void MaestroPlayer::otherSideAsked(const Match& match, Side)
@@ -107,6 +108,11 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     const auto asked = Clock::now();
     ponder_.stop();
     const Position position = positionOf(match);
+    // The turn loop asks only with a letter free, and a match played by its rules is sound:
+    // anything else is a fault of the program, not an answer.
+    if (!isValid(position) || position.ended())
+        throw std::logic_error(
+            "MAESTRO: posizione non valida al turno " + std::to_string(match.turn));
     adoptBoard(position);
 
     // The observer hears of the search while it runs, and never after.
@@ -132,11 +138,6 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         firstProvenMargin_ = other - own + result.value;
         observer.valueProven(match, side, *firstProvenMargin_);
     }
-    if (!opening && !firstTurnProven_)
-        firstTurnProven_ = result.proven;
-    // Never on a match the turn loop asks about, which always has a free letter.
-    if (result.move < 0)
-        return {Answer::Kind::Exit, ' '};
     return Answer::take(result.move);
 }
 

@@ -41,6 +41,8 @@ public:
     MaestroPlayer(const MaestroPlayer&) = delete;
     MaestroPlayer& operator=(const MaestroPlayer&) = delete;
 
+    // Throws std::logic_error when the match has no free letter or breaks the rules of a
+    // pick: an internal error of the program, which ends it with the terminal restored.
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
 
     // With pondering on, searches on a thread of its own the other side's position, then the
@@ -56,9 +58,6 @@ public:
     // move is proven. From there on it never does worse, so a loss or a draw shows here.
     std::optional<int> firstProvenMargin() const { return firstProvenMargin_; }
 
-    // Whether its letter of turn 1 was proven, once it was chosen.
-    std::optional<bool> firstTurnProven() const { return firstTurnProven_; }
-
 private:
     // Starts from an empty table when the board is not the last one seen.
     void adoptBoard(const Position& position);
@@ -67,7 +66,6 @@ private:
     solver::Solver solver_;
     std::array<Cell, kLetters> board_ {};
     std::optional<int> firstProvenMargin_;
-    std::optional<bool> firstTurnProven_;
     // Last, so that it stops before the solver it searches with goes.
     BackgroundWorker ponder_;
 };
