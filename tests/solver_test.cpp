@@ -256,6 +256,21 @@ TEST(Solver, StopsSoonAfterAnotherThreadAsks)
     }
 }
 
+// The search of `p`, asked to stop from outside at the `stopAt`th look at the clock (there is
+// one every thousand nodes or so).
+solver::SolveResult solveStoppedAt(Solver& s, const Position& p, int stopAt)
+{
+    StopRequest stop;
+    int ticks = 0;
+    const auto progress = s.showProgress(
+        [&] {
+            if (++ticks >= stopAt)
+                stop.request();
+        },
+        std::chrono::nanoseconds(0));
+    return s.solve(p, std::nullopt, &stop);
+}
+
 // A search stopped anywhere leaves the table holding true bounds only: the proof that
 // follows over the same table finds the plain minimax's value, and a letter that keeps it.
 TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
@@ -267,19 +282,7 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
         for (const int stopAt : {1, 2, 4, 8, 16, 32}) {
             for (const Variant& variant : kVariants) {
                 Solver s(variant.options);
-                StopRequest stop;
-                int ticks = 0;
-                // A tick at every look at the clock, every thousand nodes or so.
-                solver::SolveResult stopped;
-                {
-                    const auto progress = s.showProgress(
-                        [&] {
-                            if (++ticks >= stopAt)
-                                stop.request();
-                        },
-                        std::chrono::nanoseconds(0));
-                    stopped = s.solve(p, std::nullopt, &stop);
-                }
+                const solver::SolveResult stopped = solveStoppedAt(s, p, stopAt);
                 const solver::SolveResult r = s.solve(p);
                 const std::string what = std::string(variant.name) + ", seed "
                     + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt)
@@ -309,18 +312,7 @@ TEST(Solver, AStoppedSearchOnTwoThreadsLeavesOnlyTrueBounds)
             SolverOptions options {std::size_t {16} << 20};
             options.threads = 2;
             Solver s(options);
-            StopRequest stop;
-            int ticks = 0;
-            solver::SolveResult stopped;
-            {
-                const auto progress = s.showProgress(
-                    [&] {
-                        if (++ticks >= stopAt)
-                            stop.request();
-                    },
-                    std::chrono::nanoseconds(0));
-                stopped = s.solve(p, std::nullopt, &stop);
-            }
+            const solver::SolveResult stopped = solveStoppedAt(s, p, stopAt);
             const std::string what
                 = "seed " + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt);
             ASSERT_FALSE(stopped.proven) << what << ": the stop came after the proof";
