@@ -26,7 +26,7 @@
 
 namespace {
 
-using travolinde::solver::Position;
+using travolinde::Position;
 using travolinde::solver::Solver;
 using travolinde::solver::SolverOptions;
 
@@ -135,7 +135,7 @@ void BM_SolverMatch(benchmark::State& state)
                 slowest = std::max(slowest, took);
                 if (std::popcount(p.freeMask) <= 18)
                     at18 = std::max(at18, took);
-                p = p.play(r.move);
+                p = p.after(r.move);
             }
         }
     }

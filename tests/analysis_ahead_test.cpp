@@ -51,7 +51,7 @@ TEST(AnalysisAhead, WeighingOnThePersonsTimeEndsInTheSameFiguresAsAllAtTheEnd)
                 std::this_thread::sleep_for(std::chrono::milliseconds(30));
             ahead.personAnswered();
         }
-        playLetter(match, nearestLetter(match));
+        playLetter(match, letterIndex(nearestLetter(match)));
     }
     int progressed = 0;
     const MatchAnalysis weighed = ahead.finish(match, [&](int done, int positions) {

@@ -303,9 +303,9 @@ TEST(Analysis, ProvenMovesAndThePerfectMarginAgreeWithThePlainMinimaxAcrossBoard
         const MatchRecord record = handMade(cells, letters);
         const MatchAnalysis analysis = analyseMatch(record, solver, std::chrono::nanoseconds(0));
         ASSERT_EQ(analysis.moves.size(), 26u);
-        solver::Position p;
+        Position p;
         p.cells = cells;
-        p.freeMask = solver::kAllLetters;
+        p.freeMask = kAllLetters;
         int totals[2] = {0, 0};
         for (int k = 0; k < 26; ++k) {
             const MoveVerdict& move = analysis.moves[k];
@@ -314,7 +314,7 @@ TEST(Analysis, ProvenMovesAndThePerfectMarginAgreeWithThePlainMinimaxAcrossBoard
             EXPECT_EQ(move.proven, analysis.firstProven >= 0 && k >= analysis.firstProven);
             const int letter = letters[k] - 'A';
             const int cost = testing::referenceLeg(p, p.moverLast, letter);
-            const solver::Position next = testing::afterPick(p, letter);
+            const Position next = testing::afterPick(p, letter);
             if (move.proven && 26 - k <= 9) {
                 const int before = testing::referenceValue(p);
                 EXPECT_EQ(move.loss, before + cost + testing::referenceValue(next))
@@ -428,16 +428,16 @@ TEST(Analysis, PerfectPlayAgainstItselfLosesNothingFromTurnOne)
     solver::SolverOptions options;
     options.tableBytes = kAnalysisTableBytes;
     solver::Solver solver(options);
-    solver::Position p;
+    Position p;
     p.cells = record.cells;
-    p.freeMask = solver::kAllLetters & ~((1u << (2 * fromTurn)) - 1);
+    p.freeMask = kAllLetters & ~((1u << (2 * fromTurn)) - 1);
     p.moverLast = 2 * fromTurn - 2;
     p.otherLast = 2 * fromTurn - 1;
     while (p.freeMask != 0) {
         const solver::SolveResult r = solver.solve(p);
         ASSERT_TRUE(r.proven);
         record.letters += static_cast<char>('A' + r.move);
-        p = p.play(r.move);
+        p = p.after(r.move);
     }
     const MatchAnalysis analysis = analyseMatch(
         handMade(record.cells, record.letters), solver, std::chrono::seconds(full ? 120 : 3));

@@ -140,7 +140,8 @@ TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
     auto opponentLetter = [&random](const Match& position, const Opponent& opponent) {
         const auto player = makeOpponent(opponent, random);
         MatchObserver nobody;
-        return player->choose(position, Side::Player, false, nobody).letter;
+        return static_cast<char>(
+            'A' + player->choose(position, Side::Player, false, nobody).letter);
     };
 
     Match seenByPlayer = match;

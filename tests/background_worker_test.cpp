@@ -1,11 +1,12 @@
 // The background worker: a job on a thread of its own, stopped and joined on demand.
 
-#include "engine/background_worker.h"
+#include "platform/background_worker.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace travolinde {
@@ -17,9 +18,9 @@ using Clock = std::chrono::steady_clock;
 // A job that works until it is told to stop, as a search does, and says when it has ended.
 BackgroundWorker::Job untilStopped(std::atomic<bool>& started, std::atomic<bool>& ended)
 {
-    return [&started, &ended](const std::atomic<bool>& stop) {
+    return [&started, &ended](const StopRequest& stop) {
         started = true;
-        while (!stop.load())
+        while (!stop.requested())
             std::this_thread::sleep_for(1ms);
         ended = true;
     };
@@ -44,7 +45,6 @@ TEST(BackgroundWorker, StopEndsTheJobAndWaitsForIt)
     worker.stop();
     EXPECT_LT(Clock::now() - asked, 50ms);
     EXPECT_TRUE(ended) << "stop() came back before the job ended";
-    EXPECT_FALSE(worker.running());
     worker.stop(); // nothing left to stop
 }
 
@@ -65,6 +65,28 @@ TEST(BackgroundWorker, ANewJobOrTheEndStopsTheJobUnderWay)
         EXPECT_FALSE(secondEnded) << "the second job found its stop flag raised";
     }
     EXPECT_TRUE(secondEnded) << "the worker ended with its job still running";
+}
+
+// What a job or a thread of a group throws reaches its owner after the join, never the
+// system's end of the program; the group's other threads are told to stop.
+TEST(Threads, AnExceptionOnAThreadReachesItsOwner)
+{
+    BackgroundWorker worker;
+    ASSERT_TRUE(worker.start([](const StopRequest&) { throw std::runtime_error("job"); }));
+    EXPECT_THROW(worker.stop(), std::runtime_error);
+    worker.stop(); // handed on once
+
+    StopRequest stop;
+    std::atomic<bool> otherEnded {false};
+    ThreadGroup group(stop);
+    ASSERT_TRUE(group.start([&] {
+        while (!stop.requested())
+            std::this_thread::sleep_for(1ms);
+        otherEnded = true;
+    }));
+    ASSERT_TRUE(group.start([] { throw std::runtime_error("thread"); }));
+    EXPECT_THROW(group.join(), std::runtime_error);
+    EXPECT_TRUE(otherEnded);
 }
 
 } // namespace

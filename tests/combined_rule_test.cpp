@@ -77,7 +77,8 @@ std::string moveOutput(const Match& match, int level, char* letter = nullptr)
     Heard heard;
     ScriptedRandom random({}, 99);
     const auto player = makePlayer(*findLevel(level), random);
-    const char chosen = player->choose(match, Side::Computer, false, heard).letter;
+    const char chosen
+        = static_cast<char>('A' + player->choose(match, Side::Computer, false, heard).letter);
     if (letter)
         *letter = chosen;
     return heard.said;

@@ -57,13 +57,13 @@ struct Level7Side final : Player {
             return {Answer::Kind::Exit};
         }
         if (opening)
-            return Answer::take(randomFreeLetter(match, random));
+            return Answer::take(letterIndex(randomFreeLetter(match, random)));
         if (beforeComputer) {
             Level7Match seen = match;
             static_cast<LetterPool&>(seen) = pool;
             beforeComputer(seen);
         }
-        return Answer::take(combinedRule(match, pool, random, observer, side));
+        return Answer::take(letterIndex(combinedRule(match, pool, random, observer, side)));
     }
 };
 

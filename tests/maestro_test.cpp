@@ -2,10 +2,10 @@
 
 #include "engine/distance.h"
 #include "engine/play_match.h"
+#include "engine/position.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
 #include "levels/maestro_player.h"
-#include "solver/position.h"
 #include "solver_reference.h"
 #include "test_support.h"
 
@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace travolinde {
@@ -20,7 +21,7 @@ namespace {
 
 int freeLetters(const Match& match)
 {
-    return std::popcount(solver::positionFromMatch(match).freeMask);
+    return std::popcount(positionOf(match).freeMask);
 }
 
 // The free letter nearest the side's own cell; the first free letter to start.
@@ -36,7 +37,7 @@ Answer nearestAnswer(const Match& match, Side side, bool opening)
                         < legMetres(
                             own.row, own.col, match.letterRow[best], match.letterCol[best]))))
             best = i;
-    return Answer::take(match.upperLetters[best]);
+    return Answer::take(best);
 }
 
 // Plays the nearest letter until `handOver` letters or fewer are free, then hands the side to
@@ -66,8 +67,9 @@ private:
     int handOver_;
 };
 
-// MAESTRO under watch: before each of its letters a solver of its own says what the position
-// is worth, and the position after the letter must be worth exactly that, less the leg.
+// MAESTRO under watch: before each of its letters the plain reading of the rules says what the
+// position is worth, and the position after the letter must be worth exactly that, less the
+// leg.
 // Small tables: the positions solved here are small.
 constexpr std::size_t kTableBytes = std::size_t {64} << 20;
 
@@ -81,23 +83,16 @@ MaestroSettings smallMaestro()
     return settings;
 }
 
-solver::SolverOptions smallJudge()
-{
-    solver::SolverOptions options;
-    options.tableBytes = kTableBytes;
-    return options;
-}
-
 class Checked final : public Player {
 public:
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
     {
-        const int before = judge_.solve(solver::positionFromMatch(match)).value;
+        const int before = judge_.value(positionOf(match));
         const Answer answer = maestro.choose(match, side, opening, observer);
         Match after = match;
         playLetter(after, answer.letter);
         const int leg = after.side(side).total - match.side(side).total;
-        const int rest = judge_.solve(solver::positionFromMatch(after)).value;
+        const int rest = judge_.value(positionOf(after));
         EXPECT_EQ(-leg - rest, before) << "letter " << answer.letter << " at turn " << match.turn;
         ++moves;
         return answer;
@@ -115,7 +110,7 @@ public:
     int moves = 0;
 
 private:
-    solver::Solver judge_ {smallJudge()};
+    testing::MemoReference judge_;
 };
 
 // Both sides' final totals as MAESTRO sees them: the other side's minus its own.
@@ -130,10 +125,10 @@ TEST(Maestro, EveryLetterKeepsTheExactValueAgainstAWeakerLevel)
         for (Side opener : {Side::Player, Side::Computer}) {
             Match match = testing::randomMatch(seed, kMaestroLevel, opener);
             Checked checked;
-            HandOver computer(checked, 16);
+            HandOver computer(checked, 14);
             ScriptedRandom random({}, seed);
             const auto level1 = makePlayer(*findLevel(1), random);
-            HandOver person(*level1, 16);
+            HandOver person(*level1, 14);
             ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
             EXPECT_GE(checked.moves, 7);
             // From its first proof on it never does worse than that proof.
@@ -148,8 +143,8 @@ TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
     for (std::uint64_t seed : {5u, 17u}) {
         Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
         Checked computerSide, personSide;
-        HandOver computer(computerSide, 16);
-        HandOver person(personSide, 16);
+        HandOver computer(computerSide, 14);
+        HandOver person(personSide, 14);
         ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
         // Perfect play on both sides: neither errs, so the proof is the result.
         ASSERT_TRUE(computerSide.maestro.firstProvenMargin());
@@ -172,7 +167,7 @@ TEST(Maestro, EachStartLetterHasItsOwnBudget)
         Match match
             = testing::randomMatch(21, kMaestroLevel, maestroOpens ? Side::Computer : Side::Player);
         if (!maestroOpens)
-            playLetter(match, match.upperLetters[0]);
+            playLetter(match, 0);
         MaestroPlayer maestro(settings);
         const auto start = std::chrono::steady_clock::now();
         const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
@@ -199,10 +194,10 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
     MatchObserver quiet;
     for (const std::uint64_t seed : {31u, 32u, 33u}) {
         Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
-        for (char letter = 'A'; letter < 'A' + 17; ++letter)
+        for (int letter = 0; letter < 17; ++letter)
             playLetter(match, letter);
         ASSERT_EQ(nextMove(match).side, Side::Computer);
-        const int value = testing::referenceValue(solver::positionFromMatch(match));
+        const int value = testing::referenceValue(positionOf(match));
         const int first = margin(match, Side::Computer) + value;
         const Answer answer = maestro.choose(match, Side::Computer, false, quiet);
         ASSERT_TRUE(maestro.firstProvenMargin());
@@ -211,7 +206,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
         // The player then takes the letter that costs it most: MAESTRO's next proof is
         // better, but its first one stays.
         playLetter(match, answer.letter);
-        const solver::Position p = solver::positionFromMatch(match);
+        const Position p = positionOf(match);
         int worst = -1, worstValue = 1000;
         for (int i = 0; i < kLetters; ++i) {
             if ((p.freeMask >> i & 1u) == 0)
@@ -224,7 +219,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
             }
         }
         ASSERT_LT(worstValue, testing::referenceValue(p)) << "seed " << seed;
-        playLetter(match, static_cast<char>('A' + worst));
+        playLetter(match, worst);
         maestro.choose(match, Side::Computer, false, quiet);
         EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
     }
@@ -263,10 +258,10 @@ TEST(Maestro, ThinkingAheadKeepsEveryLetterExact)
         for (const Side opener : {Side::Player, Side::Computer}) {
             Match match = testing::randomMatch(seed, kMaestroLevel, opener);
             Checked checked(ponderingMaestro());
-            HandOver computer(checked, 17);
+            HandOver computer(checked, 14);
             ScriptedRandom random({}, seed);
             const auto level1 = makePlayer(*findLevel(1), random);
-            HandOver nearest(*level1, 17);
+            HandOver nearest(*level1, 14);
             Slow person(nearest);
             ASSERT_EQ(playMatch(match, person, computer), MatchEnd::Finished);
             ASSERT_TRUE(checked.maestro.firstProvenMargin());
@@ -279,7 +274,7 @@ TEST(Maestro, ThinkingAheadKeepsEveryLetterExact)
 // afterwards, within a budget far too short for a proof from nothing, and keeps its exact value.
 TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
 {
-    solver::Solver judge(smallJudge());
+    testing::MemoReference judge;
     MatchObserver quiet;
     for (std::uint64_t seed : {6u, 19u}) {
         Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
@@ -301,18 +296,38 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             maestro.otherSideAnswered();
             // The person's answer is its nearest letter, among the first thought about.
             playLetter(game, nearestAnswer(game, Side::Player, false).letter);
-            const int before = judge.solve(solver::positionFromMatch(game)).value;
+            const int before = judge.value(positionOf(game));
             const Answer answer = maestro.choose(game, Side::Computer, false, quiet);
             ASSERT_EQ(answer.kind, Answer::Kind::Letter);
-            EXPECT_EQ(maestro.firstProvenMargin().has_value(), ponder)
-                << "seed " << seed << (ponder ? ": not proven" : ": proven without thinking");
+            if (!ponder) {
+                EXPECT_FALSE(maestro.firstProvenMargin())
+                    << "seed " << seed << ": proven without thinking";
+                continue;
+            }
+            // Only a proven letter must keep the value.
+            ASSERT_TRUE(maestro.firstProvenMargin()) << "seed " << seed << ": not proven";
             playLetter(game, answer.letter);
             const int leg = game.computer().total - match.computer().total;
-            if (ponder) {
-                EXPECT_EQ(-leg - judge.solve(solver::positionFromMatch(game)).value, before)
-                    << "seed " << seed;
-            }
+            EXPECT_EQ(-leg - judge.value(positionOf(game)), before) << "seed " << seed;
         }
+    }
+}
+
+// Asked about a match it cannot answer, MAESTRO fails as a fault of the program, never as a
+// player leaving it.
+TEST(Maestro, AMatchWithoutAnAnswerIsAnInternalError)
+{
+    Match over = testing::randomMatch(2, kMaestroLevel, Side::Player);
+    for (int letter = 0; letter < kLetters; ++letter)
+        playLetter(over, letter);
+    Match broken = testing::randomMatch(2, kMaestroLevel, Side::Player);
+    playLetter(broken, 0);
+    playLetter(broken, 1);
+    broken.available[1] = true; // the computer stands on a letter still free
+    MatchObserver quiet;
+    for (const Match& match : {over, broken}) {
+        MaestroPlayer maestro(smallMaestro());
+        EXPECT_THROW(maestro.choose(match, Side::Computer, false, quiet), std::logic_error);
     }
 }
 

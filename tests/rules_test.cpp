@@ -67,25 +67,27 @@ TEST(Rules, TheOpenerStartsAndMovesFirstInEveryTurn)
     }
 }
 
-TEST(Rules, OnlyAFreeCapitalLetterOfAMatchUnderWayIsLegal)
+TEST(Rules, OnlyAFreeLetterOfAMatchUnderWayIsLegal)
 {
     const Match match = after("AB");
     struct Case {
-        char letter;
+        int letter;
         bool legal;
     };
-    const Case cases[] = {{'C', true}, {'Z', true}, {'A', false}, {'B', false}, {'c', false},
-        {'\'', false}, {' ', false}, {'@', false}, {'[', false}, {'\0', false}};
+    const Case cases[] = {{2, true}, {25, true}, {0, false}, {1, false}, {kLetters, false},
+        {kLetters + 1, false}, {-1, false}, {'C', false}, {1 << 30, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(isLegal(match, c.letter), c.legal) << int(c.letter);
-    EXPECT_FALSE(isLegal(after("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 'A'));
+        EXPECT_EQ(isLegal(match, c.letter), c.legal) << c.letter;
+    EXPECT_FALSE(isLegal(after("ABCDEFGHIJKLMNOPQRSTUVWXY"), 0));
+    EXPECT_TRUE(isLegal(after("ABCDEFGHIJKLMNOPQRSTUVWXY"), 25));
+    EXPECT_FALSE(isLegal(after("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 25));
 }
 
 TEST(Rules, AnIllegalLetterThrowsAndLeavesTheMatchAsItWas)
 {
     Match match = after("ABC");
     const Match before = match;
-    for (char letter : {'A', 'c', '\'', ' '}) {
+    for (int letter : {0, 2, -1, kLetters, int {'C'}}) {
         EXPECT_THROW(playLetter(match, letter), std::invalid_argument) << letter;
         EXPECT_TRUE(sameState(before, match)) << letter;
     }
@@ -110,17 +112,17 @@ TEST(PlayMatch, AComputerThatBreaksTheRulesStopsTheMatchLoudly)
         const char* named; // how the message names the answer
     };
     const Case cases[] = {
-        {"a taken letter", Answer::take('A'), "'A'"},
-        {"a lower-case letter", Answer::take('b'), "'b'"},
-        {"a non-letter", Answer::take('\''), "'''"},
-        {"nothing at all", {Answer::Kind::Again, ' '}, "nessuna lettera"},
+        {"a taken letter", Answer::take(0), "'A'"},
+        {"below the letters", Answer::take(-1), "la lettera numero -1"},
+        {"past the letters", Answer::take(kLetters), "la lettera numero 26"},
+        {"nothing at all", {Answer::Kind::Again}, "nessuna lettera"},
     };
     for (const Case& c : cases) {
         Match match = randomMatch(4);
         // The other side starts on A, so A is taken when the stubborn side first answers;
         // every other answer is wrong from the start.
         Stubborn computer(c.answer);
-        Stubborn person(Answer::take('A'));
+        Stubborn person(Answer::take(0));
         try {
             playMatch(match, person, computer);
             ADD_FAILURE() << c.what << ": the match went on";
@@ -141,9 +143,9 @@ TEST(PlayMatch, AComputerThatBreaksTheRulesStopsTheMatchLoudly)
 // What the observer saw of a match, in order.
 struct Log final : MatchObserver {
     std::vector<std::string> events;
-    void letterTaken(const Match&, Side side, char letter) override
+    void letterTaken(const Match&, Side side, int letter) override
     {
-        events.push_back(std::string(sideName(side)) + " " + letter);
+        events.push_back(std::string(sideName(side)) + " " + static_cast<char>('A' + letter));
     }
     void matchEnded(const Match& match, MatchEnd end) override
     {
@@ -161,10 +163,10 @@ TEST(PlayMatch, APersonIsAskedAgainAndTheObserverSeesTheEnd)
         Answer choose(const Match& match, Side, bool, MatchObserver&) override
         {
             if (++asked % 2 == 1)
-                return {Answer::Kind::Again, ' '};
+                return {Answer::Kind::Again};
             if (match.turn == 2)
-                return {Answer::Kind::Menu, ' '};
-            return Answer::take(randomFreeLetter(match, zero));
+                return {Answer::Kind::Menu};
+            return Answer::take(letterIndex(randomFreeLetter(match, zero)));
         }
         bool isPerson() const override { return true; }
         ScriptedRandom zero {std::vector<int>(26, 0)};
@@ -175,7 +177,7 @@ TEST(PlayMatch, APersonIsAskedAgainAndTheObserverSeesTheEnd)
         {
             for (int i = kLetters - 1; i >= 0; --i)
                 if (match.available[i])
-                    return Answer::take(match.upperLetters[i]);
+                    return Answer::take(i);
             return {};
         }
     } last;

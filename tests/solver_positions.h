@@ -3,7 +3,7 @@
 // Seeded positions for the solver's tests and benchmarks.
 
 #include "engine/distance.h"
-#include "solver/position.h"
+#include "engine/position.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -19,9 +19,9 @@ inline std::array<Cell, kLetters> randomCells(std::uint64_t seed)
 
 // Any position with `free` free letters: a random board, a random free set, and each side's
 // last letter a random taken one or none.
-inline solver::Position randomPosition(std::mt19937_64& engine, int free)
+inline Position randomPosition(std::mt19937_64& engine, int free)
 {
-    solver::Position p;
+    Position p;
     p.cells = randomCells(engine());
     std::array<int, kLetters> letters;
     for (int i = 0; i < kLetters; ++i)
@@ -40,15 +40,15 @@ inline solver::Position randomPosition(std::mt19937_64& engine, int free)
 
 // A match as weaker players would reach it: each side's start letter drawn at random, then
 // every pick the mover's nearest free letter, until `free` letters are left.
-inline solver::Position nearestPlayPosition(std::uint64_t seed, int free)
+inline Position nearestPlayPosition(std::uint64_t seed, int free)
 {
     std::mt19937_64 engine(seed);
-    solver::Position p;
+    Position p;
     p.cells = randomCells(seed);
-    p.freeMask = solver::kAllLetters;
+    p.freeMask = kAllLetters;
     for (int left = kLetters; left > free; --left) {
         int pick = -1;
-        if (p.moverLast == solver::kNoLetter) {
+        if (p.moverLast == kNoLetter) {
             do
                 pick = uniformBelow(engine, kLetters);
             while ((p.freeMask >> pick & 1u) == 0);
@@ -65,7 +65,7 @@ inline solver::Position nearestPlayPosition(std::uint64_t seed, int free)
                 }
             }
         }
-        p = p.play(pick);
+        p = p.after(pick);
     }
     return p;
 }

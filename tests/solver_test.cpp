@@ -16,8 +16,6 @@
 namespace travolinde {
 namespace {
 
-using solver::kNoLetter;
-using solver::Position;
 using solver::Solver;
 using solver::SolverOptions;
 using testing::afterPick;
@@ -165,7 +163,7 @@ TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
 {
     Position p;
     p.cells = testing::randomCells(7);
-    p.freeMask = solver::kAllLetters;
+    p.freeMask = kAllLetters;
     for (const int threads : {1, 2}) {
         SolverOptions options {kSmallTable};
         options.threads = threads;
@@ -234,17 +232,17 @@ TEST(Solver, StopsSoonAfterAnotherThreadAsks)
 {
     Position p;
     p.cells = testing::randomCells(9);
-    p.freeMask = solver::kAllLetters;
+    p.freeMask = kAllLetters;
     for (const int threads : {1, 2}) {
         SolverOptions options {kSmallTable};
         options.threads = threads;
         Solver s(options);
-        std::atomic<bool> stop {false};
+        StopRequest stop;
         Clock::time_point asked;
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             asked = Clock::now();
-            stop = true;
+            stop.request();
         });
         // The budget only ends a search that missed its stop.
         const solver::SolveResult r = s.solve(p, std::chrono::seconds(3), &stop);
@@ -258,6 +256,21 @@ TEST(Solver, StopsSoonAfterAnotherThreadAsks)
     }
 }
 
+// The search of `p`, asked to stop from outside at the `stopAt`th look at the clock (there is
+// one every thousand nodes or so).
+solver::SolveResult solveStoppedAt(Solver& s, const Position& p, int stopAt)
+{
+    StopRequest stop;
+    int ticks = 0;
+    const auto progress = s.showProgress(
+        [&] {
+            if (++ticks >= stopAt)
+                stop.request();
+        },
+        std::chrono::nanoseconds(0));
+    return s.solve(p, std::nullopt, &stop);
+}
+
 // A search stopped anywhere leaves the table holding true bounds only: the proof that
 // follows over the same table finds the plain minimax's value, and a letter that keeps it.
 TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
@@ -269,15 +282,7 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
         for (const int stopAt : {1, 2, 4, 8, 16, 32}) {
             for (const Variant& variant : kVariants) {
                 Solver s(variant.options);
-                std::atomic<bool> stop {false};
-                int ticks = 0;
-                // A tick at every look at the clock, every thousand nodes or so.
-                solver::SolveResult stopped;
-                {
-                    const auto progress = s.showProgress(
-                        [&] { stop = ++ticks >= stopAt; }, std::chrono::nanoseconds(0));
-                    stopped = s.solve(p, std::nullopt, &stop);
-                }
+                const solver::SolveResult stopped = solveStoppedAt(s, p, stopAt);
                 const solver::SolveResult r = s.solve(p);
                 const std::string what = std::string(variant.name) + ", seed "
                     + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt)
@@ -292,6 +297,55 @@ TEST(Solver, AStoppedSearchLeavesOnlyTrueBounds)
         }
     }
 }
+
+// The same with two threads, from sixteen free letters, where the helper searches beside the
+// main thread: every stop is asked early enough to cut the search short, which is checked,
+// and what the helper left in the table must not change the proof that follows. The judge
+// is a fresh solver, held to the plain minimax above.
+TEST(Solver, AStoppedSearchOnTwoThreadsLeavesOnlyTrueBounds)
+{
+    for (std::uint64_t seed : {4u, 12u}) {
+        const Position p = testing::nearestPlayPosition(seed, 16);
+        const solver::SolveResult judged = Solver({std::size_t {16} << 20}).solve(p);
+        ASSERT_TRUE(judged.proven);
+        for (const int stopAt : {1, 3, 9}) {
+            SolverOptions options {std::size_t {16} << 20};
+            options.threads = 2;
+            Solver s(options);
+            const solver::SolveResult stopped = solveStoppedAt(s, p, stopAt);
+            const std::string what
+                = "seed " + std::to_string(seed) + ", stopped at tick " + std::to_string(stopAt);
+            ASSERT_FALSE(stopped.proven) << what << ": the stop came after the proof";
+            EXPECT_TRUE(p.isFree(stopped.move)) << what;
+            EXPECT_LE(stopped.lowerBound, judged.value) << what;
+            EXPECT_GE(stopped.upperBound, judged.value) << what;
+            const solver::SolveResult r = s.solve(p);
+            ASSERT_TRUE(r.proven) << what;
+            EXPECT_EQ(r.value, judged.value) << what;
+            EXPECT_EQ(
+                -p.cost(r.move) - Solver({std::size_t {16} << 20}).solve(p.after(r.move)).value,
+                judged.value)
+                << what;
+        }
+    }
+}
+
+#ifndef NDEBUG
+// One caller at a time: a tick that asks the solver from inside its own search is a fault
+// that debug builds stop at once.
+TEST(SolverDeathTest, ASecondCallerStopsTheProgram)
+{
+    const Position p = testing::nearestPlayPosition(1, 14);
+    EXPECT_DEATH(
+        {
+            Solver s({kSmallTable});
+            const auto progress
+                = s.showProgress([&] { (void)s.knownMove(p); }, std::chrono::nanoseconds(0));
+            s.solve(p);
+        },
+        "due chiamanti");
+}
+#endif
 
 TEST(Solver, AGenerousBudgetStillProves)
 {
@@ -379,7 +433,7 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
             letters += step.letter;
         const Match match
             = replayLetters(letterCells(testing::randomMatch(5, 8)), 8, c.opener, letters);
-        const Position p = solver::positionFromMatch(match);
+        const Position p = positionOf(match);
         auto letter = [](char l) { return l == ' ' ? kNoLetter : l - 'A'; };
         EXPECT_EQ(p.moverLast, letter(c.moverLast)) << c.why;
         EXPECT_EQ(p.otherLast, letter(c.otherLast)) << c.why;
@@ -398,7 +452,7 @@ namespace {
 // search after it calls nothing that may refer to what is gone.
 TEST(Solver, ProgressStopsWithItsGuard)
 {
-    const solver::Position p = testing::nearestPlayPosition(5, 14);
+    const Position p = testing::nearestPlayPosition(5, 14);
     solver::Solver s({std::size_t {1} << 22});
     int ticks = 0;
     {

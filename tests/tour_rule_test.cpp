@@ -80,7 +80,7 @@ struct CheckedTourSide final : Player {
     Answer choose(const Match& match, Side, bool opening, MatchObserver&) override
     {
         if (opening)
-            return Answer::take('M');
+            return Answer::take(letterIndex('M'));
         TourMatch fast = match;
         static_cast<TourTables&>(fast) = tables;
         TourMatch plain = fast;
@@ -89,7 +89,7 @@ struct CheckedTourSide final : Player {
         EXPECT_EQ(fast.tourCells, plain.tourCells) << "turn " << match.turn;
         EXPECT_EQ(fast.tourFree, kAllOnes) << "turn " << match.turn;
         tables = fast;
-        return Answer::take(letter);
+        return Answer::take(letterIndex(letter));
     }
 };
 
@@ -98,9 +98,10 @@ struct NearestSide final : Player {
     Answer choose(const Match& match, Side side, bool opening, MatchObserver&) override
     {
         if (opening)
-            return Answer::take('Q');
+            return Answer::take(letterIndex('Q'));
         const SideRecord& own = match.side(side);
-        return Answer::take(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col})));
+        return Answer::take(
+            letterIndex(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}))));
     }
 };
 

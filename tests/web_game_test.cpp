@@ -43,7 +43,7 @@ char personChoice(const Match& match)
 struct ScriptedPerson final : Player {
     Answer choose(const Match& match, Side, bool, MatchObserver&) override
     {
-        return Answer::take(personChoice(match));
+        return Answer::take(letterIndex(personChoice(match)));
     }
     bool isPerson() const override { return true; }
 };
@@ -240,8 +240,8 @@ std::string personTranscript(const std::string& answer, bool opening)
     SeededRandom random(5);
     Match match = dealMatch(random, 1, Side::Player);
     if (!opening) {
-        playLetter(match, 'A');
-        playLetter(match, 'B');
+        playLetter(match, 0);
+        playLetter(match, 1);
     }
     match.available[letterIndex('C')] = false;
     MatchObserver nobody;

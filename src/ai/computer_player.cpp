@@ -109,8 +109,8 @@ Answer ComputerPlayer::choose(const Match& match, Side side, bool opening, Match
         return opening ? opening_(seen, random_) : moves_->choose(seen, random_, observer, side);
     };
     if (side == Side::Computer)
-        return Answer::take(decide(match));
-    return Answer::take(decide(mirroredMatch(match)));
+        return Answer::take(letterIndex(decide(match)));
+    return Answer::take(letterIndex(decide(mirroredMatch(match))));
 }
 
 } // namespace travolinde

@@ -9,7 +9,7 @@ namespace travolinde {
 namespace {
 
 struct Replayed {
-    solver::Position position; // before the pick
+    Position position; // before the pick
     int cost = 0; // the metres the pick adds to its side's total
     int playerSoFar = 0; // both totals before the pick
     int computerSoFar = 0;
@@ -20,10 +20,9 @@ struct StepRecorder final : MatchObserver {
     std::vector<Replayed> steps;
     void beforeMove(const Match& match) override
     {
-        steps.push_back(
-            {solver::positionFromMatch(match), 0, match.player().total, match.computer().total});
+        steps.push_back({positionOf(match), 0, match.player().total, match.computer().total});
     }
-    void letterTaken(const Match& match, Side side, char) override
+    void letterTaken(const Match& match, Side side, int) override
     {
         Replayed& step = steps.back();
         step.cost = match.side(side).total

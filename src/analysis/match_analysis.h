@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/match_record.h"
+#include "platform/threads.h"
 #include "solver/solver.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -50,7 +50,7 @@ struct WeighingLimits {
     std::chrono::nanoseconds startBudget {};
     // Raised by another thread to end the weighing within milliseconds; what is proven by then
     // stays in the solver's table.
-    const std::atomic<bool>* stop = nullptr;
+    const StopRequest* stop = nullptr;
     // After each position, from the last one back: the positions weighed and their count.
     std::function<void(int weighed, int positions)> progress;
 };

@@ -32,7 +32,7 @@ AnalysisAhead::AnalysisAhead(std::chrono::nanoseconds budget)
 void AnalysisAhead::personAsked(const Match& match)
 {
     MatchRecord record = recordOf(match, true);
-    worker_.start([this, record = std::move(record)](const std::atomic<bool>& stop) {
+    worker_.start([this, record = std::move(record)](const StopRequest& stop) {
         WeighingLimits limits;
         limits.budget = kNoLimit;
         limits.stop = &stop;

@@ -2,7 +2,7 @@
 
 #include "analysis/match_analysis.h"
 #include "board/match.h"
-#include "engine/background_worker.h"
+#include "platform/background_worker.h"
 #include "solver/solver.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "app/human_player.h"
 
+#include "engine/rules.h"
 #include "platform/console.h"
 
 namespace travolinde {
@@ -33,12 +34,12 @@ Answer HumanPlayer::choose(const Match& match, Side, bool opening, MatchObserver
         pauseForKey(console_);
         return {Kind::Again};
     }
-    if (!match.available[i]) {
+    if (!isLegal(match, i)) {
         write(console_, "\n ERRORE, POSIZIONE GIA' USATA. RIPETI!\n ");
         pauseForKey(console_);
         return {Kind::Again};
     }
-    return Answer::take(match.upperLetters[i]);
+    return Answer::take(i);
 }
 
 } // namespace travolinde

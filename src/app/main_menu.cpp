@@ -21,12 +21,6 @@ constexpr std::array<std::string_view, 5> kBanner = {
 
 } // namespace
 
-std::string_view levelColours(int level)
-{
-    const Level* found = findLevel(level);
-    return found ? found->colours : kMenuColours;
-}
-
 int menuLevel(std::string_view answer, int top)
 {
     for (const Level& level : levelsUpTo(top))

@@ -7,9 +7,7 @@ namespace travolinde {
 
 struct Console;
 
-// The colour command of a level (the menu's when there is no such level), and of the menu
-// and text screens.
-std::string_view levelColours(int level);
+// The colour command of the menu and text screens.
 inline constexpr std::string_view kMenuColours = "3E";
 
 // The menu's text after the clear, ending with its prompt: the banner, the options and levels

@@ -41,7 +41,7 @@ struct ScreenObserver final : MatchObserver {
         drawGameScreen(match, shownTurn, console);
         shownTurn = match.turn;
     }
-    void letterTaken(const Match& match, Side side, char letter) override
+    void letterTaken(const Match& match, Side side, int letter) override
     {
         if (watcher)
             watcher->letterTaken(match, side, letter);

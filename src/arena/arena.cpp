@@ -20,7 +20,7 @@ struct MatchWatch final : MatchObserver {
     {
     }
     void beforeMove(const Match& match) override { outer.beforeMove(match); }
-    void letterTaken(const Match& match, Side side, char letter) override
+    void letterTaken(const Match& match, Side side, int letter) override
     {
         outer.letterTaken(match, side, letter);
     }

@@ -17,9 +17,10 @@ struct NearestOpponent final : Player {
     Answer choose(const Match& match, Side side, bool opening, MatchObserver&) override
     {
         if (opening)
-            return Answer::take(randomFreeLetter(match, random));
+            return Answer::take(letterIndex(randomFreeLetter(match, random)));
         const SideRecord& own = match.side(side);
-        return Answer::take(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col})));
+        return Answer::take(
+            letterIndex(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}))));
     }
     std::string name() const override { return "l'avversario nearest"; }
 };

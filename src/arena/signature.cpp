@@ -19,10 +19,10 @@ constexpr int kMatchesPerLevel = 2 * 2 * kMatches;
 struct Digest final : MatchObserver {
     std::string bytes;
     void add(std::uint64_t byte) { bytes.push_back(static_cast<char>(byte & 0xff)); }
-    void letterTaken(const Match&, Side side, char letter) override
+    void letterTaken(const Match&, Side side, int letter) override
     {
         add(static_cast<std::uint64_t>(side));
-        add(static_cast<unsigned char>(letter));
+        add(static_cast<std::uint64_t>('A' + letter));
     }
 };
 

@@ -11,9 +11,9 @@ std::string describeAnswer(const Answer& answer)
 {
     if (answer.kind == Answer::Kind::Again)
         return "nessuna lettera";
-    if (answer.letter >= ' ' && answer.letter <= '~')
-        return std::string("'") + answer.letter + "'";
-    return "il carattere " + std::to_string(static_cast<unsigned char>(answer.letter));
+    if (answer.letter >= 0 && answer.letter < kLetters)
+        return std::string("'") + static_cast<char>('A' + answer.letter) + "'";
+    return "la lettera numero " + std::to_string(answer.letter);
 }
 
 [[noreturn]] void refuse(const Match& match, const Player& mover, Side side, const Answer& answer)

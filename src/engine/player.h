@@ -19,8 +19,8 @@ struct MatchObserver {
     // Before every question to a player, and once more after the last letter: where the game
     // draws its screen.
     virtual void beforeMove(const Match&) { }
-    // Right after a side has taken a letter, before anything else moves.
-    virtual void letterTaken(const Match&, Side, char) { }
+    // Right after a side has taken letter `letter` (0 for A), before anything else moves.
+    virtual void letterTaken(const Match&, Side, int /*letter*/) { }
     // A side starts a search long enough to be felt; called before the search starts.
     virtual void thinking(const Match&, Side) { }
     // The same search is still going on, about once a second after its first second.
@@ -36,15 +36,16 @@ struct MatchObserver {
 // A player's answer to "which free letter now".
 struct Answer {
     enum class Kind {
-        Letter, // `letter`, a free letter, is taken
+        Letter, // `letter`, the index of a free letter (0 for A), is taken
         Again, // nothing taken; a person is asked the same question again
         Menu, // the match is left for the menu
         Exit, // the match and the program are left
     };
     Kind kind = Kind::Again;
-    char letter = ' ';
+    int letter = -1;
 
-    static Answer take(char letter) { return {Kind::Letter, letter}; }
+    static Answer take(int letter) { return {Kind::Letter, letter}; }
+    static Answer take(char) = delete; // a letter is its index, not its character
 };
 
 // One side of a match: a person at the keyboard, a computer level or an arena opponent.

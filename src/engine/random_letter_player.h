@@ -16,7 +16,7 @@ public:
     }
     Answer choose(const Match& match, Side, bool, MatchObserver&) override
     {
-        return Answer::take(randomFreeLetter(match, random_));
+        return Answer::take(letterIndex(randomFreeLetter(match, random_)));
     }
 
 private:

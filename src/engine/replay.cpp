@@ -14,11 +14,12 @@ Match replayLetters(const std::array<Cell, kLetters>& cells, int level, Side ope
     for (std::size_t k = 0; k < letters.size(); ++k) {
         observer.beforeMove(match);
         const Side side = nextMove(match).side;
-        if (!isLegal(match, letters[k]))
+        const int letter = letterIndex(letters[k]);
+        if (!isLegal(match, letter))
             throw std::invalid_argument("la lettera " + std::to_string(k + 1) + " ('"
                 + std::string(1, letters[k]) + "') non si puo' prendere");
-        playLetter(match, letters[k]);
-        observer.letterTaken(match, side, letters[k]);
+        playLetter(match, letter);
+        observer.letterTaken(match, side, letter);
     }
     return match;
 }

@@ -1,6 +1,6 @@
 #include "engine/rules.h"
 
-#include "engine/distance.h"
+#include "engine/position.h"
 
 #include <stdexcept>
 #include <string>
@@ -20,31 +20,26 @@ NextMove nextMove(const Match& match)
     return {false, false, match.side(first).moved ? second : first};
 }
 
-bool isLegal(const Match& match, char letter)
+bool isLegal(const Match& match, int letter)
 {
-    const int i = letterIndex(letter);
-    return i >= 0 && match.available[i] && !nextMove(match).ended;
+    return positionOf(match).isFree(letter);
 }
 
-void playLetter(Match& match, char letter)
+void playLetter(Match& match, int letter)
 {
-    if (!isLegal(match, letter))
-        throw std::invalid_argument(std::string("lettera non valida: '") + letter + "'");
-    const NextMove next = nextMove(match);
-    const int i = letterIndex(letter);
-    const int row = match.letterRow[i];
-    const int col = match.letterCol[i];
-    SideRecord& mover = match.side(next.side);
+    const Position before = positionOf(match);
+    if (!before.isFree(letter))
+        throw std::invalid_argument("lettera non valida: " + std::to_string(letter));
+    SideRecord& mover = match.side(before.mover);
+    SideRecord& other = match.side(otherSide(before.mover));
 
-    match.available[i] = false;
-    mover.path[match.turn] = match.upperLetters[i];
-    if (!next.opening)
-        mover.total += legMetres(mover.row, mover.col, row, col);
-    mover.row = row;
-    mover.col = col;
+    match.available[letter] = false;
+    mover.path[match.turn] = match.upperLetters[letter];
+    mover.total += before.cost(letter);
+    mover.row = match.letterRow[letter];
+    mover.col = match.letterCol[letter];
 
-    SideRecord& other = match.side(otherSide(next.side));
-    if (next.opening) {
+    if (before.opening()) {
         mover.started = true;
         if (other.started)
             match.turn = 1;

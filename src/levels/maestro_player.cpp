@@ -1,11 +1,12 @@
 #include "levels/maestro_player.h"
 
-#include "engine/distance.h"
-#include "solver/position.h"
+#include "engine/position.h"
 
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,29 +21,24 @@ constexpr int kFeltFreeLetters = 19;
 // How often a long search says it is still working.
 constexpr auto kTickInterval = std::chrono::seconds(1);
 
-int leg(const solver::Position& p, int from, int to)
-{
-    return legMetres(p.cells[from].row, p.cells[from].col, p.cells[to].row, p.cells[to].col);
-}
-
 // The other side's answers in the order worth thinking about: the table's best first, then
 // the nearest to its last letter; for a start letter, those with the closest neighbour.
-std::vector<int> likelyAnswers(const solver::Position& p, int known)
+std::vector<int> likelyAnswers(const Position& p, int known)
 {
     std::vector<int> answers;
     std::array<int, kLetters> distance {};
     for (int i = 0; i < kLetters; ++i) {
-        if ((p.freeMask >> i & 1u) == 0)
+        if (!p.isFree(i))
             continue;
         answers.push_back(i);
-        if (p.moverLast != solver::kNoLetter) {
-            distance[i] = leg(p, p.moverLast, i);
+        if (!p.opening()) {
+            distance[i] = p.cost(i);
             continue;
         }
         distance[i] = 1000;
         for (int j = 0; j < kLetters; ++j)
-            if (j != i && (p.freeMask >> j & 1u))
-                distance[i] = std::min(distance[i], leg(p, i, j));
+            if (j != i && p.isFree(j))
+                distance[i] = std::min(distance[i], p.leg(i, j));
     }
     std::stable_sort(answers.begin(), answers.end(), [&](int a, int b) {
         return (a == known) > (b == known)
@@ -67,12 +63,10 @@ MaestroPlayer::MaestroPlayer(const MaestroSettings& settings)
 {
 }
 
-MaestroPlayer::~MaestroPlayer()
-{
-    ponder_.stop();
-}
+// The thinking ahead is stopped and joined by its worker's own end, the first member to go.
+MaestroPlayer::~MaestroPlayer() = default;
 
-void MaestroPlayer::adoptBoard(const solver::Position& position)
+void MaestroPlayer::adoptBoard(const Position& position)
 {
     if (position.cells == board_)
         return;
@@ -80,7 +74,6 @@ void MaestroPlayer::adoptBoard(const solver::Position& position)
     solver_.clear();
     board_ = position.cells;
     firstProvenMargin_.reset();
-    firstTurnProven_.reset();
 }
 
 void MaestroPlayer::otherSideAsked(const Match& match, Side)
@@ -88,23 +81,19 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
     if (!settings_.ponder)
         return;
     ponder_.stop();
-    const solver::Position position = solver::positionFromMatch(match);
-    if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
+    const Position position = positionOf(match);
+    if (position.freeMask == kAllLetters || position.freeMask == 0)
         return;
     adoptBoard(position);
-    ponder_.start([this, position](const std::atomic<bool>& stop) {
+    ponder_.start([this, position](const StopRequest& stop) {
         // The other side's own choice first: its search bounds every answer's position in
         // the table and names the best answer; after a proven letter of MAESTRO's it is
         // already known.
         solver_.solve(position, std::nullopt, &stop);
         for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
-            if (stop.load())
+            if (stop.requested())
                 return;
-            solver::Position next = position;
-            next.freeMask &= ~(1u << answer);
-            next.moverLast = position.otherLast;
-            next.otherLast = answer;
-            solver_.solve(next, std::nullopt, &stop);
+            solver_.solve(position.after(answer), std::nullopt, &stop);
         }
     });
 }
@@ -115,13 +104,12 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
     constexpr int kSlicesPerPosition = 20;
     // Never beside the thread of the other way of thinking ahead, on the same table.
     ponder_.stop();
-    const solver::Position position = solver::positionFromMatch(match);
-    if (position.freeMask == solver::kAllLetters || position.freeMask == 0)
+    const Position position = positionOf(match);
+    if (position.freeMask == kAllLetters || position.ended())
         return false;
     adoptBoard(position);
-    const auto same = [](const solver::Position& a, const solver::Position& b) {
-        return a.cells == b.cells && a.freeMask == b.freeMask && a.moverLast == b.moverLast
-            && a.otherLast == b.otherLast;
+    const auto same = [](const Position& a, const Position& b) {
+        return a.cells == b.cells && a.key() == b.key();
     };
     if (slicePositions_.empty() || !same(slicePositions_.front(), position)) {
         slicePositions_.assign(1, position);
@@ -137,7 +125,7 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
     if (sliceNext_++ == 0) {
         // The other side's own choice is searched: its likely answers follow.
         for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
-            slicePositions_.push_back(position.play(answer));
+            slicePositions_.push_back(position.after(answer));
         }
     }
     return sliceNext_ < slicePositions_.size();
@@ -152,7 +140,12 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
 {
     const auto asked = Clock::now();
     ponder_.stop();
-    const solver::Position position = solver::positionFromMatch(match);
+    const Position position = positionOf(match);
+    // The turn loop asks only with a letter free, and a match played by its rules is sound:
+    // anything else is a fault of the program, not an answer.
+    if (!isValid(position) || position.ended())
+        throw std::logic_error(
+            "MAESTRO: posizione non valida al turno " + std::to_string(match.turn));
     adoptBoard(position);
 
     // The observer hears of the search while it runs, and never after.
@@ -165,9 +158,8 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     // A budget of nodes replaces the clock: the same letters on every machine.
     std::optional<std::chrono::nanoseconds> left;
     if (settings_.solver.nodeBudget == 0) {
-        const auto budget = opening && position.freeMask == solver::kAllLetters
-            ? settings_.openingBudget
-            : settings_.letterBudget;
+        const auto budget = opening && position.freeMask == kAllLetters ? settings_.openingBudget
+                                                                        : settings_.letterBudget;
         left = std::max(budget - (Clock::now() - asked), Clock::duration::zero());
     }
     solver::SolveResult result = solver_.solve(position, left);
@@ -179,12 +171,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         firstProvenMargin_ = other - own + result.value;
         observer.valueProven(match, side, *firstProvenMargin_);
     }
-    if (!opening && !firstTurnProven_)
-        firstTurnProven_ = result.proven;
-    // Never on a match the turn loop asks about, which always has a free letter.
-    if (result.move < 0)
-        return {Answer::Kind::Exit, ' '};
-    return Answer::take(match.upperLetters[result.move]);
+    return Answer::take(result.move);
 }
 
 } // namespace travolinde

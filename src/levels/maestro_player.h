@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/background_worker.h"
 #include "engine/player.h"
+#include "platform/background_worker.h"
 #include "solver/solver.h"
 
 #include <chrono>
@@ -42,6 +42,8 @@ public:
     MaestroPlayer(const MaestroPlayer&) = delete;
     MaestroPlayer& operator=(const MaestroPlayer&) = delete;
 
+    // Throws std::logic_error when the match has no free letter or breaks the rules of a
+    // pick: an internal error of the program, which ends it with the terminal restored.
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
 
     // With pondering on, searches on a thread of its own the other side's position, then the
@@ -63,21 +65,17 @@ public:
     // move is proven. From there on it never does worse, so a loss or a draw shows here.
     std::optional<int> firstProvenMargin() const { return firstProvenMargin_; }
 
-    // Whether its letter of turn 1 was proven, once it was chosen.
-    std::optional<bool> firstTurnProven() const { return firstTurnProven_; }
-
 private:
     // Starts from an empty table when the board is not the last one seen.
-    void adoptBoard(const solver::Position& position);
+    void adoptBoard(const Position& position);
 
     MaestroSettings settings_;
     solver::Solver solver_;
     std::array<Cell, kLetters> board_ {};
     std::optional<int> firstProvenMargin_;
-    std::optional<bool> firstTurnProven_;
     // The slices' list: the other side's position first, then those after its likely answers,
     // and the next one to search.
-    std::vector<solver::Position> slicePositions_;
+    std::vector<Position> slicePositions_;
     std::size_t sliceNext_ = 0;
     int sliceTries_ = 0;
     // Last, so that it stops before the solver it searches with goes.

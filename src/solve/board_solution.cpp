@@ -50,8 +50,7 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
     BoardSolution solution;
     solution.cells = cells;
     solution.letterCount = letterCount;
-    const std::uint32_t inPlay
-        = letterCount >= kLetters ? solver::kAllLetters : (1u << letterCount) - 1;
+    const std::uint32_t inPlay = letterCount >= kLetters ? kAllLetters : (1u << letterCount) - 1;
     std::uint64_t nodes = 0;
     bool stopped = false;
     for (int i = 0; i < letterCount; ++i) {
@@ -64,10 +63,10 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             }
         }
         // The opener has taken letter i, for nothing; the other side picks its start letter.
-        solver::Position position;
+        Position position;
         position.cells = cells;
         position.freeMask = inPlay & ~(1u << i);
-        position.moverLast = solver::kNoLetter;
+        position.moverLast = kNoLetter;
         position.otherLast = i;
         const solver::SolveResult result = solver.solve(position, left);
         nodes += result.nodes;

@@ -43,7 +43,7 @@ int maestroLetter(const Match& board)
     MaestroPlayer maestro;
     MatchObserver quiet;
     const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
-    return letterIndex(answer.letter);
+    return answer.letter;
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "solver/position.h"
+#include "engine/position.h"
+#include "platform/threads.h"
+#include "solver/busy_positions.h"
+#include "solver/search_board.h"
+#include "solver/solver_options.h"
 #include "solver/transposition_table.h"
 
 #include <array>
@@ -29,28 +33,7 @@ namespace travolinde::solver {
 //   - enhanced transposition cutoff: a child already known to refute the window ends the node;
 //   - the last two picks worked out directly;
 //   - optionally more threads over the same table (SolverOptions::threads).
-// Options switch the enhancements off, for measuring what each one pays.
-struct SolverOptions {
-    // Memory of the transposition table; the table takes the largest power of two that fits.
-    // 256 MiB holds the first proof of a match (24 free letters) for a few percent more nodes
-    // than 1 GiB, and the kernel zeroes a quarter of the pages: a whole match stays far below
-    // 1 GiB of memory, and two solvers (MAESTRO against MAESTRO) too.
-    std::size_t tableBytes = std::size_t {1} << 28;
-    // MTD(f) around a guess; off, the root is searched with a full window.
-    bool nullWindow = true;
-    // Enhanced transposition cutoff: look the children up in the table before searching any.
-    bool enhancedCutoff = true;
-    // Cut a node whose static bounds on both sides' remaining metres decide the window.
-    bool costBounds = false;
-    // Threads of one search. Past one, the others search the same root over the shared table,
-    // each steering clear of the nodes the others are in: the value stays exact, but which
-    // of two equally good letters is named can change from run to run.
-    int threads = 1;
-    // When not zero, a search stops after about this many nodes of its first thread, as it
-    // does when its time is up: with one thread, the same letters on every machine.
-    std::uint64_t nodeBudget = 0;
-};
-
+// Options switch the enhancements off, for measuring what each one pays (solver_options.h).
 struct SolveResult {
     // Exact when proven; otherwise the best estimate within [lowerBound, upperBound].
     int value = 0;
@@ -62,6 +45,10 @@ struct SolveResult {
     std::uint64_t nodes = 0;
 };
 
+// One caller at a time: a Solver belongs to the thread that asks it, or to a worker that
+// thread hands it to until it has stopped and joined the worker again; its progress tick runs
+// inside the search and must not call it either. Debug builds check this and stop the program
+// at a second caller.
 class Solver {
 public:
     explicit Solver(const SolverOptions& options = {});
@@ -72,7 +59,7 @@ public:
     // stopped search leaves in the table only what it proved, so the next one starts from there.
     SolveResult solve(const Position& position,
         std::optional<std::chrono::nanoseconds> budget = std::nullopt,
-        const std::atomic<bool>* stop = nullptr);
+        const StopRequest* stop = nullptr);
 
     // The best letter the searches so far found for the position, or -1 when the table holds
     // none: the likely answer, for a player thinking ahead of the other side.
@@ -116,35 +103,20 @@ public:
 
 private:
     void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
-
-    // One thread's search: its node count and stop state; the board and the table are the
-    // solver's.
-    // `Parallel`: other threads share the table.
-    template <bool Parallel> class Worker;
-    struct Shared;
-
-    void setBoard(const std::array<Cell, kLetters>& cells);
-    template <bool Parallel>
-    SolveResult searchWith(
-        std::uint32_t mask, int mover, int other, int guess, int helpers, Shared& shared);
-    int greedyValue(std::uint32_t mask, int mover, int other) const;
-    int greedyMove(std::uint32_t mask, int mover, int other) const;
+    void setBoard(const Position& position);
 
     SolverOptions options_;
     TranspositionTable table_;
     bool haveBoard_ = false;
     std::array<Cell, kLetters> cells_ {};
-    // legs_[a][b]: the metres of the leg from letter a to letter b; row kNoLetter is all
-    // zeros, the cost of a start letter.
-    std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> legs_ {};
-    // order_[a]: every letter, nearest to a first (ties by index); row kNoLetter orders the
-    // start letters, those with the closest neighbours first.
-    std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> order_ {};
-    // The positions some thread is searching, by hash, while several search together.
-    std::unique_ptr<std::uint64_t[]> busy_;
+    SearchBoard board_;
+    // The positions some thread is searching, while several search together.
+    std::unique_ptr<BusyPositions> busy_;
 
     std::function<void()> tick_;
     std::chrono::nanoseconds tickEvery_ {};
+    // Up while a caller is inside; debug builds stop the program on a second one.
+    mutable std::atomic<bool> inUse_ {false};
 };
 
 } // namespace travolinde::solver

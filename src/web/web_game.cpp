@@ -94,7 +94,7 @@ LetterRefusal WebGame::personLetter(char typed)
         return LetterRefusal::NotALetter;
     if (!match_.available[i])
         return LetterRefusal::AlreadyUsed;
-    playLetter(match_, match_.upperLetters[i]);
+    playLetter(match_, i);
     return LetterRefusal::Taken;
 }
 
@@ -114,7 +114,7 @@ char WebGame::computerLetter()
     if (answer.kind != Answer::Kind::Letter || !isLegal(match_, answer.letter))
         return ' ';
     playLetter(match_, answer.letter);
-    return answer.letter;
+    return match_.upperLetters[answer.letter];
 }
 
 bool WebGame::thinkAhead(std::chrono::nanoseconds slice)

@@ -248,8 +248,9 @@ struct RuleWatcher final : MatchObserver {
         : draws(random)
     {
     }
-    void letterTaken(const Match& m, Side side, char letter) override
+    void letterTaken(const Match& m, Side side, int index) override
     {
+        const char letter = static_cast<char>('A' + index);
         std::string broken = brokenInvariant(m, side, letter, history);
         if (broken.empty() && draws.emptyChoice)
             broken = "a random draw was asked to choose among no values";

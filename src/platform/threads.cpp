@@ -1,4 +1,4 @@
-#include "engine/background_worker.h"
+#include "platform/threads.h"
 
 #include <system_error>
 #include <utility>
@@ -31,24 +31,45 @@ std::thread signalFreeThread(std::function<void()> body)
 #endif
 }
 
-bool BackgroundWorker::start(Job job)
+ThreadGroup::~ThreadGroup()
 {
-    stop();
-    stop_.store(false);
+    joinAll();
+}
+
+bool ThreadGroup::start(std::function<void()> body)
+{
     try {
-        thread_ = signalFreeThread([this, job = std::move(job)] { job(stop_); });
+        threads_.push_back(signalFreeThread([this, body = std::move(body)] {
+            try {
+                body();
+            } catch (...) {
+                const std::lock_guard lock(failureLock_);
+                if (!failure_)
+                    failure_ = std::current_exception();
+                stop_.request();
+            }
+        }));
     } catch (const std::system_error&) {
         return false;
     }
     return true;
 }
 
-void BackgroundWorker::stop()
+void ThreadGroup::join()
 {
-    if (!thread_.joinable())
+    joinAll();
+    if (failure_)
+        std::rethrow_exception(std::exchange(failure_, nullptr));
+}
+
+void ThreadGroup::joinAll() noexcept
+{
+    if (threads_.empty())
         return;
-    stop_.store(true);
-    thread_.join();
+    stop_.request();
+    for (std::thread& thread : threads_)
+        thread.join();
+    threads_.clear();
 }
 
 } // namespace travolinde

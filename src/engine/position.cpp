@@ -1,19 +1,15 @@
-#include "solver/position.h"
+#include "engine/position.h"
 
+#include "engine/distance.h"
 #include "engine/rules.h"
 
-namespace travolinde::solver {
+namespace travolinde {
 
 namespace {
 
 bool isLetterOrNone(int letter)
 {
     return letter >= 0 && letter <= kNoLetter;
-}
-
-bool isFree(std::uint32_t mask, int letter)
-{
-    return letter != kNoLetter && (mask >> letter & 1u) != 0;
 }
 
 // The letter a side stands on, or none before its start.
@@ -25,19 +21,25 @@ int lastOf(const Match& match, Side side)
 
 } // namespace
 
+int Position::leg(int from, int to) const
+{
+    if (from == kNoLetter)
+        return 0;
+    return legMetres(cells[from].row, cells[from].col, cells[to].row, cells[to].col);
+}
+
 bool isValid(const Position& position)
 {
     if ((position.freeMask & ~kAllLetters) != 0)
         return false;
     if (!isLetterOrNone(position.moverLast) || !isLetterOrNone(position.otherLast))
         return false;
-    if (isFree(position.freeMask, position.moverLast)
-        || isFree(position.freeMask, position.otherLast))
+    if (position.isFree(position.moverLast) || position.isFree(position.otherLast))
         return false;
     return position.moverLast == kNoLetter || position.moverLast != position.otherLast;
 }
 
-Position positionFromMatch(const Match& match)
+Position positionOf(const Match& match)
 {
     Position position;
     position.cells = letterCells(match);
@@ -45,10 +47,10 @@ Position positionFromMatch(const Match& match)
         if (match.available[i])
             position.freeMask |= 1u << i;
 
-    const Side mover = nextMove(match).side;
-    position.moverLast = lastOf(match, mover);
-    position.otherLast = lastOf(match, otherSide(mover));
+    position.mover = nextMove(match).side;
+    position.moverLast = lastOf(match, position.mover);
+    position.otherLast = lastOf(match, otherSide(position.mover));
     return position;
 }
 
-} // namespace travolinde::solver
+} // namespace travolinde
