@@ -6,6 +6,7 @@
 // BM_SolverMatch: whole matches from 24 free letters down to 2, both sides played by their own
 // solver set up as MAESTRO's, that keeps its table from move to move; reports the median and the
 // slowest move, the slowest move at 18 free letters or fewer, and the peak memory.
+// BM_SolverWarmStart: the set from a fresh table with its pages written ahead or not.
 // Run with --benchmark_filter=Solver; the load of the machine is worth noting beside it.
 
 #include "levels/maestro_player.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -107,6 +109,45 @@ void techniqueSets(benchmark::internal::Benchmark* b)
                 b->Args({technique, free});
 }
 BENCHMARK(BM_SolverSet)->Apply(techniqueSets)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// BM_SolverWarmStart/<warm>/<free>: the same set solved by MAESTRO's solver (one thread)
+// from a fresh table, its pages written ahead (warm 1) or not (0); the time and the process's
+// CPU time (the kernel's zeroing of fresh pages included) of the solves alone, and the time
+// the writing ahead took, which MAESTRO spends while the other side chooses its start letter.
+void BM_SolverWarmStart(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    const int free = static_cast<int>(state.range(1));
+    double spent = 0;
+    double cpu = 0;
+    double warming = 0;
+    for (auto _ : state) {
+        for (int seed = 1; seed <= setSize(free); ++seed) {
+            const Position p = travolinde::testing::nearestPlayPosition(seed, free);
+            SolverOptions options = maestroOptions();
+            options.threads = 1;
+            Solver solver(options);
+            if (warm) {
+                const auto start = std::chrono::steady_clock::now();
+                solver.warmTable();
+                warming += seconds(std::chrono::steady_clock::now() - start);
+            }
+            const std::clock_t cpuStart = std::clock();
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(solver.solve(p));
+            spent += seconds(std::chrono::steady_clock::now() - start);
+            cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        }
+    }
+    const double positions = static_cast<double>(state.iterations() * setSize(free));
+    state.counters["ms_mean"] = 1000 * spent / positions;
+    state.counters["cpu_ms_mean"] = 1000 * cpu / positions;
+    state.counters["warm_ms_mean"] = 1000 * warming / positions;
+}
+BENCHMARK(BM_SolverWarmStart)
+    ->ArgsProduct({{0, 1}, {20, 22, 24}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SolverMatch(benchmark::State& state)
 {

@@ -11,11 +11,13 @@
 #include "engine/play_match.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/format.h"
 #include "platform/seeds.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -382,4 +384,40 @@ TEST(Arena, MaestroReportsItsProvenMarginThroughTheObserver)
         ASSERT_TRUE(match.provenMargin);
         EXPECT_LE(*match.provenMargin, match.playerTotal - match.computerTotal);
     }
+}
+
+// MAESTRO's table over the matches it opened: the share whose letter of turn 1 was proven,
+// and the median and slowest time of those letters only; the matches the other side opened
+// and the unproven letters count for neither.
+TEST(Arena, MaestroTableTimesItsProvenLettersOfTurnOne)
+{
+    PairingResult pairing;
+    pairing.level = kMaestroLevel;
+    pairing.opponent = levelOpponent(7);
+    const Match opened = randomMatch(1, kMaestroLevel, Side::Computer);
+    const Match answered = randomMatch(2, kMaestroLevel, Side::Player);
+    const std::optional<double> proofs[] = {0.5, 2.25, std::nullopt, 1.5, 0.75};
+    for (int k = 0; k < 5; ++k)
+        pairing.add(opened, k, std::nullopt, proofs[k]);
+    pairing.add(answered, 5, std::nullopt, 9.0);
+
+    EXPECT_EQ(pairing.opened, 5);
+    EXPECT_EQ(pairing.openedTurnOneProven, 4);
+    EXPECT_EQ(pairing.openedTurnOneProofs.count, 4);
+    EXPECT_EQ(pairing.openedTurnOneProofs.maximum, 2.25);
+    // Either middle one of four, within the bins' half a per cent.
+    const double median = pairing.openedTurnOneProofs.quantile(0.5);
+    EXPECT_TRUE(std::abs(median - 0.75) < 0.01 || std::abs(median - 1.5) < 0.01) << median;
+
+    ArenaReport report;
+    report.pairings.push_back(pairing);
+    const std::string table = maestroTables(report);
+    EXPECT_NE(table.find(format("80.0%%  %7.2f    2.25\n", median)), std::string::npos) << table;
+
+    PairingResult unproven;
+    unproven.level = kMaestroLevel;
+    unproven.add(opened, 0, std::nullopt, std::nullopt);
+    report.pairings = {unproven};
+    EXPECT_NE(maestroTables(report).find("0.0%        -       -\n"), std::string::npos)
+        << maestroTables(report);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -17,6 +18,7 @@ using namespace travolinde::testing;
 constexpr std::string_view kMenu = "MENU DELLE OPZIONI:";
 constexpr std::string_view kWhoStarts = "CHI COMINCIA LA PARTITA?";
 constexpr std::string_view kStartLetter = "INSERISCI POSIZIONE DI PARTENZA: ";
+constexpr std::string_view kThinking = "sto pensando";
 // What a person tolerates between a key and the game's answer to it, with room for a loaded
 // machine and for the sanitizers.
 constexpr auto kAtOnce = 1s;
@@ -79,6 +81,49 @@ TEST(ThinkingOnThePlayersTime, KeysAndSignalsActAtOnce)
         << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 6000));
     EXPECT_TRUE(run.lineMode()) << "the terminal was left in key mode";
     EXPECT_TRUE(run.output.ends_with(kResetColours)) << "the game's colours were left on";
+}
+
+// Ctrl-Z in the middle of MAESTRO's search for its start letter (a second, never a proof),
+// stopped for longer than that second: after `fg` the search goes on for the rest of its
+// second, the time stopped being no time to think.
+TEST(ThinkingOnThePlayersTime, TimeStoppedIsNotThinkingTime)
+{
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer holds a signal back until the program reaches a call it watches, which
+    // a search may not do for a long part of its second: the stop comes too late to tell.
+    GTEST_SKIP() << "the stop signal is held back under ThreadSanitizer";
+#endif
+    PtyRun run({.asJob = true, .arguments = {"--maestro"}});
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
+    run.type("8\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << run.output;
+    std::size_t from = run.output.size();
+    run.type("2\r");
+    ASSERT_TRUE(run.waitForOutput(kThinking, 10s, from)) << run.output.substr(from);
+    const auto announced = Clock::now();
+    run.drain(200ms);
+    run.type("\x1a");
+    int status = 0;
+    ASSERT_TRUE(run.nextStatus(status, 10s)) << "Ctrl-Z did not stop the game";
+    ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << "status " << status;
+    if (Clock::now() - announced > 600ms
+        || run.output.find(kStartLetter, from) != std::string::npos)
+        GTEST_SKIP() << "the machine was too slow to stop the search early in its second";
+    std::this_thread::sleep_for(1500ms);
+    run.drain(0ms);
+    from = run.output.size();
+    const auto resumed = Clock::now();
+    run.foreground();
+    ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
+    ASSERT_TRUE(run.waitForOutput(kStartLetter, 10s, from)) << run.output.substr(from);
+    // At most 0.6 s of it went before the stop.
+    EXPECT_GT(Clock::now() - resumed, 250ms) << "the search ended at once after fg";
+    run.type("\x03");
+    ASSERT_TRUE(run.nextStatus(status, 5s)) << "Ctrl-C did not end the game";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/replay.h"
+#include "platform/running_clock.h"
 #include "solver/solver.h"
 #include "solver_positions.h"
 #include "solver_reference.h"
@@ -45,7 +46,7 @@ const Variant kVariants[] = {
     {"plain alpha-beta", {kSmallTable, false, false, false}},
     {"enhanced cutoff", {kSmallTable, true, true, false}},
     {"cost bounds", {kSmallTable, true, false, true}},
-    {"one bucket", {32, true, true, true}},
+    {"one bucket", {64, true, true, true}},
 };
 
 // A position with the plain minimax's value of every pick in it.
@@ -91,6 +92,37 @@ TEST(Solver, AgreesWithPlainMinimaxOnRandomSmallPositions)
             ASSERT_TRUE(c.position.freeMask >> r.move & 1u) << what;
             // The move must reach the value, not merely be free.
             EXPECT_EQ(c.pickValue[r.move], c.value) << what << " move " << r.move;
+        }
+    }
+}
+
+// Larger positions against the plain reading, each technique with one thread and with two;
+// the two search together from 10 free letters, where a real search would leave it to one.
+TEST(Solver, EveryTechniqueWithOneOrTwoThreadsAgreesWithThePlainReading)
+{
+    const int count = testing::checkCount(5, 60);
+    std::mt19937_64 engine(28);
+    for (int n = 0; n < count; ++n) {
+        const Position p = testing::randomPosition(engine, 10 + n % 5);
+        testing::MemoReference reference;
+        const int expected = reference.value(p);
+        for (const Variant& variant : kVariants) {
+            for (const int threads : {1, 2}) {
+                SolverOptions options = variant.options;
+                options.threads = threads;
+                options.parallelMinFree = 10;
+                Solver s(options);
+                const solver::SolveResult r = s.solve(p);
+                const std::string what = std::string(variant.name) + ", " + std::to_string(threads)
+                    + " threads, case " + std::to_string(n);
+                ASSERT_TRUE(r.proven) << what;
+                EXPECT_EQ(r.value, expected) << what;
+                ASSERT_TRUE(p.freeMask >> r.move & 1u) << what;
+                EXPECT_EQ(
+                    -referenceLeg(p, p.moverLast, r.move) - reference.value(afterPick(p, r.move)),
+                    expected)
+                    << what << " move " << r.move;
+            }
         }
     }
 }
@@ -186,6 +218,26 @@ TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
         EXPECT_LE(r.lowerBound, r.value);
         EXPECT_LE(r.value, r.upperBound);
     }
+}
+
+// The budget counts the time the program runs: a stop of the program noted while the search
+// runs (as the stop signal's handler does after `fg`) is added to the search's time.
+TEST(Solver, TimeStoppedIsNotSpentFromTheBudget)
+{
+    Position p;
+    p.cells = testing::randomCells(11);
+    p.freeMask = solver::kAllLetters;
+    Solver s({kSmallTable});
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        noteStoppedTime(std::chrono::nanoseconds(std::chrono::milliseconds(600)).count());
+    });
+    const auto start = Clock::now();
+    const solver::SolveResult r = s.solve(p, std::chrono::milliseconds(300));
+    const auto spent = Clock::now() - start;
+    stopper.join();
+    EXPECT_FALSE(r.proven);
+    EXPECT_GT(spent, std::chrono::milliseconds(800));
 }
 
 TEST(Solver, AfterASearchOutOfBudgetTheTableHoldsOnlyTrueBounds)
@@ -401,6 +453,39 @@ TEST(Solver, ClearForgetsAndTheTableStaysWithinItsSize)
     s.clear();
     EXPECT_EQ(s.solve(p).value, value);
     EXPECT_LE(Solver().tableCapacityBytes(), std::size_t {1} << 30);
+}
+
+// Pages written ahead, before the first board, after a stop and over a table in use: the
+// values of a cold table, and what the table learnt stays, to the last node of the next search.
+TEST(Solver, AWarmedTableGivesTheValuesOfAColdOne)
+{
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const Position p = testing::nearestPlayPosition(seed, 15);
+        const Position later = testing::nearestPlayPosition(seed, 13);
+        Solver cold({kSmallTable});
+        const int value = cold.solve(p).value;
+        const solver::SolveResult laterCold = cold.solve(later);
+
+        std::atomic<bool> stop {true};
+        Solver stopped({kSmallTable});
+        stopped.warmTable(&stop);
+        EXPECT_EQ(stopped.solve(p).value, value) << "seed " << seed;
+
+        Solver warm({kSmallTable});
+        warm.warmTable();
+        const solver::SolveResult r = warm.solve(p);
+        ASSERT_TRUE(r.proven);
+        EXPECT_EQ(r.value, value) << "seed " << seed;
+        warm.warmTable();
+        EXPECT_EQ(warm.knownMove(p), r.move) << "seed " << seed;
+        const solver::SolveResult laterWarm = warm.solve(later);
+        EXPECT_EQ(laterWarm.value, laterCold.value) << "seed " << seed;
+        EXPECT_EQ(laterWarm.nodes, laterCold.nodes) << "seed " << seed;
+        EXPECT_EQ(-referenceLeg(p, p.moverLast, r.move)
+                - Solver({kSmallTable}).solve(afterPick(p, r.move)).value,
+            value)
+            << "seed " << seed;
+    }
 }
 
 // The side to move and both last letters, read from the match as the turn loop leaves it.

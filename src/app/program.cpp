@@ -71,15 +71,18 @@ struct ScreenObserver final : MatchObserver {
 // to the menu, false when the program ends.
 bool playLevel(const Level& level, Console& console, Random& random, const SessionOptions& session)
 {
+    // MAESTRO thinks while a person does; over a pipe the answers come at once, and its
+    // letters stay those of a search that no clock between letters can change. Made before
+    // the question of who starts, so that it can get ready meanwhile; making a player draws
+    // nothing from the generator.
+    PlayerOptions options;
+    options.ponder = console.inputIsTerminal;
+    const auto computer = makePlayer(level, random, options);
+    computer->matchComing();
     const std::optional<Side> opener = chooseOpener(console, random);
     if (!opener)
         return false;
     Match match = dealMatch(random, level.number, *opener);
-    // MAESTRO thinks while a person does; over a pipe the answers come at once, and its
-    // letters stay those of a search that no clock between letters can change.
-    PlayerOptions options;
-    options.ponder = console.inputIsTerminal;
-    const auto computer = makePlayer(level, random, options);
     if (runMatch(match, console, *computer, session) == MatchOutcome::Exit)
         return false;
     // A clock-driven generator starts afresh for the next match.

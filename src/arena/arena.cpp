@@ -10,18 +10,25 @@ namespace travolinde::arena {
 
 namespace {
 
-// Passes every event of a match on, keeping the computer's first proven margin.
+// Passes every event of a match on, keeping the computer's first proven margin and, when
+// that proof came by its letter of turn 1, the time of that letter.
 struct MatchWatch final : MatchObserver {
     MatchObserver& outer;
+    const TimedPlayer& computer;
     std::optional<int> provenMargin;
     bool turnOneProven = false; // the first proof came by the computer's letter of turn 1
-    explicit MatchWatch(MatchObserver& o)
+    std::optional<double> turnOneProof;
+    MatchWatch(MatchObserver& o, const TimedPlayer& c)
         : outer(o)
+        , computer(c)
     {
     }
     void beforeMove(const Match& match) override { outer.beforeMove(match); }
     void letterTaken(const Match& match, Side side, int letter) override
     {
+        // The proof is told during the search; its letter is taken, and timed, right after.
+        if (side == Side::Computer && turnOneProven && !turnOneProof)
+            turnOneProof = computer.lastSeconds();
         outer.letterTaken(match, side, letter);
     }
     void thinking(const Match& match, Side side) override { outer.thinking(match, side); }
@@ -77,9 +84,9 @@ ArenaReport runArena(const ArenaOptions& options, ArenaObserver& observer)
                 *computer, report.moveSeconds, &report.computerTimes[pairing.level]);
             SlowPlayer slowOpponent(*opponent, options.think);
             TimedPlayer timedOpponent(slowOpponent, report.moveSeconds);
-            MatchWatch watch(observer);
+            MatchWatch watch(observer, timedComputer);
             playMatch(match, timedOpponent, timedComputer, watch);
-            pairing.add(match, k, watch.provenMargin, watch.turnOneProven);
+            pairing.add(match, k, watch.provenMargin, watch.turnOneProof);
         }
     }
     report.runSeconds = std::chrono::duration<double>(Clock::now() - runStart).count();

@@ -21,8 +21,8 @@ double sampleSpread(std::int64_t sum, std::int64_t squares, int n)
 
 } // namespace
 
-void PairingResult::add(
-    const Match& match, int index, std::optional<int> provenMargin, bool turnOneProven)
+void PairingResult::add(const Match& match, int index, std::optional<int> provenMargin,
+    std::optional<double> turnOneProof)
 {
     ++matches;
     const Result result = matchResult(match);
@@ -30,8 +30,10 @@ void PairingResult::add(
         ++opened;
         if (result == Result::ComputerWins)
             ++openedWins;
-        if (turnOneProven)
+        if (turnOneProof) {
             ++openedTurnOneProven;
+            openedTurnOneProofs.add(*turnOneProof);
+        }
     }
     if (level == kMaestroLevel && result != Result::ComputerWins)
         unwon.push_back(

@@ -3,6 +3,7 @@
 // What a pairing of the arena adds up over its matches.
 
 #include "arena/opponents.h"
+#include "arena/timing.h"
 #include "board/match.h"
 
 #include <cstdint>
@@ -32,15 +33,17 @@ struct PairingResult {
     int opened = 0; // matches the computer opened
     int openedWins = 0;
     int openedTurnOneProven = 0; // MAESTRO's: its letter of turn 1 proven, in matches it opened
+    MoveTimes openedTurnOneProofs; // the time of each of those letters
     std::vector<UnwonMatch> unwon; // MAESTRO's only
     std::int64_t computerSum = 0, computerSquares = 0;
     std::int64_t playerSum = 0, playerSquares = 0;
 
     // Counts match `index` of the pairing, played to its end; `provenMargin` is the
     // computer's first proven margin, if it proved one.
-    // `turnOneProven`: the computer's letter of turn 1 kept the exact value (MAESTRO's).
-    void add(
-        const Match& match, int index, std::optional<int> provenMargin, bool turnOneProven = false);
+    // `turnOneProof`: the seconds of the computer's letter of turn 1 when that letter was
+    // proven to keep the exact value (MAESTRO's).
+    void add(const Match& match, int index, std::optional<int> provenMargin,
+        std::optional<double> turnOneProof = std::nullopt);
 
     double computerMean() const;
     double computerSpread() const; // standard deviation over the matches

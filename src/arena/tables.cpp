@@ -92,12 +92,19 @@ std::string maestroTables(const ArenaReport& report)
         if (text.empty())
             text += " MAESTRO: PARTITE APERTE E VINTE, PARTITE IN TUTTO E VINTE; TURNO 1 "
                     "DIMOSTRATO:\n"
-                    " PARTITE APERTE IN CUI LA SUA LETTERA DEL TURNO 1 HA IL VALORE ESATTO\n"
-                    " AVVERSARIO   APERTE  VINTE  TUTTE  VINTE      %  TURNO 1 DIMOSTRATO\n";
-        text += format(" %-10s %8d %6d %6d %6d %6.1f %9d %6.1f%%\n",
+                    " PARTITE APERTE IN CUI LA SUA LETTERA DEL TURNO 1 HA IL VALORE ESATTO, E IL\n"
+                    " TEMPO DI QUELLE LETTERE (s): MEDIANA E MASSIMO\n"
+                    " AVVERSARIO   APERTE  VINTE  TUTTE  VINTE      %  TURNO 1 DIMOSTRATO"
+                    "  MEDIANA MASSIMO\n";
+        // No letter proven, no time: a dash in each column.
+        const MoveTimes& proofs = p.openedTurnOneProofs;
+        const std::string times = proofs.count > 0
+            ? format("  %7.2f %7.2f", proofs.quantile(0.5), proofs.maximum)
+            : format("  %7s %7s", "-", "-");
+        text += format(" %-10s %8d %6d %6d %6d %6.1f %9d %6.1f%%%s\n",
             opponentName(p.opponent).c_str(), p.opened, p.openedWins, p.matches, p.wins,
             percent(p.wins, p.matches), p.openedTurnOneProven,
-            percent(p.openedTurnOneProven, p.opened));
+            percent(p.openedTurnOneProven, p.opened), times.c_str());
     }
     if (text.empty())
         return text;

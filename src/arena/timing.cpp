@@ -59,6 +59,7 @@ Answer TimedPlayer::choose(const Match& match, Side side, bool opening, MatchObs
     const double spent
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     seconds_ += spent;
+    last_ = spent;
     if (times_)
         (opening ? times_->start : times_->turns).add(spent);
     return answer;

@@ -38,10 +38,13 @@ public:
     {
     }
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
+    // The time of the last answer, 0 before the first.
+    double lastSeconds() const { return last_; }
 
 private:
     double& seconds_;
     LevelTimes* times_;
+    double last_ = 0.0;
 };
 
 // Time the opponent takes over a letter, as a person would: its answer is worked out at once,

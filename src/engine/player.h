@@ -63,6 +63,9 @@ struct Player {
     // has come, before anything else is asked.
     virtual void otherSideAsked(const Match& /*match*/, Side /*asked*/) { }
     virtual void otherSideAnswered() { }
+    // A match against this player is coming, its board not dealt yet (a person is choosing
+    // who starts): time to get ready on its own threads, stopped by the first question.
+    virtual void matchComing() { }
 };
 
 // A player that hands every question on to another: the base of players that add something
@@ -84,6 +87,7 @@ public:
         inner_.otherSideAsked(match, asked);
     }
     void otherSideAnswered() override { inner_.otherSideAnswered(); }
+    void matchComing() override { inner_.matchComing(); }
 
 protected:
     Player& inner_;

@@ -1,9 +1,11 @@
 #include "levels/maestro_player.h"
 
 #include "engine/position.h"
+#include "platform/running_clock.h"
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,7 +16,9 @@ namespace travolinde {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// A letter's budget counts the time the program runs: after Ctrl-Z and `fg` the search gets
+// the rest of it.
+using Clock = RunningClock;
 
 // Below this many free letters a proof takes milliseconds: no waiting message.
 constexpr int kFeltFreeLetters = 19;
@@ -70,8 +74,10 @@ void MaestroPlayer::adoptBoard(const Position& position)
 {
     if (position.cells == board_)
         return;
-    // A new board: nothing learnt on the last one applies, and its memory goes back.
-    solver_.clear();
+    // A new board: nothing learnt on the last one applies, and its memory goes back; before
+    // the first board the table holds nothing to forget.
+    if (board_ != std::array<Cell, kLetters> {})
+        solver_.clear();
     board_ = position.cells;
     firstProvenMargin_.reset();
 }
@@ -82,9 +88,15 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
         return;
     ponder_.stop();
     const Position position = positionOf(match);
-    if (position.freeMask == kAllLetters || position.freeMask == 0)
+    if (position.ended())
         return;
     adoptBoard(position);
+    if (position.freeMask == kAllLetters) {
+        // No proof is in reach while the other side opens: the table's pages get written
+        // instead, so that the first searches do not wait for them.
+        warmTable();
+        return;
+    }
     ponder_.start([this, position](const StopRequest& stop) {
         // The other side's own choice first: its search bounds every answer's position in
         // the table and names the best answer; after a proven letter of MAESTRO's it is
@@ -129,6 +141,23 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
         }
     }
     return sliceNext_ < slicePositions_.size();
+}
+
+void MaestroPlayer::matchComing()
+{
+    if (settings_.ponder)
+        warmTable();
+}
+
+void MaestroPlayer::warmTable()
+{
+    // Memory the system refuses is left for the first search to report.
+    ponder_.start([this](const StopRequest& stop) {
+        try {
+            solver_.warmTable(&stop);
+        } catch (const std::bad_alloc&) {
+        }
+    });
 }
 
 void MaestroPlayer::otherSideAnswered()

@@ -49,10 +49,12 @@ public:
     // With pondering on, searches on a thread of its own the other side's position, then the
     // positions after its likely answers, the best answer the table knows first, then the
     // nearest letters to the other side's last one (for a start letter, those among the
-    // closest neighbours), until the answer comes. Nothing while the other side opens the
-    // match: no proof is in reach.
+    // closest neighbours), until the answer comes. While the other side opens the match no
+    // proof is in reach: the table's pages are written ahead instead.
     void otherSideAsked(const Match& match, Side asked) override;
     void otherSideAnswered() override;
+    // With pondering on, writes the table's pages ahead while the person chooses who starts.
+    void matchComing() override;
 
     // The same thinking ahead for a front end without threads, one slice at a time: searches
     // for at most `slice` on the caller's thread, then returns, keeping its place in the list
@@ -68,6 +70,8 @@ public:
 private:
     // Starts from an empty table when the board is not the last one seen.
     void adoptBoard(const Position& position);
+    // Writes the table's pages on the thinking-ahead thread.
+    void warmTable();
 
     MaestroSettings settings_;
     solver::Solver solver_;

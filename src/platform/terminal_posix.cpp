@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/running_clock.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,6 +9,8 @@
 #include <exception>
 #include <string>
 #include <string_view>
+
+#include <time.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -97,6 +101,13 @@ bool callerIgnores(int signal)
 
 // Gives the terminal back as it was found, then ends the process as the signal says.
 // Only async-signal-safe calls are made here.
+std::int64_t monotonicNanoseconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t {now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
 extern "C" void onFatalSignal(int signal)
 {
     restoreLineMode();
@@ -120,7 +131,7 @@ extern "C" void onFatalSignal(int signal)
 // Ctrl-Z: the terminal goes back to the shell in line mode and with its own colours, then the
 // process stops right here. It comes back on SIGCONT, or at once where the system refuses to
 // stop it (an orphaned process group, as after `exec`): either way the key wait gets its mode
-// again and the window is drawn again.
+// again and the window is drawn again, and the time stopped is left out of RunningClock.
 extern "C" void onStop(int)
 {
     const int savedErrno = errno;
@@ -132,7 +143,9 @@ extern "C" void onStop(int)
     sigaddset(&stop, SIGTSTP);
     sigset_t before;
     sigprocmask(SIG_UNBLOCK, &stop, &before);
+    const std::int64_t stopped = monotonicNanoseconds();
     raise(SIGTSTP);
+    noteStoppedTime(monotonicNanoseconds() - stopped);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     setHandler(SIGTSTP, onStop, SA_RESTART);
     if (inKeyWait || droppingKeys)

@@ -1,22 +1,21 @@
 #include "solver/search_clock.h"
 
+#include "platform/running_clock.h"
+
 namespace travolinde::solver {
 
 namespace {
 
-class SteadyClock final : public SearchClock {
+class ProgramClock final : public SearchClock {
 public:
-    std::chrono::nanoseconds now() const override
-    {
-        return std::chrono::steady_clock::now().time_since_epoch();
-    }
+    std::chrono::nanoseconds now() const override { return RunningClock::now().time_since_epoch(); }
 };
 
 } // namespace
 
-const SearchClock& steadyClock()
+const SearchClock& runningClock()
 {
-    static const SteadyClock clock;
+    static const ProgramClock clock;
     return clock;
 }
 

@@ -7,8 +7,8 @@
 
 namespace travolinde::solver {
 
-// The time a search is given is measured on one of these. The machine's steady clock is the
-// default; a front end may hand in one that leaves out time the program spent stopped.
+// The time a search is given is measured on one of these. The time the program runs is the
+// default (see RunningClock: Ctrl-Z to `fg` does not count); a test may hand in its own.
 class SearchClock {
 public:
     virtual ~SearchClock() = default;
@@ -16,8 +16,8 @@ public:
     virtual std::chrono::nanoseconds now() const = 0;
 };
 
-// The machine's steady clock.
-const SearchClock& steadyClock();
+// The steady clock less the time the program spent stopped.
+const SearchClock& runningClock();
 
 // How one solve ends early and how it shows it is still working, as its main thread sees it:
 // a deadline on a clock, a number of nodes, and a tick for a front end. Looked at every

@@ -14,9 +14,6 @@ namespace travolinde::solver {
 
 namespace {
 
-// Below this many free letters a search takes milliseconds: one thread does it.
-constexpr int kParallelMinFree = 16;
-
 // Holds the solver for its one caller while it lives; a second caller at the same time is a
 // fault of the program, which debug builds stop at once.
 class OneCaller {
@@ -77,8 +74,10 @@ void Solver::setBoard(const Position& position)
 {
     if (haveBoard_ && position.cells == cells_)
         return;
-    // Values of another board would be wrong here.
-    table_.clear();
+    // Values of another board would be wrong here. Before the first board the table holds
+    // nothing, at most pages written ahead, which are kept.
+    if (haveBoard_)
+        table_.clear();
     cells_ = position.cells;
     haveBoard_ = true;
     board_.build(position);
@@ -115,7 +114,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
 
     SearchStops stops;
     stops.outside = stop;
-    SearchLimits limits(options_.clock ? *options_.clock : steadyClock(), budget,
+    SearchLimits limits(options_.clock ? *options_.clock : runningClock(), budget,
         options_.nodeBudget, &tick_, tickEvery_);
 
     int guess = greedyValue(board_, mask, mover, other);
@@ -123,7 +122,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
     if (options_.nullWindow && table_.probe(position.key(), known))
         guess = std::clamp(guess, known.lower, known.upper);
 
-    const int helpers = options_.nullWindow && std::popcount(mask) >= kParallelMinFree
+    const int helpers = options_.nullWindow && std::popcount(mask) >= options_.parallelMinFree
         ? std::max(options_.threads, 1) - 1
         : 0;
     if (helpers > 0) {

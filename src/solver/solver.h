@@ -53,10 +53,11 @@ class Solver {
 public:
     explicit Solver(const SolverOptions& options = {});
 
-    // Solves the position. With a budget, the search stops once the budget is spent and hands
-    // back the best move it can vouch for so far, unproven; it does the same within a few
-    // milliseconds of another thread raising `stop`. An invalid position gets move -1. A
-    // stopped search leaves in the table only what it proved, so the next one starts from there.
+    // Solves the position. With a budget (of time the program runs, see RunningClock), the
+    // search stops once the budget is spent and hands back the best move it can vouch for so
+    // far, unproven; it does the same within a few milliseconds of another thread raising
+    // `stop`. An invalid position gets move -1. A stopped search leaves in the table only what
+    // it proved, so the next one starts from there.
     SolveResult solve(const Position& position,
         std::optional<std::chrono::nanoseconds> budget = std::nullopt,
         const StopRequest* stop = nullptr);
@@ -67,6 +68,12 @@ public:
 
     // Forgets every position searched so far and gives the table's memory back.
     void clear();
+
+    // Takes the table's memory and writes every page of it ahead of the first search, which
+    // then does not wait on the system for fresh pages; ends early once `stop` is raised. For
+    // a thread of its own while nothing is searched, as when a person reads the board; the
+    // first board solved after it keeps the memory.
+    void warmTable(const StopRequest* stop = nullptr) { table_.touch(stop); }
 
     std::size_t tableCapacityBytes() const { return table_.capacityBytes(); }
 

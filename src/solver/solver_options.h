@@ -25,10 +25,13 @@ struct SolverOptions {
     // each steering clear of the nodes the others are in: the value stays exact, but which
     // of two equally good letters is named can change from run to run.
     int threads = 1;
+    // Below this many free letters a search takes milliseconds and one thread does it,
+    // whatever `threads` says.
+    int parallelMinFree = 16;
     // When not zero, a search stops after about this many nodes of its first thread, as it
     // does when its time is up: with one thread, the same letters on every machine.
     std::uint64_t nodeBudget = 0;
-    // What a budget of time is measured on; the machine's steady clock when null. It must
+    // What a budget of time is measured on; the time the program runs when null. It must
     // outlive the solver.
     const SearchClock* clock = nullptr;
 };

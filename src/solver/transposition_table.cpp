@@ -1,5 +1,6 @@
 #include "solver/transposition_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -162,6 +163,23 @@ void TranspositionTable::reserve()
     buckets_ = static_cast<Bucket*>(
         std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
     adviseHugePages(buckets_, bucketCount_ * sizeof(Bucket));
+}
+
+void TranspositionTable::touch(const StopRequest* stop)
+{
+    reserve();
+    // One word a small page; rewriting a word with itself keeps what it holds.
+    constexpr std::size_t kPageWords = 4096 / sizeof(std::uint64_t);
+    constexpr std::size_t kBatchWords = kPageWords * 256;
+    auto* words = reinterpret_cast<volatile std::uint64_t*>(buckets_);
+    const std::size_t count = bucketCount_ * sizeof(Bucket) / sizeof(std::uint64_t);
+    for (std::size_t batch = 0; batch < count; batch += kBatchWords) {
+        if (stop && stop->requested())
+            return;
+        const std::size_t end = std::min(count, batch + kBatchWords);
+        for (std::size_t w = batch; w < end; w += kPageWords)
+            words[w] = words[w];
+    }
 }
 
 void TranspositionTable::clear()

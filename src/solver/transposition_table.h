@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/threads.h"
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,11 +18,12 @@ struct TableEntry {
 };
 
 // A fixed-size table of positions, each packed into one 64-bit word: the 36-bit key (free
-// mask and both last letters), two 11-bit bounds and a 5-bit move. Four words make a bucket
-// that a key's hash picks; a new position replaces the entry that is empty, no longer
-// reachable from the current root, or holds the fewest free letters (the cheapest to redo).
-// Memory is taken only at the first store and released by clear(), so an idle solver costs
-// nothing and the pages of a fresh table are only touched as the search fills them.
+// mask and both last letters), two 11-bit bounds and a 5-bit move. Eight words make a bucket,
+// one cache line, that a key's hash picks; a new position replaces the entry that is empty, no
+// longer reachable from the current root, or holds the fewest free letters (the cheapest to redo).
+// Memory is taken only at the first store (or by touch()) and released by clear(), so an idle
+// solver costs nothing and the pages of a fresh table are only touched as the search fills
+// them, unless touch() wrote them ahead.
 //
 // Several threads may probe and store at once once the memory is taken (reserve()): each
 // word is read and written whole, and every word holds true bounds of its own key, so a
@@ -45,6 +49,10 @@ public:
     // refuses the size, takes half as much, and so on down to kFloorBytes; below that it
     // throws std::bad_alloc. The table keeps the size it got.
     void reserve();
+    // Takes the memory (see reserve()) and writes every page of it, so that the first search
+    // does not wait on the system handing out fresh zeroed pages; what the table holds stays.
+    // Ends early once `stop`, when given, is raised. No probe or store may run meanwhile.
+    void touch(const StopRequest* stop = nullptr);
     // Starts bringing the bucket of `key` into the cache, for a probe soon after.
     void prefetch([[maybe_unused]] std::uint64_t key) const
     {
@@ -61,8 +69,9 @@ public:
     void clear();
 
 private:
-    struct alignas(32) Bucket {
-        std::uint64_t words[4];
+    // One cache line: a probe costs one trip to memory.
+    struct alignas(64) Bucket {
+        std::uint64_t words[8];
     };
     struct FreeDeleter {
         void operator()(void* memory) const;
