@@ -226,7 +226,7 @@ TEST(Solver, TimeStoppedIsNotSpentFromTheBudget)
 {
     Position p;
     p.cells = testing::randomCells(11);
-    p.freeMask = solver::kAllLetters;
+    p.freeMask = kAllLetters;
     Solver s({kSmallTable});
     std::thread stopper([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -466,7 +466,8 @@ TEST(Solver, AWarmedTableGivesTheValuesOfAColdOne)
         const int value = cold.solve(p).value;
         const solver::SolveResult laterCold = cold.solve(later);
 
-        std::atomic<bool> stop {true};
+        StopRequest stop;
+        stop.request();
         Solver stopped({kSmallTable});
         stopped.warmTable(&stop);
         EXPECT_EQ(stopped.solve(p).value, value) << "seed " << seed;
