@@ -46,7 +46,7 @@ const Variant kVariants[] = {
     {"plain alpha-beta", {kSmallTable, false, false, false}},
     {"enhanced cutoff", {kSmallTable, true, true, false}},
     {"cost bounds", {kSmallTable, true, false, true}},
-    {"one bucket", {64, true, true, true}},
+    {"one bucket", {32, true, true, true}},
 };
 
 // A position with the plain minimax's value of every pick in it.

@@ -18,8 +18,8 @@ struct TableEntry {
 };
 
 // A fixed-size table of positions, each packed into one 64-bit word: the 36-bit key (free
-// mask and both last letters), two 11-bit bounds and a 5-bit move. Eight words make a bucket,
-// one cache line, that a key's hash picks; a new position replaces the entry that is empty, no
+// mask and both last letters), two 11-bit bounds and a 5-bit move. Four words make a bucket,
+// half a cache line, that a key's hash picks; a new position replaces the entry that is empty, no
 // longer reachable from the current root, or holds the fewest free letters (the cheapest to redo).
 // Memory is taken only at the first store (or by touch()) and released by clear(), so an idle
 // solver costs nothing and the pages of a fresh table are only touched as the search fills
@@ -69,9 +69,9 @@ public:
     void clear();
 
 private:
-    // One cache line: a probe costs one trip to memory.
-    struct alignas(64) Bucket {
-        std::uint64_t words[8];
+    // Aligned, so a bucket never straddles two cache lines: a probe costs one trip to memory.
+    struct alignas(32) Bucket {
+        std::uint64_t words[4];
     };
     struct FreeDeleter {
         void operator()(void* memory) const;
