@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     console.colours = !noColourWanted();
     guardTerminal(console.outputIsTerminal, console.inputIsTerminal);
     // Someone at a terminal sees the current screen drawn again after a resize or Ctrl-Z.
-    ScreenRecord screen;
+    ShownScreen screen;
     if (console.outputIsTerminal && console.inputIsTerminal)
         console.screen = &screen;
     ClockRandom random;

@@ -18,7 +18,7 @@ struct NearestOpponent final : Player {
     {
         if (opening)
             return Answer::take(letterIndex(randomFreeLetter(match, random)));
-        const SideRecord& own = match.side(side);
+        const SidePlay& own = match.side(side);
         return Answer::take(
             letterIndex(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}))));
     }

@@ -108,16 +108,16 @@ void checkTotals(const MatchRecord& record)
         throw Broken {"i totali non sono quelli delle lettere (" + std::to_string(totals[0]) + " e "
             + std::to_string(totals[1]) + ")"};
     const bool finished = record.letters.size() == kLetters;
-    if (record.result == MatchRecord::Result::Abandoned) {
+    if (record.result == MatchRecord::Outcome::Abandoned) {
         if (finished)
             throw Broken {"partita finita segnata come abbandonata"};
         return;
     }
     if (!finished)
         throw Broken {"partita con meno di 26 lettere ma con un risultato"};
-    const MatchRecord::Result expected = totals[0] < totals[1] ? MatchRecord::Result::Player
-        : totals[1] < totals[0]                                ? MatchRecord::Result::Computer
-                                                               : MatchRecord::Result::Draw;
+    const MatchRecord::Outcome expected = totals[0] < totals[1] ? MatchRecord::Outcome::Player
+        : totals[1] < totals[0]                                 ? MatchRecord::Outcome::Computer
+                                                                : MatchRecord::Outcome::Draw;
     if (record.result != expected)
         throw Broken {
             std::string("il risultato non e' quello dei totali (") + resultName(expected) + ")"};
@@ -144,8 +144,8 @@ MatchRecord parse(std::string_view line)
     record.computerTotal = wholeField(json, "computer_total");
     const std::string result = textField(json, "result");
     bool known = false;
-    for (auto r : {MatchRecord::Result::Player, MatchRecord::Result::Computer,
-             MatchRecord::Result::Draw, MatchRecord::Result::Abandoned})
+    for (auto r : {MatchRecord::Outcome::Player, MatchRecord::Outcome::Computer,
+             MatchRecord::Outcome::Draw, MatchRecord::Outcome::Abandoned})
         if (result == resultName(r)) {
             record.result = r;
             known = true;

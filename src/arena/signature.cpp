@@ -53,7 +53,7 @@ std::string signatureBytes(int level)
                 const auto computer = makePlayer(*findLevel(level), random.computer, options);
                 const auto player = makeOpponent(opponent, random.opponent, options);
                 playMatch(match, *player, *computer, digest);
-                for (const SideRecord& side : match.sides)
+                for (const SidePlay& side : match.sides)
                     for (int shift = 0; shift < 32; shift += 8)
                         digest.add(static_cast<std::uint64_t>(side.total) >> shift);
             }

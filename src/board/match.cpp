@@ -66,7 +66,7 @@ Match emptyMatch(int level, Side opener)
         match.lowerLetters[i] = static_cast<char>('a' + i);
     }
     match.available.fill(true);
-    for (SideRecord& record : match.sides)
+    for (SidePlay& record : match.sides)
         record.path.fill(' ');
     for (auto& row : match.board)
         row.fill(' ');

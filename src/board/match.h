@@ -53,7 +53,7 @@ constexpr Side otherSide(Side side)
 }
 
 // What play has given one side so far.
-struct SideRecord {
+struct SidePlay {
     std::array<char, kPathLength> path {};
     int total = 0;
     int row = 0;
@@ -62,25 +62,25 @@ struct SideRecord {
     bool moved = false; // it has taken its letter of the current turn
 };
 
-// The one record of a match: the deal and what play changes. Only the engine's rules change
+// A match: the deal and what play changes. Only the engine's rules change
 // it once dealt (see engine/rules.h).
 struct Match : Deal, LetterTable {
     // 0 while the start letters are chosen, then the turn whose letters are being taken, 1 to
     // 12; 13 once the match is over.
     int turn = 0;
-    std::array<SideRecord, 2> sides {};
+    std::array<SidePlay, 2> sides {};
 
     // The computer's level, 1..8, and the side that chooses its start letter first and moves
     // first in every turn.
     int level = 1;
     Side opener = Side::Player;
 
-    SideRecord& side(Side s) { return sides[static_cast<int>(s)]; }
-    const SideRecord& side(Side s) const { return sides[static_cast<int>(s)]; }
-    SideRecord& player() { return side(Side::Player); }
-    const SideRecord& player() const { return side(Side::Player); }
-    SideRecord& computer() { return side(Side::Computer); }
-    const SideRecord& computer() const { return side(Side::Computer); }
+    SidePlay& side(Side s) { return sides[static_cast<int>(s)]; }
+    const SidePlay& side(Side s) const { return sides[static_cast<int>(s)]; }
+    SidePlay& player() { return side(Side::Player); }
+    const SidePlay& player() const { return side(Side::Player); }
+    SidePlay& computer() { return side(Side::Computer); }
+    const SidePlay& computer() const { return side(Side::Computer); }
 };
 
 // The match as the player's side sees it: the two sides' records change places and so does

@@ -25,33 +25,33 @@ MatchRecord recordOf(const Match& match, bool abandoned)
     record.computerTotal = match.computer().total;
     record.level = match.level;
     if (abandoned) {
-        record.result = MatchRecord::Result::Abandoned;
+        record.result = MatchRecord::Outcome::Abandoned;
     } else {
         switch (matchResult(match)) {
         case Result::PlayerWins:
-            record.result = MatchRecord::Result::Player;
+            record.result = MatchRecord::Outcome::Player;
             break;
         case Result::ComputerWins:
-            record.result = MatchRecord::Result::Computer;
+            record.result = MatchRecord::Outcome::Computer;
             break;
         case Result::Draw:
-            record.result = MatchRecord::Result::Draw;
+            record.result = MatchRecord::Outcome::Draw;
             break;
         }
     }
     return record;
 }
 
-const char* resultName(MatchRecord::Result result)
+const char* resultName(MatchRecord::Outcome result)
 {
     switch (result) {
-    case MatchRecord::Result::Player:
+    case MatchRecord::Outcome::Player:
         return "player";
-    case MatchRecord::Result::Computer:
+    case MatchRecord::Outcome::Computer:
         return "computer";
-    case MatchRecord::Result::Draw:
+    case MatchRecord::Outcome::Draw:
         return "draw";
-    case MatchRecord::Result::Abandoned:
+    case MatchRecord::Outcome::Abandoned:
         break;
     }
     return "abandoned";

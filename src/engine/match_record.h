@@ -9,14 +9,14 @@ namespace travolinde {
 
 // What a record keeps of one match: enough to replay it letter by letter.
 struct MatchRecord {
-    enum class Result { Player, Computer, Draw, Abandoned };
+    enum class Outcome { Player, Computer, Draw, Abandoned };
 
     std::array<Cell, kLetters> cells {}; // letter i's cell, A first
     Side opener = Side::Player;
     std::string letters; // every letter taken, in order; the sides alternate from the opener
     int playerTotal = 0;
     int computerTotal = 0;
-    Result result = Result::Abandoned;
+    Outcome result = Outcome::Abandoned;
     int level = 1;
     std::string opponent; // who held the player's side in the arena; empty in the game
 };
@@ -34,7 +34,7 @@ inline Side pickSide(const MatchRecord& record, int pick)
 // The record as one line of JSON with its line end, fields in a fixed order.
 std::string recordLine(const MatchRecord& record);
 
-const char* resultName(MatchRecord::Result result);
+const char* resultName(MatchRecord::Outcome result);
 const char* sideName(Side side);
 
 } // namespace travolinde

@@ -30,8 +30,8 @@ void playLetter(Match& match, int letter)
     const Position before = positionOf(match);
     if (!before.isFree(letter))
         throw std::invalid_argument("lettera non valida: " + std::to_string(letter));
-    SideRecord& mover = match.side(before.mover);
-    SideRecord& other = match.side(otherSide(before.mover));
+    SidePlay& mover = match.side(before.mover);
+    SidePlay& other = match.side(otherSide(before.mover));
 
     match.available[letter] = false;
     mover.path[match.turn] = match.upperLetters[letter];

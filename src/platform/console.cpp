@@ -119,7 +119,7 @@ void forgetScreen(Console& console)
     if (console.screen) {
         if (console.screen->noticeShown)
             dropTypedKeys(false);
-        ScreenRecord fresh;
+        ShownScreen fresh;
         fresh.colours = std::move(console.screen->colours);
         *console.screen = std::move(fresh);
     }
@@ -129,7 +129,7 @@ void forgetScreen(Console& console)
 // with what was added under it, or the notice where it does not fit.
 void drawMadeScreen(Console& console)
 {
-    ScreenRecord& screen = *console.screen;
+    ShownScreen& screen = *console.screen;
     const WindowSize window = windowSize();
     std::string text = screen.maker ? screen.maker(window.columns, window.rows) : std::string();
     text += screen.added;
@@ -172,7 +172,7 @@ bool readRestOfLine(std::streambuf& in, std::string& line)
 
 void write(Console& console, std::string_view text)
 {
-    ScreenRecord* screen = console.screen;
+    ShownScreen* screen = console.screen;
     if (!screen) {
         put(console, text);
         return;
@@ -189,7 +189,7 @@ void write(Console& console, std::string_view text)
 
 void showScreen(Console& console, ScreenMaker make)
 {
-    ScreenRecord* screen = console.screen;
+    ShownScreen* screen = console.screen;
     if (!screen) {
         put(console, make(0, 0));
         return;

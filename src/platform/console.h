@@ -34,7 +34,7 @@ struct ScreenRoom {
 
 // What the window shows, kept on an interactive terminal so the console can make it again
 // after a resize or a return from Ctrl-Z, and hold it back while the window is too small.
-struct ScreenRecord {
+struct ShownScreen {
     std::string colours; // the last colour command
     ScreenMaker maker; // the screen drawn since the window was last cleared, if any
     std::string added; // written under that screen since: prompts and messages
@@ -50,7 +50,7 @@ struct Console {
     std::ostream* out = nullptr;
     bool outputIsTerminal = false;
     bool inputIsTerminal = false;
-    ScreenRecord* screen = nullptr; // set only on an interactive terminal
+    ShownScreen* screen = nullptr; // set only on an interactive terminal
     bool colours = true; // false when the person asked for none (NO_COLOR)
 };
 

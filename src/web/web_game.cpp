@@ -19,7 +19,7 @@ MatchObserver& nobody()
     return observer;
 }
 
-void appendPath(std::string& json, const SideRecord& side)
+void appendPath(std::string& json, const SidePlay& side)
 {
     json += "{\"total\":" + std::to_string(side.total) + ",\"path\":\"";
     for (const char letter : side.path)

@@ -99,7 +99,7 @@ struct NearestSide final : Player {
     {
         if (opening)
             return Answer::take(letterIndex('Q'));
-        const SideRecord& own = match.side(side);
+        const SidePlay& own = match.side(side);
         return Answer::take(
             letterIndex(letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}))));
     }

@@ -20,7 +20,7 @@ namespace {
 char nearestLetter(const Match& match)
 {
     const NextMove next = nextMove(match);
-    const SideRecord& own = match.side(next.side);
+    const SidePlay& own = match.side(next.side);
     int best = -1;
     int bestSquare = 0;
     for (int i = 0; i < kLetters; ++i) {

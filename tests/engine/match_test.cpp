@@ -24,7 +24,7 @@ TEST(Match, ADealStartsEveryFieldAfreshWithTheLevelAndOpenerAsked)
         EXPECT_EQ(match.lowerLetters[i], 'a' + i);
     }
     EXPECT_EQ(match.turn, 0);
-    for (const SideRecord& side : match.sides) {
+    for (const SidePlay& side : match.sides) {
         EXPECT_FALSE(side.started);
         EXPECT_FALSE(side.moved);
         EXPECT_EQ(side.total, 0);

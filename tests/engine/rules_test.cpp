@@ -21,7 +21,7 @@ using testing::randomMatch;
 // Everything play can change, field by field.
 bool sameState(const Match& a, const Match& b)
 {
-    auto same = [](const SideRecord& x, const SideRecord& y) {
+    auto same = [](const SidePlay& x, const SidePlay& y) {
         return x.path == y.path && x.total == y.total && x.row == y.row && x.col == y.col
             && x.started == y.started && x.moved == y.moved;
     };

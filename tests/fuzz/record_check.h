@@ -70,11 +70,11 @@ inline void checkAccepted(const MatchRecord& record, const std::string& line)
     if (totals[0] != record.playerTotal || totals[1] != record.computerTotal)
         recordFault("totals that are not the letters' legs", line);
     const bool finished = record.letters.size() == kLetters;
-    using Result = MatchRecord::Result;
-    const Result expected = !finished ? Result::Abandoned
-        : totals[0] < totals[1]       ? Result::Player
-        : totals[1] < totals[0]       ? Result::Computer
-                                      : Result::Draw;
+    using Outcome = MatchRecord::Outcome;
+    const Outcome expected = !finished ? Outcome::Abandoned
+        : totals[0] < totals[1]        ? Outcome::Player
+        : totals[1] < totals[0]        ? Outcome::Computer
+                                       : Outcome::Draw;
     if (record.result != expected)
         recordFault("a result that does not follow from the letters", line);
     if (record.level < 1 || record.level > 8)

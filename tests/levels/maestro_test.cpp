@@ -27,7 +27,7 @@ int freeLetters(const Match& match)
 // The free letter nearest the side's own cell; the first free letter to start.
 Answer nearestAnswer(const Match& match, Side side, bool opening)
 {
-    const SideRecord& own = match.side(side);
+    const SidePlay& own = match.side(side);
     int best = -1;
     for (int i = 0; i < kLetters; ++i)
         if (match.available[i]

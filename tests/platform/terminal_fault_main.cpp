@@ -14,7 +14,7 @@ int main()
     using namespace travolinde;
     Console console {&std::cin, &std::cout, standardOutputIsTerminal(), standardInputIsTerminal()};
     guardTerminal(console.outputIsTerminal, console.inputIsTerminal);
-    ScreenRecord screen;
+    ShownScreen screen;
     console.screen = &screen;
     setColours(console, "3E");
     clearScreen(console);

@@ -27,7 +27,7 @@ constexpr std::size_t kSmallTable = std::size_t {4} << 20;
 // count of free letters. The same rule for the page's game and the turn loop's.
 char personChoice(const Match& match)
 {
-    const SideRecord& own = match.player();
+    const SidePlay& own = match.player();
     if (!own.started) {
         int free = 0;
         for (bool available : match.available)
@@ -150,7 +150,7 @@ TEST(WebGame, WrongInputChangesNothing)
         EXPECT_EQ(game.personLetter(letter), LetterRefusal::NotYourTurn);
     EXPECT_EQ(game.computerLetter(), ' ');
     EXPECT_TRUE(unchanged(before));
-    EXPECT_NE(game.record().result, MatchRecord::Result::Abandoned);
+    EXPECT_NE(game.record().result, MatchRecord::Outcome::Abandoned);
 }
 
 TEST(WebGame, RecordAndStateOfAMatchSoFar)
@@ -165,7 +165,7 @@ TEST(WebGame, RecordAndStateOfAMatchSoFar)
     const char first = game.computerLetter();
     ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
     const MatchRecord record = game.record();
-    EXPECT_EQ(record.result, MatchRecord::Result::Abandoned);
+    EXPECT_EQ(record.result, MatchRecord::Outcome::Abandoned);
     EXPECT_EQ(record.letters.size(), 2u);
     EXPECT_EQ(record.letters[0], first);
     const std::string state = game.stateJson();
