@@ -72,14 +72,9 @@ MaestroPlayer::~MaestroPlayer() = default;
 
 void MaestroPlayer::adoptBoard(const Position& position)
 {
-    if (position.cells == board_)
-        return;
-    // A new board: nothing learnt on the last one applies, and its memory goes back; before
-    // the first board the table holds nothing to forget.
-    if (board_ != std::array<Cell, kLetters> {})
-        solver_.clear();
-    board_ = position.cells;
-    firstProvenMargin_.reset();
+    // A new board: nothing learnt or proven on the last one applies.
+    if (solver_.setBoard(position))
+        firstProvenMargin_.reset();
 }
 
 void MaestroPlayer::otherSideAsked(const Match& match, Side)

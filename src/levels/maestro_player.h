@@ -75,7 +75,6 @@ private:
 
     MaestroSettings settings_;
     solver::Solver solver_;
-    std::array<Cell, kLetters> board_ {};
     std::optional<int> firstProvenMargin_;
     // The slices' list: the other side's position first, then those after its likely answers,
     // and the next one to search.

@@ -70,10 +70,16 @@ int Solver::knownMove(const Position& position) const
     return known.move;
 }
 
-void Solver::setBoard(const Position& position)
+bool Solver::setBoard(const Position& position)
+{
+    const OneCaller caller(inUse_);
+    return useBoard(position);
+}
+
+bool Solver::useBoard(const Position& position)
 {
     if (haveBoard_ && position.cells == cells_)
-        return;
+        return false;
     // Values of another board would be wrong here. Before the first board the table holds
     // nothing, at most pages written ahead, which are kept.
     if (haveBoard_)
@@ -81,6 +87,7 @@ void Solver::setBoard(const Position& position)
     cells_ = position.cells;
     haveBoard_ = true;
     board_.build(position);
+    return true;
 }
 
 Solver::ProgressGuard Solver::showProgress(
@@ -110,7 +117,7 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
         result.proven = true;
         return result;
     }
-    setBoard(position);
+    useBoard(position);
 
     SearchStops stops;
     stops.outside = stop;

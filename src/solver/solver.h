@@ -69,6 +69,10 @@ public:
     // Forgets every position searched so far and gives the table's memory back.
     void clear();
 
+    // The board of the searches to come, as every search sets it by itself: a board other than
+    // the last one empties the table, whose values would be wrong on it. True for a new board.
+    bool setBoard(const Position& position);
+
     // Takes the table's memory and writes every page of it ahead of the first search, which
     // then does not wait on the system for fresh pages; ends early once `stop` is raised. For
     // a thread of its own while nothing is searched, as when a person reads the board; the
@@ -110,7 +114,7 @@ public:
 
 private:
     void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
-    void setBoard(const Position& position);
+    bool useBoard(const Position& position);
 
     SolverOptions options_;
     TranspositionTable table_;
