@@ -54,15 +54,15 @@ if [ -z "$job_array" ] || [ -z "$gnu_parallel" ]; then
 fi
 
 echo "== munge and a one-node Slurm cluster on localhost"
-if ! munge -n </dev/null | unmunge >/dev/null 2>&1; then
+if ! munge -n </dev/null 2>/dev/null | unmunge >/dev/null 2>&1; then
   mkdir -p /run/munge /var/lib/munge /var/log/munge
   chown munge:munge /run/munge /var/lib/munge /var/log/munge
   [ -s /etc/munge/munge.key ] || { mungekey --create --keyfile=/etc/munge/munge.key &&
     chown munge:munge /etc/munge/munge.key && chmod 400 /etc/munge/munge.key; }
-  runuser -u munge -- munged --foreground &
+  runuser -u munge -- munged --foreground >"$work/munged.out" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do
-    munge -n </dev/null | unmunge >/dev/null 2>&1 && break
+    munge -n </dev/null 2>/dev/null | unmunge >/dev/null 2>&1 && break
     sleep 0.1
   done
 fi
@@ -100,9 +100,9 @@ MinJobAge=30
 NodeName=$host NodeAddr=127.0.0.1 CPUs=$cpus RealMemory=$memory State=UNKNOWN
 PartitionName=ci Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
-slurmctld -D -i &
+slurmctld -D -i >"$work/slurmctld.out" 2>&1 &
 pids+=($!)
-slurmd -D &
+slurmd -D >"$work/slurmd.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   state=$(sinfo -h -o %T 2>/dev/null || true)
@@ -111,7 +111,7 @@ for _ in $(seq 100); do
 done
 if [ "$state" != idle ]; then
   echo "the Slurm node did not come up (state '$state'):"
-  tail -n 20 "$work/slurmctld.log" "$work/slurmd.log" || true
+  tail -n 20 "$work"/*.log "$work"/*.out || true
   exit 1
 fi
 sinfo
@@ -145,21 +145,26 @@ echo "the 4 files joined: $(wc -l <"$work/joined.jsonl") lines, those of one pro
 "$solve" --summary "$work/one/one.jsonl" | cmp - "$work/joined.txt"
 
 echo "== task 2 stopped after its first board, then run again"
-cp "$work/array/boards-2.jsonl" "$work/boards-2.whole"
-rm "$work/array/boards-2.jsonl"
-job=$(sbatch --parsable --array=2 --chdir="$work/array" --output=/dev/null "$work/job.sh")
-for _ in $(seq 600); do
-  [ -s "$work/array/boards-2.jsonl" ] && break
-  sleep 0.05
+# Its boards take a fraction of a second each: the stop is sent as soon as the first line is
+# in, and tried again when the task still ended first.
+for attempt in 1 2 3 4 5; do
+  rm -f "$work/array/boards-2.jsonl"
+  job=$(sbatch --parsable --array=2 --chdir="$work/array" --output=/dev/null "$work/job.sh")
+  for _ in $(seq 3000); do
+    [ -s "$work/array/boards-2.jsonl" ] && break
+    sleep 0.02
+  done
+  scancel --signal=KILL --full "$job"
+  for _ in $(seq 100); do
+    [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  lines=$(wc -l <"$work/array/boards-2.jsonl")
+  echo "attempt $attempt: stopped with $lines of its 2 boards written"
+  [ "$lines" -eq 1 ] && break
 done
-scancel --signal=KILL --full "$job"
-for _ in $(seq 100); do
-  [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
-  sleep 0.1
-done
-echo "stopped with $(wc -l <"$work/array/boards-2.jsonl") of its 2 boards"
-if [ "$(wc -l <"$work/array/boards-2.jsonl")" -ne 1 ]; then
-  echo "the task was not stopped midway"
+if [ "$lines" -ne 1 ]; then
+  echo "the task could not be stopped midway"
   exit 1
 fi
 submit --array=2
