@@ -437,10 +437,18 @@ TEST(SolveProgram, ALineOfTheBestValuesDoesNotServeARunThatWantsThemAll)
     std::remove(path.c_str());
 }
 
-// The options in the help's table, each named in its usage lines.
+// The options in the help's table, each named in its usage lines; every line fits a
+// terminal of 80 columns.
 TEST(SolveProgram, TheUsageLinesNameEveryOptionOfTheTable)
 {
     const std::string help = helpText();
+    std::istringstream all(help);
+    for (std::string line; std::getline(all, line);) {
+        // Characters, not bytes: a continuation byte of UTF-8 starts nothing.
+        const auto columns = std::count_if(line.begin(), line.end(),
+            [](char k) { return (static_cast<unsigned char>(k) & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 79) << line;
+    }
     const std::string usage = help.substr(0, help.find("\nRisolve"));
     std::istringstream lines(help.substr(usage.size()));
     int options = 0;
