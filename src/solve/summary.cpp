@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <tuple>
@@ -72,10 +73,17 @@ std::optional<HeldOut> heldOut(
 
 int maestroLetter(const Match& board)
 {
+    // About a second of one thread's search on an idle machine (some 15 M nodes a second),
+    // counted in nodes: the same letter on every machine and under any load, so that the
+    // lines of a run and its summary do not depend on where and when they were made.
+    constexpr std::uint64_t kOpeningNodes = 15'000'000;
     Match match = board;
     match.level = 8;
     match.opener = Side::Computer;
-    MaestroPlayer maestro;
+    MaestroSettings settings;
+    settings.solver.threads = 1;
+    settings.solver.nodeBudget = kOpeningNodes;
+    MaestroPlayer maestro(settings);
     MatchObserver quiet;
     const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
     return answer.letter;

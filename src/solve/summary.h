@@ -58,7 +58,7 @@ struct SummaryOptions {
 // once, its solved line first, one with every value before one with the best; lines that
 // cannot be read are named in `complaints`. A rule whose letter has no exact value on a
 // board (a line of the best values, changed by hand) leaves that board out of its row.
-// MAESTRO's letter is the one the line names, else a second of its search.
+// MAESTRO's letter is the one the line names, else maestroLetter's.
 Summary summarise(std::istream& in, const SummaryOptions& options = {});
 
 // The start-letter rules, named as in the tables: the letter with the nearest neighbour, the
@@ -67,7 +67,8 @@ Summary summarise(std::istream& in, const SummaryOptions& options = {});
 int ruleLetter(const std::string& rule, const Match& match);
 const std::vector<std::string>& ruleNames();
 
-// MAESTRO's start letter when it opens the match: a second of its search, as it plays.
+// MAESTRO's start letter when it opens the match, after about a second of its search: one
+// thread and a budget of nodes in place of the clock, so the same letter everywhere.
 int maestroLetter(const Match& board);
 
 std::string summaryText(const Summary& summary);
