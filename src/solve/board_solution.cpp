@@ -342,15 +342,15 @@ ReadLine readSolutionLine(std::string_view line)
     std::array<std::array<bool, kCols>, kRows> taken {};
     for (int i = 0; i < kLetters; ++i) {
         const json& cell = cells[static_cast<std::size_t>(i)];
-        const auto row
-            = cell.is_array() && cell.size() == 2 ? wholeIn(cell[0], 0, kRows - 1) : std::nullopt;
-        const auto col
-            = cell.is_array() && cell.size() == 2 ? wholeIn(cell[1], 0, kCols - 1) : std::nullopt;
-        if (!row || !col || taken[*row][*col])
+        const bool pair = cell.is_array() && cell.size() == 2;
+        // -1 for a cell off the board or not a pair of numbers.
+        const long long row = pair ? wholeIn(cell[0], 0, kRows - 1).value_or(-1) : -1;
+        const long long col = pair ? wholeIn(cell[1], 0, kCols - 1).value_or(-1) : -1;
+        if (row < 0 || col < 0 || taken[row][col])
             return failed("casella della lettera " + std::string(1, static_cast<char>('A' + i))
                 + " non valida");
-        taken[*row][*col] = true;
-        solution.cells[i] = {static_cast<int>(*row), static_cast<int>(*col)};
+        taken[row][col] = true;
+        solution.cells[i] = {static_cast<int>(row), static_cast<int>(col)};
     }
 
     const json& values = object.value("values", json());
