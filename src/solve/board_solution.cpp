@@ -1,14 +1,20 @@
 #include "solve/board_solution.h"
 
+#include "solver/playouts.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace travolinde::solve {
 
 bool BoardSolution::solved() const
 {
+    if (values == Values::best)
+        return margin().proven();
     return std::all_of(letters.begin(), letters.begin() + letterCount,
         [](const LetterValue& value) { return value.proven(); });
 }
@@ -39,43 +45,127 @@ bool operator==(const BoardSolution& a, const BoardSolution& b)
 {
     return a.seed == b.seed && a.board == b.board && a.cells == b.cells
         && a.letterCount == b.letterCount && a.budgetSeconds == b.budgetSeconds
+        && a.values == b.values && a.maestro == b.maestro
         && std::equal(a.letters.begin(), a.letters.begin() + a.letterCount, b.letters.begin());
 }
 
+namespace {
+
+// The opener's bounds after start letter i from the other side's result.
+LetterValue openerValue(const solver::SolveResult& result)
+{
+    const int lower = result.proven ? result.value : result.lowerBound;
+    const int upper = result.proven ? result.value : result.upperBound;
+    // The value is the other side's, so the opener's bounds are its bounds negated.
+    return {std::max(-upper, -kWidestMargin), std::min(-lower, kWidestMargin)};
+}
+
+// The position after the opener took letter i, for nothing: the other side picks its start
+// letter.
+Position afterStart(const std::array<Cell, kLetters>& cells, std::uint32_t inPlay, int i)
+{
+    Position position;
+    position.cells = cells;
+    position.freeMask = inPlay & ~(1u << i);
+    position.moverLast = kNoLetter;
+    position.otherLast = i;
+    return position;
+}
+
+// The letters in play, the most promising for the opener first: by the margin of a greedy
+// playout after each (both sides take their nearest free letter), then A first.
+std::vector<int> byPromise(const std::array<Cell, kLetters>& cells, std::uint32_t inPlay)
+{
+    solver::SearchBoard board;
+    Position any;
+    any.cells = cells;
+    board.build(any);
+    std::vector<std::pair<int, int>> promise;
+    for (int i = 0; i < kLetters; ++i)
+        if (inPlay >> i & 1u)
+            promise.emplace_back(-solver::greedyValue(board, inPlay & ~(1u << i), kNoLetter, i), i);
+    std::stable_sort(promise.begin(), promise.end(),
+        [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> letters;
+    for (const auto& [value, letter] : promise)
+        letters.push_back(letter);
+    return letters;
+}
+
+} // namespace
+
 BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
-    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost)
+    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost,
+    const SolvePlan& plan)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     BoardSolution solution;
     solution.cells = cells;
     solution.letterCount = letterCount;
+    solution.values = plan.values;
     const std::uint32_t inPlay = letterCount >= kLetters ? kAllLetters : (1u << letterCount) - 1;
     std::uint64_t nodes = 0;
     bool stopped = false;
-    for (int i = 0; i < letterCount; ++i) {
-        std::optional<std::chrono::nanoseconds> left;
-        if (budget) {
-            left = *budget - (Clock::now() - start);
-            if (*left <= std::chrono::nanoseconds::zero()) {
-                stopped = true;
+    // The time left of the budget, nothing when there is none; sets `stopped` once it is spent.
+    const auto timeLeft = [&]() -> std::optional<std::optional<std::chrono::nanoseconds>> {
+        if (!budget)
+            return std::optional<std::chrono::nanoseconds>();
+        const auto left = *budget - (Clock::now() - start);
+        if (left <= std::chrono::nanoseconds::zero()) {
+            stopped = true;
+            return std::nullopt;
+        }
+        return std::optional<std::chrono::nanoseconds>(left);
+    };
+    const auto solveLetter = [&](int i) {
+        const auto left = timeLeft();
+        if (!left)
+            return;
+        const solver::SolveResult result = solver.solve(afterStart(cells, inPlay, i), *left);
+        nodes += result.nodes;
+        solution.letters[i] = openerValue(result);
+        stopped = stopped || !result.proven;
+    };
+
+    if (plan.values == Values::all) {
+        for (int i = 0; i < letterCount; ++i)
+            solveLetter(i);
+    } else {
+        const std::vector<int> order = byPromise(cells, inPlay);
+        std::array<bool, kLetters> exact {};
+        exact[order.front()] = true;
+        for (int i : plan.exact)
+            if (i >= 0 && i < letterCount)
+                exact[i] = true;
+        int best = -kWidestMargin - 1;
+        for (int i : order) {
+            if (!exact[i] || stopped)
                 continue;
+            solveLetter(i);
+            if (solution.letters[i].proven())
+                best = std::max(best, solution.letters[i].lower);
+        }
+        for (int i : order) {
+            if (exact[i] || stopped)
+                continue;
+            const auto left = timeLeft();
+            if (!left)
+                break;
+            // Letter i is no better than the best when the other side's value after it is at
+            // least minus the best.
+            const solver::TestResult test = solver.test(afterStart(cells, inPlay, i), -best, *left);
+            nodes += test.nodes;
+            if (!test.atLeast) {
+                stopped = true;
+            } else if (*test.atLeast) {
+                solution.letters[i] = {-kWidestMargin, best};
+            } else {
+                solveLetter(i);
+                if (solution.letters[i].proven())
+                    best = std::max(best, solution.letters[i].lower);
             }
         }
-        // The opener has taken letter i, for nothing; the other side picks its start letter.
-        Position position;
-        position.cells = cells;
-        position.freeMask = inPlay & ~(1u << i);
-        position.moverLast = kNoLetter;
-        position.otherLast = i;
-        const solver::SolveResult result = solver.solve(position, left);
-        nodes += result.nodes;
-        // The value is the other side's, so the opener's bounds are its bounds negated.
-        const int lower = result.proven ? result.value : result.lowerBound;
-        const int upper = result.proven ? result.value : result.upperBound;
-        solution.letters[i].lower = std::max(-upper, -kWidestMargin);
-        solution.letters[i].upper = std::min(-lower, kWidestMargin);
-        stopped = stopped || !result.proven;
     }
     if (stopped)
         solution.budgetSeconds = std::chrono::duration<double>(*budget).count();
@@ -88,10 +178,12 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
 
 namespace {
 
-std::string valueText(const LetterValue& value)
+std::string valueText(const LetterValue& value, Values values)
 {
     if (value.proven())
         return std::to_string(value.lower);
+    if (values == Values::best && value.lower == -kWidestMargin && value.upper < kWidestMargin)
+        return "\"<=" + std::to_string(value.upper) + "\"";
     std::string text = "[";
     text += std::to_string(value.lower);
     text += ',';
@@ -126,17 +218,24 @@ std::string solutionLine(const BoardSolution& solution)
     line += solved ? "true" : "false";
     if (!solved)
         line += ",\"budget\":" + secondsText(solution.budgetSeconds.value_or(0.0));
-    line += ",\"margin\":" + valueText(solution.margin());
+    if (solution.values == Values::best)
+        line += ",\"exact\":\"best\"";
+    line += ",\"margin\":" + valueText(solution.margin(), Values::all);
     if (solved) {
         line += ",\"best\":\"";
         line += static_cast<char>('A' + solution.best());
+        line += '"';
+    }
+    if (solution.maestro >= 0) {
+        line += ",\"maestro\":\"";
+        line += static_cast<char>('A' + solution.maestro);
         line += '"';
     }
     line += ",\"values\":[";
     for (int i = 0; i < solution.letterCount; ++i) {
         if (i > 0)
             line += ',';
-        line += valueText(solution.letters[i]);
+        line += valueText(solution.letters[i], solution.values);
     }
     line += "]}\n";
     return line;
@@ -145,6 +244,17 @@ std::string solutionLine(const BoardSolution& solution)
 namespace {
 
 using nlohmann::json;
+
+// A whole number written in decimal, a minus sign allowed, nothing else.
+std::optional<int> wholeNumberText(const std::string& text)
+{
+    int number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return number;
+}
 
 // A whole number within [low, high], or nothing.
 std::optional<long long> wholeIn(const json& value, long long low, long long high)
@@ -161,6 +271,14 @@ std::optional<LetterValue> letterValue(const json& value)
 {
     if (auto exact = wholeIn(value, -kWidestMargin, kWidestMargin))
         return LetterValue {static_cast<int>(*exact), static_cast<int>(*exact)};
+    if (value.is_string()) {
+        // "<=U": at most U.
+        const std::string text = value.get<std::string>();
+        auto upper = text.rfind("<=", 0) == 0 ? wholeNumberText(text.substr(2)) : std::nullopt;
+        if (!upper || *upper <= -kWidestMargin || *upper >= kWidestMargin)
+            return std::nullopt;
+        return LetterValue {-kWidestMargin, *upper};
+    }
     if (!value.is_array() || value.size() != 2)
         return std::nullopt;
     auto lower = wholeIn(value[0], -kWidestMargin, kWidestMargin);
@@ -168,6 +286,17 @@ std::optional<LetterValue> letterValue(const json& value)
     if (!lower || !upper || *lower >= *upper)
         return std::nullopt;
     return LetterValue {static_cast<int>(*lower), static_cast<int>(*upper)};
+}
+
+// A letter named by one capital among the first `count`, or -1.
+int letterNamed(const json& value, int count)
+{
+    if (!value.is_string())
+        return -1;
+    const std::string text = value.get<std::string>();
+    if (text.size() != 1 || text[0] < 'A' || text[0] >= 'A' + count)
+        return -1;
+    return text[0] - 'A';
 }
 
 ReadLine failed(std::string why)
@@ -213,15 +342,15 @@ ReadLine readSolutionLine(std::string_view line)
     std::array<std::array<bool, kCols>, kRows> taken {};
     for (int i = 0; i < kLetters; ++i) {
         const json& cell = cells[static_cast<std::size_t>(i)];
-        const auto row
-            = cell.is_array() && cell.size() == 2 ? wholeIn(cell[0], 0, kRows - 1) : std::nullopt;
-        const auto col
-            = cell.is_array() && cell.size() == 2 ? wholeIn(cell[1], 0, kCols - 1) : std::nullopt;
-        if (!row || !col || taken[*row][*col])
+        const bool pair = cell.is_array() && cell.size() == 2;
+        // -1 for a cell off the board or not a pair of numbers.
+        const long long row = pair ? wholeIn(cell[0], 0, kRows - 1).value_or(-1) : -1;
+        const long long col = pair ? wholeIn(cell[1], 0, kCols - 1).value_or(-1) : -1;
+        if (row < 0 || col < 0 || taken[row][col])
             return failed("casella della lettera " + std::string(1, static_cast<char>('A' + i))
                 + " non valida");
-        taken[*row][*col] = true;
-        solution.cells[i] = {static_cast<int>(*row), static_cast<int>(*col)};
+        taken[row][col] = true;
+        solution.cells[i] = {static_cast<int>(row), static_cast<int>(col)};
     }
 
     const json& values = object.value("values", json());
@@ -233,6 +362,17 @@ ReadLine readSolutionLine(std::string_view line)
             return failed("valore della lettera " + std::string(1, static_cast<char>('A' + i))
                 + " non valido");
         solution.letters[i] = *value;
+    }
+
+    if (object.contains("exact")) {
+        if (object["exact"] != "best")
+            return failed("\"exact\" non valido");
+        solution.values = Values::best;
+    }
+    if (object.contains("maestro")) {
+        solution.maestro = letterNamed(object["maestro"], solution.letterCount);
+        if (solution.maestro < 0)
+            return failed("\"maestro\" non è una lettera in gioco");
     }
 
     const json& solved = object.value("solved", json());
@@ -252,6 +392,8 @@ ReadLine readSolutionLine(std::string_view line)
         const std::string best(1, static_cast<char>('A' + solution.best()));
         if (object.value("best", json()) != best)
             return failed("\"best\" non segue dai valori");
+        if (solution.maestro >= 0 && !solution.letters[solution.maestro].proven())
+            return failed("la lettera di \"maestro\" non ha un valore esatto");
     }
     ReadLine read;
     read.solution = solution;

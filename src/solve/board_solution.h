@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace travolinde::solve {
 
@@ -28,6 +29,15 @@ struct LetterValue {
     friend bool operator==(const LetterValue&, const LetterValue&) = default;
 };
 
+// Which start letters a solve works out exactly.
+enum class Values {
+    // Every one.
+    all,
+    // A best one (so the board's margin), and those the plan names; every other one proven
+    // no better than the best, an upper bound.
+    best,
+};
+
 struct BoardSolution {
     std::uint64_t seed = 0;
     int board = 1; // from 1, as the run numbers them
@@ -38,7 +48,12 @@ struct BoardSolution {
     std::array<LetterValue, kLetters> letters {}; // the first letterCount count
     // Set when a budget stopped the board before every letter was proven.
     std::optional<double> budgetSeconds;
+    Values values = Values::all;
+    // MAESTRO's own start letter, when the solve asked it (best mode on a whole board); -1
+    // when not.
+    int maestro = -1;
 
+    // All values exact; with Values::best, the margin exact.
     bool solved() const;
     // The opener's margin under perfect play: the best letter's value, as bounds while unsolved.
     LetterValue margin() const;
@@ -54,12 +69,26 @@ struct SolveCost {
     double seconds = 0.0;
 };
 
-// Works out every start letter among the first `letterCount` of the board with one solver, whose
+// What a board's solve works out.
+struct SolvePlan {
+    Values values = Values::all;
+    // With Values::best: the letters wanted exact besides a best one.
+    std::vector<int> exact;
+};
+
+// Works out the start letters among the first `letterCount` of the board with one solver, whose
 // table serves them all: each position after a start letter is solved in turn, the other side to
 // move. With a budget, the letters still open when it runs out keep the bounds found so far (or
 // none at all).
+//
+// With Values::best the letters are taken in order of promise (a greedy playout after each):
+// the letters of the plan and the most promising one are solved exactly, then every other
+// letter is tested against the best value so far with one null-window search. A letter that
+// passes is written as at most that value; one that fails is better, solved exactly, and
+// raises the best.
 BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
-    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost = nullptr);
+    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost = nullptr,
+    const SolvePlan& plan = {});
 
 // The board as one line of JSON with its line end, fields in a fixed order:
 //   {"format":1,"kind":"solve","seed":S,"board":N,"cells":[[r,c],...],"solved":true,
@@ -67,6 +96,10 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
 // An unsolved board has "solved":false, "budget" in seconds, no "best", and [lower,upper] in
 // place of each number not proven. A board cut down to fewer letters says so in "letters",
 // after "board", and has that many values.
+// A board solved with Values::best has "exact":"best" after "solved" (and "budget"), MAESTRO's
+// letter in "maestro" after "best" when it was asked, and "<=U" in place of a value only
+// known to be at most U:
+//   ..."solved":true,"exact":"best","margin":10,"best":"A","maestro":"C","values":[10,"<=8",...]
 std::string solutionLine(const BoardSolution& solution);
 
 // One line of an output file read back.

@@ -27,15 +27,6 @@ using travolinde::format;
 
 constexpr int kOutputError = 74;
 
-std::string clockText(double seconds)
-{
-    const long long whole = static_cast<long long>(seconds + 0.5);
-    char text[32];
-    std::snprintf(
-        text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
-    return text;
-}
-
 // The peak memory of the process so far, in MiB; 0 where the system does not say.
 double peakMiB()
 {
@@ -54,26 +45,14 @@ struct ProgressBar {
 
     void update(int done, int total, double spent, double current)
     {
-        constexpr int kWidth = 30;
-        const int filled = total > 0 ? kWidth * done / total : kWidth;
-        std::string line = "\r [" + std::string(static_cast<std::size_t>(filled), '#')
-            + std::string(static_cast<std::size_t>(kWidth - filled), '.') + "] "
-            + std::to_string(done) + "/" + std::to_string(total) + " tavole";
-        if (done > 0) {
-            const double each = spent / done;
-            line += format("  %.1f s a tavola", each);
-            line += "  resta " + clockText(std::max(0.0, each * (total - done) - current));
-        }
-        if (done < total)
-            line += "  (in corso da " + clockText(current) + ")";
-        std::cerr << line << "   " << std::flush;
+        std::cerr << '\r' << progressLine(done, total, spent, current) << '\r' << std::flush;
         shown = true;
     }
 
     void clear() const
     {
         if (shown)
-            std::cerr << '\r' << std::string(100, ' ') << '\r' << std::flush;
+            std::cerr << '\r' << std::string(kProgressColumns, ' ') << '\r' << std::flush;
     }
 };
 
@@ -125,6 +104,13 @@ int solveRun(const RunOptions& options)
             complained = !existing.complaints.empty();
             startNewLine = existing.endsMidLine;
             std::erase_if(boards, [&](int board) { return existing.boards.count(board) > 0; });
+            // A run that finds its work done says so, or a rerun would look like a fault.
+            if (boards.empty())
+                std::cerr << "travolinde-solve: niente da fare: " << options.output
+                          << " ha già tutte le tavole di questa parte della corsa ("
+                          << existing.boards.size()
+                          << (existing.boards.size() == 1 ? " tavola" : " tavole")
+                          << " della corsa nel file)\n";
         }
         if (!file.open(options.output)) {
             std::cerr << "travolinde-solve: non posso scrivere " << options.output << ": "

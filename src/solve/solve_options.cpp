@@ -61,7 +61,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         }
         const bool takesValue = name == "--seed" || name == "--boards" || name == "--shard"
             || name == "--output" || name == "--budget" || name == "--table-mib"
-            || name == "--threads" || name == "--summary" || name == "--letters";
+            || name == "--threads" || name == "--summary" || name == "--letters"
+            || name == "--values";
         if (takesValue && !value) {
             if (a + 1 == arguments.size())
                 return fail("l'opzione " + name + " vuole un valore");
@@ -124,6 +125,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
             if (!threads)
                 return fail("numero di thread non valido: '" + *value + "' (da 1 a 64)");
             run.threads = static_cast<int>(*threads);
+        } else if (name == "--values") {
+            if (*value != "best" && *value != "all")
+                return fail("valori non validi: '" + *value + "' (best o all)");
+            run.values = *value == "all" ? Values::all : Values::best;
         } else if (name == "--letters") {
             auto letters = wholeIn(*value, 2, kLetters);
             if (!letters)
@@ -139,16 +144,24 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
 std::string helpText()
 {
     return "Uso: travolinde-solve [--seed S] [--boards N] [--shard K/N] [--output FILE]\n"
-           "                        [--budget SECONDI] [--table-mib MIB] [--threads N]\n"
+           "                      [--values best|all] [--budget SECONDI] [--table-mib MIB]\n"
+           "                      [--threads N] [--stats] [--plain-search] [--letters K]\n"
            "       travolinde-solve --summary FILE [--csv] [--no-maestro]\n"
-           "Risolve le tavole della corsa con il gioco perfetto di entrambi: il valore di ogni\n"
-           "lettera di partenza per chi apre, la migliore e il margine. Una riga JSON per tavola.\n"
+           "       travolinde-solve --help | --version\n"
+           "Risolve le tavole della corsa con il gioco perfetto di entrambi: il margine di\n"
+           "chi apre, la lettera di partenza migliore e il valore delle altre. Una riga\n"
+           "JSON per tavola.\n"
            "\n"
            "  --seed S         il seme della corsa, come in travolinde-arena (1 se manca)\n"
            "  --boards N       le tavole da 1 a N (1 se manca)\n"
-           "  --shard K/N      solo le tavole K, K+N, K+2N, ...: N processi si dividono la corsa\n"
-           "  --output FILE    aggiunge le righe a FILE, risolvendo solo le tavole che mancano\n"
+           "  --shard K/N      solo le tavole K, K+N, K+2N, ...: N processi si dividono\n"
+           "                   la corsa\n"
+           "  --output FILE    aggiunge a FILE le righe delle sole tavole che mancano\n"
            "                   (senza: sull'uscita standard)\n"
+           "  --values best    esatti il margine, una lettera migliore e le lettere delle\n"
+           "                   regole del riassunto; delle altre, che non sono migliori\n"
+           "                   (se manca)\n"
+           "  --values all     esatto il valore di ogni lettera di partenza (più lento)\n"
            "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
            "                   risolta, con i limiti trovati\n"
            "  --table-mib MIB  memoria della tabella del risolutore (2048 se manca)\n"
@@ -158,7 +171,7 @@ std::string helpText()
            "  --letters K      solo le lettere da A alla K-esima in gioco (prove e misure)\n"
            "  --summary FILE   la tabella delle tavole risolte in FILE, con l'istogramma\n"
            "  --csv            la tabella in CSV\n"
-           "  --no-maestro     senza la lettera di partenza di MAESTRO (un secondo per tavola)\n"
+           "  --no-maestro     senza la lettera di MAESTRO (un secondo per tavola)\n"
            "  --help           mostra questo aiuto ed esce\n"
            "  --version        mostra la versione ed esce\n";
 }

@@ -1,8 +1,11 @@
 #include "solve/solve_run.h"
 
 #include "platform/seeds.h"
+#include "solve/summary.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <istream>
 #include <optional>
 
@@ -60,9 +63,56 @@ ExistingOutput scanOutput(std::istream& in, const RunOptions& options)
                 + std::to_string(solution.board));
             continue;
         }
-        existing.boards.insert(solution.board);
+        // A line of the best values only does not serve a run that wants all of them; it is
+        // sound all the same.
+        if (solution.values == Values::all || options.values == Values::best)
+            existing.boards.insert(solution.board);
     }
     return existing;
+}
+
+std::vector<int> ruleLetters(const std::array<Cell, kLetters>& cells, int* maestro)
+{
+    const Match match = matchOnCells(cells);
+    std::vector<int> letters;
+    for (const std::string& rule : ruleNames())
+        letters.push_back(ruleLetter(rule, match));
+    *maestro = maestroLetter(match);
+    letters.push_back(*maestro);
+    return letters;
+}
+
+namespace {
+
+std::string clockText(double seconds)
+{
+    const long long whole = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(
+        text, sizeof text, "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    return text;
+}
+
+} // namespace
+
+std::string progressLine(int done, int total, double spent, double current)
+{
+    constexpr int kWidth = 10;
+    const int filled = total > 0 ? kWidth * done / total : kWidth;
+    std::string line = " [" + std::string(static_cast<std::size_t>(filled), '#')
+        + std::string(static_cast<std::size_t>(kWidth - filled), '.') + "] " + std::to_string(done)
+        + "/" + std::to_string(total) + " tavole";
+    if (done > 0) {
+        const double each = spent / done;
+        char text[48];
+        std::snprintf(text, sizeof text, "  %.1f s l'una", each);
+        line += text;
+        line += "  resta " + clockText(std::max(0.0, each * (total - done) - current));
+    }
+    if (done < total)
+        line += "  questa " + clockText(current);
+    line.resize(kProgressColumns, ' ');
+    return line;
 }
 
 bool solveBoards(const RunOptions& options, const std::vector<int>& boards,
@@ -97,11 +147,20 @@ bool solveBoards(const RunOptions& options, const std::vector<int>& boards,
                 std::chrono::seconds(1)));
         }
         const int board = boards[static_cast<std::size_t>(done)];
+        const std::array<Cell, kLetters> cells = cellsOf(dealBoard(options.seed, board));
+        SolvePlan plan;
+        plan.values = options.values;
+        int maestro = -1;
+        // The rules choose among all 26 letters: a board cut down has none of theirs.
+        if (plan.values == Values::best && options.letterCount == kLetters)
+            plan.exact = ruleLetters(cells, &maestro);
         SolveCost cost;
-        BoardSolution solution = solveBoard(
-            solver, cellsOf(dealBoard(options.seed, board)), options.letterCount, budget, &cost);
+        BoardSolution solution
+            = solveBoard(solver, cells, options.letterCount, budget, &cost, plan);
+        cost.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         solution.seed = options.seed;
         solution.board = board;
+        solution.maestro = maestro;
         if (!write(solutionLine(solution)))
             return false;
         spent += cost.seconds;

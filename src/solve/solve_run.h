@@ -29,6 +29,7 @@ struct RunOptions {
     int shard = 1; // this process solves boards shard, shard + shards, ...
     int shards = 1;
     int letterCount = kLetters;
+    Values values = Values::best;
     std::string output; // empty: standard output, with nothing to resume
     std::optional<double> budgetSeconds; // per board
     std::size_t tableMiB = 2048;
@@ -43,13 +44,24 @@ std::vector<int> shardBoards(const RunOptions& options);
 
 // What an output file already holds for a run.
 struct ExistingOutput {
-    std::set<int> boards; // boards of this run's seed and letters, sound and on their deal
+    // Boards of this run's seed and letters, sound and on their deal, with the values the run
+    // wants (a board with every value serves a run that wants the best).
+    std::set<int> boards;
     // "riga N: why", for each broken line or line of another run; all are left as they are.
     std::vector<std::string> complaints;
     bool endsMidLine = false; // the last line has no line end
 };
 
 ExistingOutput scanOutput(std::istream& in, const RunOptions& options);
+
+// The widest progress line: one column short of the narrowest terminal in use, so that the
+// line never wraps and a carriage return always brings the cursor back to its start.
+constexpr int kProgressColumns = 79;
+
+// The progress line of a run, in plain ASCII, padded with blanks to kProgressColumns so that
+// it covers whatever the line before it left: a bar, the boards done of the run's total, the
+// time a board, the time left, and how long the board under way has taken.
+std::string progressLine(int done, int total, double spent, double current);
 
 // What the loop reports, on the main thread.
 struct RunHooks {
@@ -59,6 +71,10 @@ struct RunHooks {
     // After each board: its line written, what it cost.
     std::function<void(const BoardSolution&, const SolveCost&)> solved;
 };
+
+// With Values::best on a whole board: the start letters the summary's rules name, MAESTRO's
+// own among them (a second of its search), to be solved exactly; MAESTRO's in `maestro`.
+std::vector<int> ruleLetters(const std::array<Cell, kLetters>& cells, int* maestro);
 
 // Solves `boards` in order, handing each line to `write` whole; stops at the first line
 // `write` refuses and returns false then.

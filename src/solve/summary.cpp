@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <tuple>
@@ -35,18 +36,58 @@ int nearestPairLetter(const Match& match)
     return best;
 }
 
+// The held-out comparison over the boards' losses, one row a board, one column a rule (the
+// last MAESTRO's when `names` ends with it).
+std::optional<HeldOut> heldOut(
+    const std::vector<std::vector<int>>& losses, const std::vector<std::string>& names)
+{
+    const int boards = static_cast<int>(losses.size());
+    if (boards < 3)
+        return std::nullopt;
+    HeldOut held;
+    held.chosenOn = boards * 2 / 3;
+    held.judgedOn = boards - held.chosenOn;
+    const auto mean = [&](std::size_t rule, int from, int to) {
+        double sum = 0.0;
+        for (int b = from; b < to; ++b)
+            sum += losses[static_cast<std::size_t>(b)][rule];
+        return sum / (to - from);
+    };
+    held.maestro = names.back() == "maestro";
+    const std::size_t rules = names.size() - (held.maestro ? 1 : 0);
+    std::size_t chosen = 0;
+    for (std::size_t rule = 1; rule < rules; ++rule)
+        if (mean(rule, 0, held.chosenOn) < mean(chosen, 0, held.chosenOn))
+            chosen = rule;
+    held.rule = names[chosen];
+    held.ruleChosen = mean(chosen, 0, held.chosenOn);
+    held.ruleJudged = mean(chosen, held.chosenOn, boards);
+    if (held.maestro) {
+        held.maestroChosen = mean(rules, 0, held.chosenOn);
+        held.maestroJudged = mean(rules, held.chosenOn, boards);
+    }
+    return held;
+}
+
+} // namespace
+
 int maestroLetter(const Match& board)
 {
+    // About a second of one thread's search on an idle machine (some 15 M nodes a second),
+    // counted in nodes: the same letter on every machine and under any load, so that the
+    // lines of a run and its summary do not depend on where and when they were made.
+    constexpr std::uint64_t kOpeningNodes = 15'000'000;
     Match match = board;
     match.level = 8;
     match.opener = Side::Computer;
-    MaestroPlayer maestro;
+    MaestroSettings settings;
+    settings.solver.threads = 1;
+    settings.solver.nodeBudget = kOpeningNodes;
+    MaestroPlayer maestro(settings);
     MatchObserver quiet;
     const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
     return answer.letter;
 }
-
-} // namespace
 
 const std::vector<std::string>& ruleNames()
 {
@@ -82,7 +123,11 @@ Summary summarise(std::istream& in, const SummaryOptions& options)
         const BoardSolution& solution = *read.solution;
         const auto key = std::make_tuple(solution.seed, solution.letterCount, solution.board);
         auto [place, added] = boards.emplace(key, solution);
-        if (!added && !place->second.solved())
+        const BoardSolution& kept = place->second;
+        if (!added
+            && (!kept.solved()
+                || (solution.solved() && kept.values == Values::best
+                    && solution.values == Values::all)))
             place->second = solution;
     }
 
@@ -93,6 +138,8 @@ Summary summarise(std::istream& in, const SummaryOptions& options)
         summary.rules.push_back({name});
 
     std::vector<int> margins;
+    // Per whole board where every rule's letter is exact, in order: each rule's loss.
+    std::vector<std::vector<int>> losses;
     for (const auto& [key, solution] : boards) {
         if (!solution.solved()) {
             ++summary.unsolved;
@@ -102,19 +149,30 @@ Summary summarise(std::istream& in, const SummaryOptions& options)
         margins.push_back(margin);
         ++summary.margins[margin];
         (margin > 0 ? summary.wins : margin == 0 ? summary.draws : summary.losses) += 1;
-        if (solution.letterCount < kLetters)
+        if (solution.letterCount < kLetters) {
+            ++summary.cutBoards;
+            summary.cutLetters = std::max(summary.cutLetters, solution.letterCount);
             continue;
+        }
         const Match match = matchOnCells(solution.cells);
+        std::vector<int> boardLosses;
         for (RuleLoss& rule : summary.rules) {
-            const int letter
-                = rule.name == "maestro" ? maestroLetter(match) : ruleLetter(rule.name, match);
+            const int letter = rule.name != "maestro" ? ruleLetter(rule.name, match)
+                : solution.maestro >= 0               ? solution.maestro
+                                                      : maestroLetter(match);
+            if (!solution.letters[letter].proven())
+                continue;
             const int loss = margin - solution.letters[letter].lower;
             ++rule.boards;
             rule.metres += loss;
             rule.best += loss == 0 ? 1 : 0;
             rule.worst = std::max(rule.worst, loss);
+            boardLosses.push_back(loss);
         }
+        if (boardLosses.size() == summary.rules.size())
+            losses.push_back(boardLosses);
     }
+    summary.heldOut = heldOut(losses, names);
 
     summary.boards = static_cast<int>(margins.size());
     if (margins.empty())
@@ -196,6 +254,26 @@ std::string summaryText(const Summary& summary)
             text += format(" %-10s %8d %7.2f %8.1f%% %8d\n", rule.name.c_str(), rule.boards,
                 rule.mean(), percent(rule.best, rule.boards), rule.worst);
     }
+    if (summary.cutBoards > 0 && !anyRule)
+        text += format("\n Nessuna tabella delle lettere di partenza: le tavole sono tagliate a %d "
+                       "lettere\n (--letters), e le regole scelgono tra tutte le 26.\n",
+            summary.cutLetters);
+    if (const auto& held = summary.heldOut) {
+        text += format("\n LA REGOLA SCELTA SU %d TAVOLE, GIUDICATA SULLE ALTRE %d\n",
+            held->chosenOn, held->judgedOn);
+        text += " REGOLA        SCELTA  GIUDIZIO   (metri persi in media)\n";
+        text += format(
+            " %-10s %9.2f %9.2f\n", held->rule.c_str(), held->ruleChosen, held->ruleJudged);
+        if (held->maestro) {
+            text += format(
+                " %-10s %9.2f %9.2f\n", "maestro", held->maestroChosen, held->maestroJudged);
+            text += held->ruleJudged < held->maestroJudged
+                ? format(
+                    " Sulle tavole tenute da parte %s perde meno di MAESTRO.\n", held->rule.c_str())
+                : format(" Sulle tavole tenute da parte %s non perde meno di MAESTRO.\n",
+                    held->rule.c_str());
+        }
+    }
     if (!summary.margins.empty()) {
         text += '\n';
         text += histogram(summary);
@@ -213,6 +291,14 @@ std::string summaryCsv(const Summary& summary)
     for (const RuleLoss& rule : summary.rules)
         text += format("%s,%d,%.4f,%d,%d\n", rule.name.c_str(), rule.boards, rule.mean(), rule.best,
             rule.worst);
+    if (const auto& held = summary.heldOut) {
+        text += "\nheld_out,chosen_boards,judged_boards,chosen_mean_loss,judged_mean_loss\n";
+        text += format("%s,%d,%d,%.4f,%.4f\n", held->rule.c_str(), held->chosenOn, held->judgedOn,
+            held->ruleChosen, held->ruleJudged);
+        if (held->maestro)
+            text += format("maestro,%d,%d,%.4f,%.4f\n", held->chosenOn, held->judgedOn,
+                held->maestroChosen, held->maestroJudged);
+    }
     text += "\nmargin,boards\n";
     for (const auto& [margin, count] : summary.margins)
         text += format("%d,%d\n", margin, count);

@@ -33,7 +33,28 @@ RootBounds mtdf(
     return bounds;
 }
 
+template <bool Parallel>
+RootBounds testRoot(Search<Parallel>& search, std::uint32_t mask, int mover, int other, int beta)
+{
+    RootBounds bounds;
+    bounds.guess = beta;
+    const std::optional<RootResult> root = search.root(mask, mover, other, beta - 1, beta);
+    if (!root)
+        return bounds;
+    if (root->value >= beta) {
+        bounds.lower = root->value;
+        bounds.move = root->move;
+    } else {
+        bounds.upper = root->value;
+    }
+    bounds.guess = root->value;
+    bounds.proven = true;
+    return bounds;
+}
+
 template RootBounds mtdf(Search<false>&, std::uint32_t, int, int, int, bool);
 template RootBounds mtdf(Search<true>&, std::uint32_t, int, int, int, bool);
+template RootBounds testRoot(Search<false>&, std::uint32_t, int, int, int);
+template RootBounds testRoot(Search<true>&, std::uint32_t, int, int, int);
 
 } // namespace travolinde::solver

@@ -21,4 +21,10 @@ template <bool Parallel>
 RootBounds mtdf(
     Search<Parallel>& search, std::uint32_t mask, int mover, int other, int guess, bool nullWindow);
 
+// One null-window search of the root: whether its value is at least `beta`. Fail-soft, so
+// the bound it moves may pass `beta`: `lower` (with its move) when the value is at least
+// `beta`, `upper` otherwise. Stopped first, nothing is proven.
+template <bool Parallel>
+RootBounds testRoot(Search<Parallel>& search, std::uint32_t mask, int mover, int other, int beta);
+
 } // namespace travolinde::solver

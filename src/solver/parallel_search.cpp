@@ -17,24 +17,28 @@ public:
             return;
         const std::lock_guard lock(lock_);
         if (!found_)
-            found_ = RootResult {bounds.lower, bounds.move};
+            found_ = bounds;
         all.request();
     }
     // Once every thread is joined.
-    std::optional<RootResult> found() const { return found_; }
+    std::optional<RootBounds> found() const { return found_; }
 
 private:
     std::mutex lock_;
-    std::optional<RootResult> found_;
+    std::optional<RootBounds> found_;
 };
 
 } // namespace
 
 template <bool Parallel>
 RootSearch searchTogether(const SearchContext& context, SearchLimits& limits, int helpers,
-    std::uint32_t mask, int mover, int other, int guess)
+    std::uint32_t mask, int mover, int other, int guess, std::optional<int> testBeta)
 {
     const bool nullWindow = context.options.nullWindow;
+    const auto search = [=](Search<Parallel>& thread) {
+        return testBeta ? testRoot(thread, mask, mover, other, *testBeta)
+                        : mtdf(thread, mask, mover, other, guess, nullWindow);
+    };
     FirstProof proof;
     Search<Parallel> main(context, &limits);
     std::vector<Search<Parallel>> others;
@@ -44,16 +48,15 @@ RootSearch searchTogether(const SearchContext& context, SearchLimits& limits, in
         ThreadGroup threads(context.stops.all);
         for (int t = 0; t < helpers; ++t) {
             Search<Parallel>& helper = others.emplace_back(context, nullptr);
-            const bool started = threads.start([&helper, &proof, &context, mask, mover, other,
-                                                   guess, nullWindow] {
-                proof.offer(mtdf(helper, mask, mover, other, guess, nullWindow), context.stops.all);
+            const bool started = threads.start([&helper, &proof, &context, &search] {
+                proof.offer(search(helper), context.stops.all);
             });
             if (!started) {
                 others.pop_back();
                 break;
             }
         }
-        found.main = mtdf(main, mask, mover, other, guess, nullWindow);
+        found.main = search(main);
         proof.offer(found.main, context.stops.all);
         threads.join();
     }
@@ -66,8 +69,8 @@ RootSearch searchTogether(const SearchContext& context, SearchLimits& limits, in
 }
 
 template RootSearch searchTogether<false>(
-    const SearchContext&, SearchLimits&, int, std::uint32_t, int, int, int);
+    const SearchContext&, SearchLimits&, int, std::uint32_t, int, int, int, std::optional<int>);
 template RootSearch searchTogether<true>(
-    const SearchContext&, SearchLimits&, int, std::uint32_t, int, int, int);
+    const SearchContext&, SearchLimits&, int, std::uint32_t, int, int, int, std::optional<int>);
 
 } // namespace travolinde::solver

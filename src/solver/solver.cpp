@@ -103,6 +103,55 @@ void Solver::setProgress(std::function<void()> tick, std::chrono::nanoseconds ev
     tickEvery_ = every;
 }
 
+RootSearch Solver::searchRoot(const Position& position,
+    std::optional<std::chrono::nanoseconds> budget, const StopRequest* stop, int guess,
+    std::optional<int> testBeta)
+{
+    const std::uint32_t mask = position.freeMask;
+    const int mover = position.moverLast;
+    const int other = position.otherLast;
+    SearchStops stops;
+    stops.outside = stop;
+    SearchLimits limits(options_.clock ? *options_.clock : runningClock(), budget,
+        options_.nodeBudget, &tick_, tickEvery_);
+
+    const bool severalThreads = options_.nullWindow || testBeta;
+    const int helpers = severalThreads && std::popcount(mask) >= options_.parallelMinFree
+        ? std::max(options_.threads, 1) - 1
+        : 0;
+    if (helpers > 0) {
+        // Taken before the threads start, so that no two of them take it at once.
+        table_.reserve();
+        if (!busy_)
+            busy_ = std::make_unique<BusyPositions>();
+    }
+    const SearchContext context {board_, table_, busy_.get(), options_, stops, mask};
+    return helpers > 0
+        ? searchTogether<true>(context, limits, helpers, mask, mover, other, guess, testBeta)
+        : searchTogether<false>(context, limits, 0, mask, mover, other, guess, testBeta);
+}
+
+TestResult Solver::test(const Position& position, int beta,
+    std::optional<std::chrono::nanoseconds> budget, const StopRequest* stop)
+{
+    const OneCaller caller(inUse_);
+    TestResult result;
+    if (!isValid(position))
+        return result;
+    if (position.freeMask == 0) {
+        result.atLeast = 0 >= beta;
+        return result;
+    }
+    useBoard(position);
+    const RootSearch found = searchRoot(position, budget, stop, beta, beta);
+    result.nodes = found.nodes;
+    if (found.proof) {
+        result.atLeast = found.proof->lower >= beta;
+        result.bound = *result.atLeast ? found.proof->lower : found.proof->upper;
+    }
+    return result;
+}
+
 SolveResult Solver::solve(const Position& position, std::optional<std::chrono::nanoseconds> budget,
     const StopRequest* stop)
 {
@@ -119,34 +168,16 @@ SolveResult Solver::solve(const Position& position, std::optional<std::chrono::n
     }
     useBoard(position);
 
-    SearchStops stops;
-    stops.outside = stop;
-    SearchLimits limits(options_.clock ? *options_.clock : runningClock(), budget,
-        options_.nodeBudget, &tick_, tickEvery_);
-
     int guess = greedyValue(board_, mask, mover, other);
     TableEntry known;
     if (options_.nullWindow && table_.probe(position.key(), known))
         guess = std::clamp(guess, known.lower, known.upper);
-
-    const int helpers = options_.nullWindow && std::popcount(mask) >= options_.parallelMinFree
-        ? std::max(options_.threads, 1) - 1
-        : 0;
-    if (helpers > 0) {
-        // Taken before the threads start, so that no two of them take it at once.
-        table_.reserve();
-        if (!busy_)
-            busy_ = std::make_unique<BusyPositions>();
-    }
-    const SearchContext context {board_, table_, busy_.get(), options_, stops, mask};
-    const RootSearch found = helpers > 0
-        ? searchTogether<true>(context, limits, helpers, mask, mover, other, guess)
-        : searchTogether<false>(context, limits, 0, mask, mover, other, guess);
+    const RootSearch found = searchRoot(position, budget, stop, guess, std::nullopt);
 
     result.nodes = found.nodes;
     if (found.proof) {
         result.proven = true;
-        result.value = result.lowerBound = result.upperBound = found.proof->value;
+        result.value = result.lowerBound = result.upperBound = found.proof->lower;
         result.move = found.proof->move;
         return result;
     }

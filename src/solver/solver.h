@@ -45,6 +45,19 @@ struct SolveResult {
     std::uint64_t nodes = 0;
 };
 
+// The answer of a null-window test (Solver::test).
+struct TestResult {
+    // Whether the value is at least the test's beta; nothing when the search was stopped
+    // first.
+    std::optional<bool> atLeast;
+    // What the search proved on its way (fail-soft): a lower bound of the value when it is at
+    // least beta, an upper bound when it is not; meaningless when stopped.
+    int bound = 0;
+    std::uint64_t nodes = 0;
+};
+
+struct RootSearch;
+
 // One caller at a time: a Solver belongs to the thread that asks it, or to a worker that
 // thread hands it to until it has stopped and joined the worker again; its progress tick runs
 // inside the search and must not call it either. Debug builds check this and stop the program
@@ -59,6 +72,13 @@ public:
     // `stop`. An invalid position gets move -1. A stopped search leaves in the table only what
     // it proved, so the next one starts from there.
     SolveResult solve(const Position& position,
+        std::optional<std::chrono::nanoseconds> budget = std::nullopt,
+        const StopRequest* stop = nullptr);
+
+    // Whether the position's value is at least `beta`, by one null-window search: far cheaper
+    // than the value itself when the value lies well away from `beta`. Budget and stop as for
+    // solve(); a stopped test answers nothing and leaves in the table only what it proved.
+    TestResult test(const Position& position, int beta,
         std::optional<std::chrono::nanoseconds> budget = std::nullopt,
         const StopRequest* stop = nullptr);
 
@@ -115,6 +135,10 @@ public:
 private:
     void setProgress(std::function<void()> tick, std::chrono::nanoseconds every);
     bool useBoard(const Position& position);
+    // The root of a valid position with a free letter, searched by MTD(f) from `guess`, or
+    // tested against `testBeta`, by as many threads as the options and the position allow.
+    RootSearch searchRoot(const Position& position, std::optional<std::chrono::nanoseconds> budget,
+        const StopRequest* stop, int guess, std::optional<int> testBeta);
 
     SolverOptions options_;
     TranspositionTable table_;

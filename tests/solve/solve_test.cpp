@@ -2,7 +2,9 @@
 // that resume and split, and the summary of the boards.
 
 #include "engine/distance.h"
+#include "pty_run.h"
 #include "solve/board_solution.h"
+#include "solve/solve_options.h"
 #include "solve/solve_run.h"
 #include "solve/summary.h"
 
@@ -103,6 +105,61 @@ TEST(SolveBoard, EveryStartLetterMatchesAPlainSearchOnBoardsCutToTwelveLetters)
     }
 }
 
+// The best values against every value, both against the plain reading: the margin and the
+// best letter exact, the letters asked for exact, every other letter exact or bounded above
+// at or over its true value; with one thread and with two searching (and testing) together.
+TEST(SolveBoard, BestAndAllValuesAgreeWithAPlainSearchOnBoardsCutToThirteenLetters)
+{
+    for (int board = 1; board <= 3; ++board) {
+        const Cells cells = cellsOf(dealBoard(2, board));
+        PlainGame plain(cells, 13);
+        solver::Solver allSolver(smallTable());
+        const BoardSolution all = solveBoard(allSolver, cells, 13, std::nullopt);
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE("board " + std::to_string(board) + ", threads " + std::to_string(threads));
+            solver::SolverOptions options = smallTable();
+            options.threads = threads;
+            options.parallelMinFree = 10;
+            solver::Solver solver(options);
+            SolvePlan plan;
+            plan.values = Values::best;
+            plan.exact = {4, 11};
+            const BoardSolution best = solveBoard(solver, cells, 13, std::nullopt, nullptr, plan);
+            ASSERT_TRUE(best.solved());
+            EXPECT_EQ(best.values, Values::best);
+            EXPECT_FALSE(best.budgetSeconds);
+            int margin = -1000;
+            for (int i = 0; i < 13; ++i)
+                margin = std::max(margin, plain.startValue(i));
+            EXPECT_EQ(best.margin(), (LetterValue {margin, margin}));
+            ASSERT_GE(best.best(), 0);
+            EXPECT_EQ(plain.startValue(best.best()), margin);
+            int exact = 0;
+            for (int i = 0; i < 13; ++i) {
+                const int value = plain.startValue(i);
+                EXPECT_EQ(all.letters[i], (LetterValue {value, value})) << "letter " << i;
+                const LetterValue& v = best.letters[i];
+                if (v.proven()) {
+                    ++exact;
+                    EXPECT_EQ(v, all.letters[i]) << "letter " << i;
+                } else {
+                    EXPECT_EQ(v.lower, -kWidestMargin) << "letter " << i;
+                    EXPECT_GE(v.upper, value) << "letter " << i;
+                    EXPECT_LE(v.upper, margin) << "letter " << i;
+                }
+            }
+            EXPECT_TRUE(best.letters[4].proven());
+            EXPECT_TRUE(best.letters[11].proven());
+            // Most letters are only tested: that is where the time goes.
+            EXPECT_LT(exact, 13);
+            // The line keeps it all.
+            const ReadLine read = readSolutionLine(solutionLine(best));
+            ASSERT_TRUE(read.solution) << read.error;
+            EXPECT_EQ(*read.solution, best);
+        }
+    }
+}
+
 TEST(SolveBoard, ABoardStoppedByItsBudgetKeepsBoundsAroundTheTrueValues)
 {
     const Cells cells = cellsOf(dealBoard(3, 1));
@@ -161,7 +218,18 @@ TEST(SolutionLine, ReadsBackWhatItWrites)
     unsolved.budgetSeconds = 2.5;
     BoardSolution cut = solved;
     cut.letterCount = 12;
-    for (const BoardSolution& solution : {solved, unsolved, cut}) {
+    // The best values: the best letter (G) and MAESTRO's exact, the others at most something.
+    BoardSolution best = solved;
+    best.values = Values::best;
+    best.maestro = 1;
+    for (int i = 0; i < kLetters; ++i)
+        if (i != 6 && i != 1)
+            best.letters[i] = {-kWidestMargin, i % 4};
+    BoardSolution bestUnsolved = best;
+    bestUnsolved.letters[9] = {-kWidestMargin, kWidestMargin};
+    bestUnsolved.letters[10] = {-4, 2};
+    bestUnsolved.budgetSeconds = 30.0;
+    for (const BoardSolution& solution : {solved, unsolved, cut, best, bestUnsolved}) {
         const ReadLine read = readSolutionLine(solutionLine(solution));
         ASSERT_TRUE(read.solution) << read.error;
         EXPECT_EQ(*read.solution, solution);
@@ -174,6 +242,13 @@ TEST(SolutionLine, ReadsBackWhatItWrites)
     EXPECT_NE(solutionLine(firstBest).find("\"best\":\"A\""), std::string::npos);
     EXPECT_NE(solutionLine(unsolved).find("\"solved\":false,\"budget\":2.5,\"margin\":[3,9]"),
         std::string::npos);
+    EXPECT_NE(solutionLine(best).find("\"solved\":true,\"exact\":\"best\",\"margin\":3,"
+                                      "\"best\":\"G\",\"maestro\":\"B\",\"values\":[\"<=0\",-2,"
+                                      "\"<=2\","),
+        std::string::npos)
+        << solutionLine(best);
+    EXPECT_NE(solutionLine(bestUnsolved).find("\"<=0\",[-540,540],[-4,2],"), std::string::npos)
+        << solutionLine(bestUnsolved);
 }
 
 TEST(SolutionLine, LinesThatCannotBeUsedAreRefusedWithAReason)
@@ -213,6 +288,16 @@ TEST(SolutionLine, LinesThatCannotBeUsedAreRefusedWithAReason)
         {replaced("\"solved\":true", "\"solved\":false"), "solved"},
         {replaced("\"values\":[-3", "\"values\":[[5,-3]"), "valore"},
         {replaced("\"values\":[-3,", "\"values\":["), "un valore per lettera"},
+        {replaced("\"values\":[-3", "\"values\":[\"<=x\""), "valore della lettera A"},
+        {replaced("\"values\":[-3", "\"values\":[\"<= 2\""), "valore della lettera A"},
+        {replaced("\"values\":[-3", "\"values\":[\"<=540\""), "valore della lettera A"},
+        {replaced("\"solved\":true", "\"solved\":true,\"exact\":\"all\""), "exact"},
+        {replaced("\"best\":\"G\"", "\"best\":\"G\",\"maestro\":\"a\""), "maestro"},
+        // MAESTRO's letter without an exact value.
+        {replaced("\"solved\":true,\"margin\":3,\"best\":\"G\",\"values\":[-3",
+             "\"solved\":true,\"exact\":\"best\",\"margin\":3,\"best\":\"G\",\"maestro\":\"A\","
+             "\"values\":[\"<=-3\""),
+            "maestro"},
     };
     for (const auto& c : cases) {
         const ReadLine read = readSolutionLine(c.line);
@@ -304,9 +389,12 @@ TEST(SolveProgram, ARunStoppedAndStartedAgainOrSplitInTwoWritesTheLinesOfOneRun)
     ASSERT_EQ(solveProgram(kSmall + "--boards 2 --output " + resumed).status, 0);
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + resumed).status, 0);
     EXPECT_EQ(readFile(resumed), readFile(whole));
-    // A run with nothing left to do adds nothing.
-    ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + resumed).status, 0);
+    // A run with nothing left to do adds nothing, and says so.
+    const Program idle = solveProgram(kSmall + "--boards 6 --output " + resumed);
+    ASSERT_EQ(idle.status, 0);
     EXPECT_EQ(readFile(resumed), readFile(whole));
+    EXPECT_NE(idle.err.find("niente da fare"), std::string::npos) << idle.err;
+    EXPECT_NE(idle.err.find("(6 tavole"), std::string::npos) << idle.err;
 
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --shard 1/2 --output " + first).status, 0);
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --shard 2/2 --output " + second).status, 0);
@@ -321,6 +409,57 @@ TEST(SolveProgram, ARunStoppedAndStartedAgainOrSplitInTwoWritesTheLinesOfOneRun)
     EXPECT_EQ(solveProgram(kSmall + "--boards 6").out, readFile(whole));
     for (const std::string& path : {whole, resumed, first, second})
         std::remove(path.c_str());
+}
+
+TEST(SolveProgram, ALineOfTheBestValuesDoesNotServeARunThatWantsThemAll)
+{
+    const std::string path = tempPath("output");
+    std::remove(path.c_str());
+    ASSERT_EQ(solveProgram(kSmall + "--boards 2 --output " + path).status, 0);
+    const std::vector<std::string> best = linesOf(readFile(path));
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_NE(best[0].find("\"exact\":\"best\""), std::string::npos) << best[0];
+
+    const Program all = solveProgram(kSmall + "--boards 2 --values all --output " + path);
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    const std::vector<std::string> lines = linesOf(readFile(path));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(
+        lines[2] + "\n" + lines[3] + "\n", solveProgram(kSmall + "--boards 2 --values all").out);
+    EXPECT_EQ(lines[2].find("exact"), std::string::npos) << lines[2];
+
+    // Every value serves a run that wants the best: nothing to do.
+    const Program again = solveProgram(kSmall + "--boards 2 --output " + path);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.err.find("niente da fare"), std::string::npos) << again.err;
+    EXPECT_EQ(linesOf(readFile(path)).size(), 4u);
+    std::remove(path.c_str());
+}
+
+// The options in the help's table, each named in its usage lines; every line fits a
+// terminal of 80 columns.
+TEST(SolveProgram, TheUsageLinesNameEveryOptionOfTheTable)
+{
+    const std::string help = helpText();
+    std::istringstream all(help);
+    for (std::string line; std::getline(all, line);) {
+        // Characters, not bytes: a continuation byte of UTF-8 starts nothing.
+        const auto columns = std::count_if(line.begin(), line.end(),
+            [](char k) { return (static_cast<unsigned char>(k) & 0xC0) != 0x80; });
+        EXPECT_LE(columns, 79) << line;
+    }
+    const std::string usage = help.substr(0, help.find("\nRisolve"));
+    std::istringstream lines(help.substr(usage.size()));
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  --", 0) != 0)
+            continue;
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        ++options;
+        EXPECT_NE(usage.find(name), std::string::npos) << name << "\n" << usage;
+    }
+    EXPECT_GT(options, 10);
 }
 
 TEST(SolveProgram, BrokenAndForeignLinesAreNamedAndLeftAlone)
@@ -387,6 +526,89 @@ TEST(SolveProgram, CommandLineAndOutputErrors)
         if (c.status == 74) {
             EXPECT_EQ(std::count(program.err.begin(), program.err.end(), '\n'), 1) << program.err;
         }
+    }
+}
+
+TEST(SolveProgram, TheProgressLineFitsInSeventyNineColumns)
+{
+    const struct {
+        int done, total;
+        double spent, current;
+    } cases[] = {
+        {0, 1, 0.0, 0.0},
+        {3, 20, 2400.0, 812.0},
+        {999, 1000, 1e6, 5000.0},
+        {1, 100000000, 1e4, 1e6},
+        {99999999, 100000000, 1e12, 1e9},
+    };
+    for (const auto& c : cases) {
+        const std::string line = progressLine(c.done, c.total, c.spent, c.current);
+        EXPECT_EQ(line.size(), static_cast<std::size_t>(kProgressColumns)) << line;
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char k) {
+            return k >= ' ' && k < 127;
+        })) << line;
+    }
+    EXPECT_EQ(
+        progressLine(3, 20, 2400.0, 812.0)
+            .rfind(" [#.........] 3/20 tavole  800.0 s l'una  resta 3:33:08  questa 0:13:32", 0),
+        0u)
+        << progressLine(3, 20, 2400.0, 812.0);
+}
+
+// What a terminal of `columns` shows after `output`: its rows, the cursor's row at the end.
+struct Screen {
+    std::vector<std::string> rows {std::string()};
+    std::size_t row = 0;
+};
+
+Screen replay(const std::string& output, std::size_t columns)
+{
+    Screen screen;
+    std::size_t col = 0;
+    for (const char k : output) {
+        if (k == '\r') {
+            col = 0;
+        } else if (k == '\n') {
+            col = 0;
+            screen.rows.resize(++screen.row + 1);
+        } else {
+            if (col == columns) { // the last column was written: this one wraps
+                col = 0;
+                screen.rows.resize(++screen.row + 1);
+            }
+            std::string& line = screen.rows[screen.row];
+            line.resize(std::max(line.size(), col + 1), ' ');
+            line[col++] = k;
+        }
+    }
+    return screen;
+}
+
+// On a terminal of 80 or 100 columns the progress line stays on its row and is gone at the
+// end of the run.
+TEST(SolveProgram, TheProgressLineLeavesNothingOnTheTerminal)
+{
+    for (const unsigned short columns : {80, 100}) {
+        const std::string path = tempPath("output");
+        std::remove(path.c_str());
+        const std::string output = "--output=" + path;
+        testing::PtyOptions options;
+        options.columns = columns;
+        options.program = TRAVOLINDE_SOLVE;
+        options.arguments = {"--seed=11", "--letters=10", "--table-mib=4", "--threads=1",
+            "--boards=4", output.c_str()};
+        testing::PtyRun run(options);
+        int status = -1;
+        ASSERT_TRUE(run.waitForExit(std::chrono::seconds(60), status));
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(linesOf(readFile(path)).size(), 4u);
+        EXPECT_NE(run.output.find("tavole"), std::string::npos) << run.output;
+        const Screen screen = replay(run.output, columns);
+        EXPECT_EQ(screen.row, 0u) << columns << " columns:\n" << run.output;
+        for (const std::string& row : screen.rows)
+            EXPECT_EQ(row.find_first_not_of(' '), std::string::npos)
+                << columns << " columns: '" << row << "'";
+        std::remove(path.c_str());
     }
 }
 
@@ -482,6 +704,165 @@ TEST(Summary, AnUnsolvedBoardIsCountedApart)
     EXPECT_EQ(summary.boards, 0);
     EXPECT_EQ(summary.unsolved, 1);
     EXPECT_EQ(summary.rules[0].boards, 0);
+}
+
+// A board of seed 1 whose four rules name four different letters, and those letters.
+struct RuleBoard {
+    Cells cells;
+    std::vector<int> letters; // in the order of ruleNames()
+};
+
+RuleBoard ruleBoard()
+{
+    for (int board = 1;; ++board) {
+        RuleBoard found {cellsOf(dealBoard(1, board)), {}};
+        const Match match = matchOnCells(found.cells);
+        for (const std::string& rule : ruleNames())
+            found.letters.push_back(ruleLetter(rule, match));
+        std::vector<int> sorted = found.letters;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+            return found;
+    }
+}
+
+// A line of the best values: margin 10 on the first letter no rule names, each rule's letter
+// exact at 10 less its loss, MAESTRO's letter (the next such letter) too, every other letter
+// at most 10.
+std::string bestLine(int board, const RuleBoard& rules, const std::vector<int>& losses,
+    int maestroLoss, int letterCount = kLetters)
+{
+    BoardSolution solution;
+    solution.seed = 1;
+    solution.board = board;
+    solution.cells = rules.cells;
+    solution.letterCount = letterCount;
+    solution.values = Values::best;
+    for (int i = 0; i < kLetters; ++i)
+        solution.letters[i] = {-kWidestMargin, 10};
+    std::vector<int> free;
+    for (int i = 0; i < kLetters; ++i)
+        if (std::find(rules.letters.begin(), rules.letters.end(), i) == rules.letters.end())
+            free.push_back(i);
+    solution.letters[free[0]] = {10, 10};
+    solution.maestro = free[1];
+    solution.letters[free[1]] = {10 - maestroLoss, 10 - maestroLoss};
+    for (std::size_t r = 0; r < losses.size(); ++r)
+        if (losses[r] >= 0)
+            solution.letters[rules.letters[r]] = {10 - losses[r], 10 - losses[r]};
+    return solutionLine(solution);
+}
+
+TEST(Summary, ReadsTheBestValuesAndPrefersEveryValueOfTheSameBoard)
+{
+    const RuleBoard rules = ruleBoard();
+    // Board 1: the best values only, then every value, the nearest rule's letter 3 metres
+    // short; board 2: the frame rule's letter is not exact (a line changed by hand).
+    std::array<int, kLetters> every {};
+    every.fill(10);
+    every[rules.letters[0]] = 7;
+    const std::string lines = bestLine(1, rules, {9, 1, 2, 0}, 4) + handLine(1, rules.cells, every)
+        + bestLine(2, rules, {5, 0, 0, -1}, 6);
+    std::istringstream in(lines);
+    const Summary summary = summarise(in, SummaryOptions {false});
+    EXPECT_TRUE(summary.complaints.empty());
+    EXPECT_EQ(summary.boards, 2);
+    ASSERT_EQ(summary.rules.size(), 4u);
+    EXPECT_EQ(summary.rules[0].metres, 3 + 5);
+    EXPECT_EQ(summary.rules[3].boards, 1);
+    EXPECT_EQ(summary.rules[3].metres, 0);
+}
+
+TEST(Summary, ChoosesARuleOnTheFirstTwoThirdsAndJudgesItOnTheLastThird)
+{
+    const RuleBoard rules = ruleBoard();
+    std::string lines;
+    // On boards 1 to 4 the centre rule gives away least; on 5 and 6 it gives away most, and
+    // MAESTRO, the letter each line names, more still.
+    for (int board = 1; board <= 4; ++board)
+        lines += bestLine(board, rules, {5, 1, 3, 4}, 2);
+    for (int board = 5; board <= 6; ++board)
+        lines += bestLine(board, rules, {0, 6, 0, 0}, 7);
+    std::istringstream in(lines);
+    const Summary summary = summarise(in);
+    ASSERT_TRUE(summary.heldOut);
+    const HeldOut& held = *summary.heldOut;
+    EXPECT_EQ(held.chosenOn, 4);
+    EXPECT_EQ(held.judgedOn, 2);
+    EXPECT_EQ(held.rule, "centre");
+    EXPECT_DOUBLE_EQ(held.ruleChosen, 1.0);
+    EXPECT_DOUBLE_EQ(held.ruleJudged, 6.0);
+    EXPECT_TRUE(held.maestro);
+    EXPECT_DOUBLE_EQ(held.maestroChosen, 2.0);
+    EXPECT_DOUBLE_EQ(held.maestroJudged, 7.0);
+    const std::string text = summaryText(summary);
+    EXPECT_NE(text.find(" centre          1.00      6.00\n maestro         2.00      7.00\n"
+                        " Sulle tavole tenute da parte centre perde meno di MAESTRO.\n"),
+        std::string::npos)
+        << text;
+
+    // Two boards are too few to hold one out.
+    std::istringstream two(
+        bestLine(1, rules, {5, 1, 3, 4}, 2) + bestLine(2, rules, {5, 1, 3, 4}, 2));
+    EXPECT_FALSE(summarise(two).heldOut);
+}
+
+TEST(Summary, BoardsCutDownSayWhyTheyHaveNoStartLetterTable)
+{
+    BoardSolution cut = sampleSolution();
+    cut.letterCount = 10;
+    std::istringstream in(solutionLine(cut));
+    const std::string text = summaryText(summarise(in));
+    EXPECT_EQ(text.find("REGOLA"), std::string::npos) << text;
+    EXPECT_NE(text.find("tagliate a 10 lettere"), std::string::npos) << text;
+}
+
+// The block between the summary's markers in a README, without its fences.
+std::string summaryBlock(const std::string& readme)
+{
+    const std::string start = "<!-- summary: start -->\n```\n";
+    const std::size_t from = readme.find(start);
+    const std::size_t to = readme.find("```\n<!-- summary: end -->");
+    if (from == std::string::npos || to == std::string::npos || to < from + start.size())
+        return "(no summary markers)";
+    return readme.substr(from + start.size(), to - from - start.size());
+}
+
+// The boards kept in the repository: each line a sound board of seed 1 on its deal, and the
+// README's summary the one the program prints.
+TEST(SolvedBoards, EveryLineReadsAndTheReadmeShowsTheirSummary)
+{
+    const std::string dir = TRAVOLINDE_SOLVED_DIR;
+    std::ifstream file(dir + "/seed-1.jsonl", std::ios::binary);
+    ASSERT_TRUE(file);
+    RunOptions run;
+    const ExistingOutput existing = scanOutput(file, run);
+    EXPECT_TRUE(existing.complaints.empty()) << existing.complaints.front();
+    EXPECT_FALSE(existing.endsMidLine);
+    const Program summary = solveProgram("--summary " + dir + "/seed-1.jsonl");
+    EXPECT_EQ(summary.status, 0) << summary.err;
+    EXPECT_EQ(summaryBlock(readFile(dir + "/README.md")), summary.out);
+}
+
+// The script that writes the summary into the README, on a small file of its own.
+TEST(SolvedBoards, TheRefreshScriptWritesTheSummaryAsPrinted)
+{
+    const std::string dir = tempPath("dir");
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
+    ASSERT_EQ(solveProgram(kSmall + "--boards 3 --output " + dir + "/seed-1.jsonl").status, 0);
+    const std::string before = "# Boards\n\n<!-- summary: start -->\n```\nold\n```\n"
+                               "<!-- summary: end -->\n\nAfter.\n";
+    std::ofstream(dir + "/README.md", std::ios::binary) << before;
+    const std::string script = std::string(TRAVOLINDE_SOLVED_DIR) + "/refresh-summary.sh";
+    ASSERT_EQ(
+        std::system(("sh '" + script + "' '" + TRAVOLINDE_SOLVE + "' '" + dir + "'").c_str()), 0);
+    const std::string after = readFile(dir + "/README.md");
+    const std::string printed = solveProgram("--summary " + dir + "/seed-1.jsonl").out;
+    EXPECT_NE(printed.find("3 tavole risolte"), std::string::npos) << printed;
+    EXPECT_EQ(after,
+        "# Boards\n\n<!-- summary: start -->\n```\n" + printed
+            + "```\n<!-- summary: end -->\n\nAfter.\n");
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 } // namespace

@@ -191,6 +191,62 @@ TEST(Solver, SeveralThreadsKeepTheValueOfOne)
     }
 }
 
+// The null-window test against beta on each side of the value and at it: the answer, and the
+// fail-soft bound on the right side of both beta and the value; one thread and two together,
+// a table kept from test to test, and a table of one bucket.
+TEST(Solver, ATestSaysWhetherTheValueReachesBeta)
+{
+    std::mt19937_64 engine(41);
+    for (int n = 0; n < 6; ++n) {
+        const Position p = testing::randomPosition(engine, 10 + n % 4);
+        testing::MemoReference reference;
+        const int value = reference.value(p);
+        for (const SolverOptions& base : {defaultOptions(kSmallTable), kVariants[5].options}) {
+            for (const int threads : {1, 2}) {
+                SolverOptions options = base;
+                options.threads = threads;
+                options.parallelMinFree = 10;
+                Solver s(options);
+                for (const int beta : {value - 7, value - 1, value, value + 1, value + 9}) {
+                    const solver::TestResult t = s.test(p, beta);
+                    const std::string what = "case " + std::to_string(n) + ", "
+                        + std::to_string(threads) + " threads, value " + std::to_string(value)
+                        + ", beta " + std::to_string(beta);
+                    ASSERT_TRUE(t.atLeast.has_value()) << what;
+                    EXPECT_EQ(*t.atLeast, value >= beta) << what;
+                    if (*t.atLeast) {
+                        EXPECT_GE(t.bound, beta) << what;
+                        EXPECT_LE(t.bound, value) << what;
+                    } else {
+                        EXPECT_LT(t.bound, beta) << what;
+                        EXPECT_GE(t.bound, value) << what;
+                    }
+                }
+                // What the tests left in the table leaves the value as it is.
+                EXPECT_EQ(s.solve(p).value, value) << "case " << n;
+            }
+        }
+    }
+    Position over = testing::nearestPlayPosition(1, 8);
+    over.freeMask = 0;
+    Solver s({kSmallTable});
+    EXPECT_EQ(s.test(over, 0).atLeast, true);
+    EXPECT_EQ(s.test(over, 1).atLeast, false);
+}
+
+TEST(Solver, AStoppedTestAnswersNothing)
+{
+    Position p;
+    p.cells = testing::randomCells(9);
+    p.freeMask = kAllLetters & ~1u;
+    p.otherLast = 0;
+    StopRequest stop;
+    stop.request();
+    Solver s({kSmallTable});
+    EXPECT_FALSE(s.test(p, 0, std::nullopt, &stop).atLeast.has_value());
+    EXPECT_FALSE(s.test(p, 0, std::chrono::milliseconds(1)).atLeast.has_value());
+}
+
 TEST(Solver, StopsAtItsBudgetWithAnUnprovenFreeLetter)
 {
     Position p;
