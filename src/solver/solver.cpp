@@ -76,8 +76,12 @@ void Solver::setBoard(const Position& position)
         return;
     // Values of another board would be wrong here. Before the first board the table holds
     // nothing, at most pages written ahead, which are kept.
-    if (haveBoard_)
-        table_.clear();
+    if (haveBoard_) {
+        if (options_.keepTableOnNewBoard)
+            table_.wipe();
+        else
+            table_.clear();
+    }
     cells_ = position.cells;
     haveBoard_ = true;
     board_.build(position);
