@@ -51,10 +51,12 @@ struct ProgressLine {
     }
 };
 
-// What the run shows of itself: the record of every match, and the progress line.
+// What the run shows of itself: the record of every match, and the progress line. A record
+// that cannot be written is said at once, the run going on, and counted for the exit status.
 struct RunWatch final : ArenaObserver {
     AppendFile* records = nullptr; // when matches are recorded
-    bool recordLost = false;
+    std::string recordsPath;
+    long long recordsLost = 0;
     ProgressLine* progress = nullptr; // when standard error is a terminal
     long long done = 0;
     long long total = 0;
@@ -70,12 +72,28 @@ struct RunWatch final : ArenaObserver {
             MatchRecord record = recordOf(match, end != MatchEnd::Finished);
             record.opponent = opponent;
             if (!records->append(recordLine(record)))
-                recordLost = true;
+                recordLost();
         }
         ++done;
         if (progress)
             progress->update(done, total);
     }
+
+    void recordLost()
+    {
+        ++recordsLost;
+        // A full disk would refuse every later record too: the first failure, and any with
+        // another reason, are said; the count comes at the end.
+        if (recordsLost > 1 && records->error() == lastError)
+            return;
+        lastError = records->error();
+        std::cerr << (progress && progress->shown ? "\n" : "") << kProgram
+                  << ": partita non scritta in " << recordsPath << ": " << lastError << "\n"
+                  << std::flush;
+    }
+
+private:
+    std::string lastError;
 };
 
 // Standard output, flushed; on a failure, one line on standard error and status 74.
@@ -140,6 +158,7 @@ int main(int argc, char** argv)
             return 2;
         }
         watch.records = &records;
+        watch.recordsPath = parsed.recordsFile;
     }
     ProgressLine progress;
     // The terminal check looks at standard error, where the progress line goes.
@@ -153,9 +172,10 @@ int main(int argc, char** argv)
     const int status = finishOutput(0);
     if (status != 0)
         return status;
-    if (watch.recordLost) {
-        std::cerr << kProgram << ": non tutti i record sono stati scritti in " << parsed.recordsFile
-                  << ": " << records.error() << "\n";
+    if (watch.recordsLost > 0) {
+        std::cerr << kProgram << ": " << watch.recordsLost
+                  << (watch.recordsLost == 1 ? " partita non scritta" : " partite non scritte")
+                  << " in " << parsed.recordsFile << "\n";
         return 1;
     }
     return 0;
