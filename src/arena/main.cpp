@@ -22,8 +22,6 @@ using namespace travolinde;
 using namespace travolinde::arena;
 
 constexpr std::string_view kProgram = "travolinde-arena";
-// Standard output could not be written.
-constexpr int kOutputErrorStatus = 74;
 
 // A line on standard error while the run goes on, a few times a second, when it is a
 // terminal; cleared at the end so only the tables stay.
@@ -140,7 +138,7 @@ int main(int argc, char** argv)
         std::ifstream records(parsed.analyseFile, std::ios::binary);
         if (!records) {
             std::cerr << kProgram << ": non posso leggere " << parsed.analyseFile << "\n";
-            return 2;
+            return kFileStatus;
         }
         const int status = analyseRecords(records, std::cout, std::cerr, parsed.options.csv);
         return finishOutput(status);
@@ -155,7 +153,7 @@ int main(int argc, char** argv)
         if (!records.open(parsed.recordsFile)) {
             std::cerr << kProgram << ": non posso scrivere " << parsed.recordsFile << ": "
                       << records.error() << "\n";
-            return 2;
+            return kFileStatus;
         }
         watch.records = &records;
         watch.recordsPath = parsed.recordsFile;
@@ -176,7 +174,7 @@ int main(int argc, char** argv)
         std::cerr << kProgram << ": " << watch.recordsLost
                   << (watch.recordsLost == 1 ? " partita non scritta" : " partite non scritte")
                   << " in " << parsed.recordsFile << "\n";
-        return 1;
+        return kRecordsStatus;
     }
     return 0;
 }
