@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -30,6 +31,11 @@ struct FastKey {
     const char* key; // the bytes one key press sends
     int gapMs; // before "1" and Enter follow it
 };
+
+void PrintTo(const FastKey& key, std::ostream* out)
+{
+    *out << key.name;
+}
 
 class KeysRightAfterAKey : public ::testing::TestWithParam<FastKey> { };
 
@@ -60,6 +66,11 @@ struct AfterStop {
     bool continued; // `bg` first: the game runs on in the background for a while
     int signal; // then this signal and SIGCONT, as `kill %1` sends them
 };
+
+void PrintTo(const AfterStop& after, std::ostream* out)
+{
+    *out << after.name;
+}
 
 class StoppedGame : public ::testing::TestWithParam<AfterStop> { };
 
