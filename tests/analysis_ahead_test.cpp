@@ -6,6 +6,7 @@
 #include "app/analysis_screen.h"
 #include "app/program.h"
 #include "engine/match_record.h"
+#include "engine/player.h"
 #include "engine/rules.h"
 #include "platform/console.h"
 #include "test_support.h"

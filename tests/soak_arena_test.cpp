@@ -138,15 +138,15 @@ public:
             for (std::string_view prompt : kPrompts)
                 if (page.ends_with(prompt))
                     return prompt;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return {};
             pollfd ready {out_, POLLIN, 0};
             if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
                 continue;
             char buffer[65536];
-            const ssize_t got = read(out_, buffer, sizeof buffer);
+            const ssize_t got = ::read(out_, buffer, sizeof buffer);
             if (got <= 0)
                 return {};
             page.append(buffer, static_cast<std::size_t>(got));
@@ -161,7 +161,7 @@ public:
     bool answer(const std::string& line)
     {
         const std::string text = line + "\n";
-        return write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        return ::write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
 
     // Closes the input and waits for the end: the exit status, or -1.
@@ -244,9 +244,7 @@ SoakRun soak(const SoakPlan& plan, const std::string& records)
         return run;
     }
     std::mt19937_64 random(plan.seed);
-    auto chance = [&random](int inHundred) {
-        return static_cast<int>(random() % 100) < inHundred;
-    };
+    auto chance = [&random](int inHundred) { return static_cast<int>(random() % 100) < inHundred; };
     bool leaving = false;
     bool measured = false;
     for (;;) {
@@ -275,7 +273,7 @@ SoakRun soak(const SoakPlan& plan, const std::string& records)
                 // The help, the information or a wrong answer between matches.
                 const char* detours[] = {"b", "c", "x", "9"};
                 reply = detours[random() % 4];
-                run.wrongAnswers += reply == "x" || reply == "9" ? 1 : 0;
+                run.wrongAnswers += (reply == "x" || reply == "9") ? 1 : 0;
             } else {
                 const int level = run.matches < plan.maestroMatches
                     ? kMaestroLevel
