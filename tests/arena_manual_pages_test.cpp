@@ -113,7 +113,10 @@ TEST(ManualPages, ListTheExitStatusesOfTheirProgram)
                 program.usage.find("\n  " + std::to_string(row.status) + " "), std::string::npos)
                 << program.usage;
         }
-        EXPECT_EQ(caught(statuses, R"(^\.B ([0-9]+)$)"), expected) << program.page;
+        // A status opens a paragraph or follows the one before it after a semicolon; other
+        // figures in bold there (the key 9) are no status.
+        EXPECT_EQ(caught(statuses, R"((?:^\.PP|^\.SH [^\n]*|;)\n\.B ([0-9]+)$)"), expected)
+            << program.page;
     }
 }
 

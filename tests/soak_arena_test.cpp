@@ -12,7 +12,7 @@
 #include "arena/record_analysis.h"
 #include "arena/record_reader.h"
 #include "board/match.h"
-#include "test_support.h"
+#include "levels/level_table.h"
 
 #include <gtest/gtest.h>
 
