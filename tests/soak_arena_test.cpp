@@ -6,8 +6,9 @@
 // them all; the game's resident memory has not grown and it holds the descriptors it started
 // with.
 //
-// A short form runs with the other tests; TRAVOLINDE_FULL_CHECKS=1 plays 10,000 matches (200
-// with the analysis, 30 of them against MAESTRO) and has the arena write 100,002 records.
+// A short form runs with the other tests (500 matches; 8 with the analysis, 2 of them against
+// MAESTRO; 700 in the arena); TRAVOLINDE_FULL_CHECKS=1 plays 10,000 matches (200 with the
+// analysis, 30 of them against MAESTRO) and has the arena write 100,002 records.
 
 #include "arena/record_analysis.h"
 #include "arena/record_reader.h"
@@ -383,12 +384,19 @@ TEST(Soak, OneGameProcessPlaysMatchAfterMatch)
 
 // The analysis after every finished match, and MAESTRO: worker threads, solver tables taken
 // and given back match after match.
+//
+// On a pipe the answers come at once, so the analysis proves each finished match's position of
+// turn 1 after the result, as long as that takes: about ten seconds a match on a quiet machine.
+// The short form plays 8 matches, 2 of them MAESTRO's, in about a minute; the sanitizers'
+// builds would take many minutes and leave it to the others.
 TEST(Soak, TheAnalysisAndMaestroMatchAfterMatch)
 {
+    if (kSanitized && !fullChecks())
+        GTEST_SKIP() << "the analysis's proofs take minutes under a sanitizer";
     SoakPlan plan;
     plan.arguments = {"--maestro", "--analysis"};
-    plan.matches = fullChecks() ? 200 : kSanitized ? 4 : 20;
-    plan.maestroMatches = fullChecks() ? 30 : kSanitized ? 1 : 2;
+    plan.matches = fullChecks() ? 200 : 8;
+    plan.maestroMatches = fullChecks() ? 30 : 2;
     plan.memoryEarly = plan.matches / 10;
     plan.patience = std::chrono::seconds(kSanitized ? 600 : 180);
     plan.seed = 2;
