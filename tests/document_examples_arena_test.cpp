@@ -216,6 +216,11 @@ const std::set<std::string> kSynopses = {
 
 TEST(DocumentExamples, EveryExampleOfTheGameAndTheArenaRunsOrIsNamedAsSlow)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The arena's examples play thousands of matches: minutes under a sanitizer, for a check of
+    // the documents that the other builds make.
+    GTEST_SKIP() << "the examples' thousands of matches are left to the builds without sanitizers";
+#endif
     std::vector<Example> examples = readmeExamples(readText(TRAVOLINDE_SOURCE_DIR "/README.md"));
     for (const char* page : {"/man/travolinde.6", "/man/travolinde-arena.6"}) {
         const std::vector<Example> more
