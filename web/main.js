@@ -260,7 +260,7 @@ function showAnalysis(analysis) {
     lost += move.loss;
     if (move.loss > 0 && (!worst || move.loss > worst.loss)) worst = move;
   }
-  const lines = [`${a.rated}${rated}${a.of}${letters}${rated < letters ? a.rest : ''}`, `${a.lost}${lost}`];
+  const lines = [`${a.rated}${rated}${a.of}${letters}${rated === letters - 1 ? a.restOne : rated < letters ? a.rest : ''}`, `${a.lost}${lost}`];
   if (analysis.firstProven >= 0) {
     const from = analysis.moves[analysis.firstProven];
     lines.push(fill(a.perfect, from.turn, from.letter, from.side === 'player' ? a.player : a.computer));

@@ -42,6 +42,12 @@ std::vector<Replayed> replay(const MatchRecord& record)
 
 } // namespace
 
+std::chrono::nanoseconds positionBudget(int pick, const WeighingLimits& limits)
+{
+    // Picks 0 and 1 are the two start letters.
+    return pick < 2 && limits.startBudget.count() > 0 ? limits.startBudget : limits.budget;
+}
+
 MatchAnalysis analyseMatch(
     const MatchRecord& record, solver::Solver& solver, std::chrono::nanoseconds budget)
 {
@@ -65,9 +71,8 @@ MatchAnalysis analyseMatch(
                 limits.progress(picks + 1 - k, picks + 1);
             continue;
         }
-        const auto budget
-            = k < 2 && limits.startBudget.count() > 0 ? limits.startBudget : limits.budget;
-        const solver::SolveResult r = solver.solve(steps[k].position, budget, limits.stop);
+        const solver::SolveResult r
+            = solver.solve(steps[k].position, positionBudget(k, limits), limits.stop);
         if (!r.proven)
             break;
         value[k] = r.value;

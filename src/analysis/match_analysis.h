@@ -57,6 +57,9 @@ struct WeighingLimits {
 MatchAnalysis analyseMatch(
     const MatchRecord& record, solver::Solver& solver, const WeighingLimits& limits);
 
+// The longest search for the position before pick `pick` (0 for the opener's start letter).
+std::chrono::nanoseconds positionBudget(int pick, const WeighingLimits& limits);
+
 // The table the analysis keeps from one position to the next: small enough for a game
 // beside others on one machine, big enough for positions of twenty free letters.
 constexpr std::size_t kAnalysisTableBytes = std::size_t {256} << 20;

@@ -49,11 +49,17 @@ MatchAnalysis AnalysisAhead::finish(
     const Match& match, const std::function<void(int, int)>& progress)
 {
     worker_.stop();
+    WeighingLimits limits = finishLimits();
+    limits.progress = progress;
+    return analyseMatch(recordOf(match, false), solver_, limits);
+}
+
+WeighingLimits AnalysisAhead::finishLimits() const
+{
     WeighingLimits limits;
     limits.budget = budget_;
     limits.startBudget = std::min<std::chrono::nanoseconds>(kGameAnalysisBudget, budget_);
-    limits.progress = progress;
-    return analyseMatch(recordOf(match, false), solver_, limits);
+    return limits;
 }
 
 } // namespace travolinde

@@ -29,6 +29,8 @@ public:
     // kGameAnalysisBudget each. `progress` sees
     // each position proven, from the last one back.
     MatchAnalysis finish(const Match& match, const std::function<void(int, int)>& progress);
+    // How finish() bounds its searches.
+    WeighingLimits finishLimits() const;
 
 private:
     std::chrono::nanoseconds budget_;

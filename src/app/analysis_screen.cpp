@@ -44,7 +44,9 @@ std::string analysisText(const MatchAnalysis& analysis)
         text += format("\n %5d  %7c  %8c  %11d", move.turn, move.letter, move.best, move.loss);
     }
     text += format("\n LETTERE VALUTATE: %d SU %d", rated, letters);
-    if (rated < letters)
+    if (rated == letters - 1)
+        text += " (L'ALTRA: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
+    else if (rated < letters)
         text += " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
     text += format("\n METRI PERSI NELLE LETTERE VALUTATE: %d", lost);
     if (analysis.firstProven >= 0) {

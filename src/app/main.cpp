@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         if (!records.open(options.recordFile)) {
             std::cerr << "travolinde: non posso scrivere " << options.recordFile << ": "
                       << records.error() << "\n";
-            return 1;
+            return kFailureStatus;
         }
         session.watcher = &keeper;
     }
@@ -105,14 +105,14 @@ int main(int argc, char** argv)
         *console.out << "\n";
         console.out->flush();
         std::cerr << "travolinde: memoria insufficiente per continuare a giocare\n";
-        return 1;
+        return kFailureStatus;
     }
     restoreColours(console);
     if (keeper.lost > 0) {
         std::cerr << "travolinde: " << keeper.lost
                   << (keeper.lost == 1 ? " partita non scritta" : " partite non scritte") << " in "
                   << options.recordFile << "\n";
-        return 1;
+        return kFailureStatus;
     }
     return status;
 }

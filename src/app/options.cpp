@@ -107,6 +107,7 @@ std::string usageText()
         text.append(line);
     }
     text += "\nSenza opzioni il gioco offre i livelli da 1 a 7.\n";
+    text += exitStatusText(kExitStatuses);
     return text;
 }
 

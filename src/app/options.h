@@ -3,6 +3,7 @@
 // The game's command line: one table of options, read into the settings the program runs with.
 
 #include "levels/level_table.h"
+#include "platform/exit_status.h"
 
 #include <string>
 #include <string_view>
@@ -32,14 +33,26 @@ struct CommandLine {
     std::string complaint;
 };
 
+// The exit status of a wrong command line.
+constexpr int kUsageStatus = 2;
+// A record not written, or too little memory to play on.
+constexpr int kFailureStatus = 1;
+
+// Every exit status of the program and when it comes, as the usage text lists them.
+inline constexpr ExitStatus kExitStatuses[] = {
+    {0, "a fine gioco, e dopo --help e --version"},
+    {kFailureStatus,
+        "se il file di --record non si apre o una partita non vi e' stata scritta,\n"
+        "o se manca la memoria per continuare a giocare"},
+    {kUsageStatus, "per una riga di comando sbagliata"},
+    {kOutputErrorStatus, "se l'uscita standard non si puo' scrivere"},
+};
+
 // Reads the arguments after the program's name. Options are long ones, a value written as
 // "--name VALUE" or "--name=VALUE" for those that take one; anything else is a complaint.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 std::string usageText();
 std::string versionText();
-
-// The exit status of a wrong command line.
-constexpr int kUsageStatus = 2;
 
 } // namespace travolinde

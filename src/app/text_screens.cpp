@@ -40,6 +40,16 @@ constexpr std::string_view kIntroduction[] = {
     "CON ATTENZIONE L'AIUTO DI TRAVOLINDE PRIMA DI GIOCARE. BUON DIVERTIMENTO!!!",
 };
 
+// The same with MAESTRO offered, the one level that also weighs the player's path.
+constexpr std::string_view kIntroductionWithMaestro[] = {
+    kIntroduction[0], kIntroduction[1], kIntroduction[2], kIntroduction[3], kIntroduction[4],
+    kIntroduction[5], kIntroduction[6], kIntroduction[7], kIntroduction[8],
+    "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE, E SOLO IL MAESTRO BADA ANCHE A  QUELLO  DEL",
+    "GIOCATORE; PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.",
+    kIntroduction[11], kIntroduction[12], kIntroduction[13], kIntroduction[14], kIntroduction[15],
+    kIntroduction[16], kIntroduction[17],
+};
+
 constexpr std::string_view kHelpIntroduction[] = {
     "-INTRODUZIONE: PER  QUESTO  GIOCO  E' SOLO  NECESSARIA  LA  CONOSCENZA  DELL'ALFABETO.  TRAVOLINDE  E'  UN  GIOCO",
     "COMPETITIVO MA ANCHE RICREATIVO, NEL QUALE IL COMPUTER E' STATO PROGRAMMATO NON SOLO PER DIVERTIRE, MA ANCHE  PER",
@@ -99,7 +109,8 @@ constexpr std::string_view kHelpMaestro[] = {
     "IN MODO PERFETTO. CONSIDERA TUTTI I SEGUITI POSSIBILI DELLA PARTITA,  FINO  ALL'ULTIMA  LETTERA,  E  SCEGLIE  UNA",
     "LETTERA CHE GLI ASSICURA IL RISULTATO MIGLIORE CONTRO QUALUNQUE RISPOSTA  APPENA  RIESCE  A  DIMOSTRARLO  IN  TRE",
     "SECONDI; PRIMA PRENDE LA MIGLIORE TROVATA. PENSA ANCHE MENTRE IL  GIOCATORE  SCEGLIE  E  BADA  AL  SUO  PERCORSO.",
-    "CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PERDE SOLO UNA PARTITA GIA' PERSA QUANDO TOCCA A LUI.",
+    "CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PUO' PERDERE, MA SOLO UNA PARTITA  GIA'  PERSA  QUANDO  HA",
+    "SCELTO PER LA PRIMA VOLTA CON UNA DIMOSTRAZIONE.",
 };
 
 constexpr std::string_view kHelpLastAdvice[] = {
@@ -224,7 +235,10 @@ std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines
 std::string introductionScreen(int top, int columns)
 {
     std::string text = "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE";
-    appendParagraph(text, kIntroduction, top, columns);
+    if (top >= kMaestroLevel)
+        appendParagraph(text, kIntroductionWithMaestro, top, columns);
+    else
+        appendParagraph(text, kIntroduction, top, columns);
     // The game screen is wider than a default console window.
     text += "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--";
     text += "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--";

@@ -4,47 +4,25 @@
 #include "platform/seeds.h"
 
 #include <chrono>
-#include <optional>
 
 namespace travolinde::arena {
 
-namespace {
+void ProofWatch::letterTaken(const Match& match, Side side, int letter)
+{
+    // The proof is told during the search; its letter is taken, and timed, right after.
+    if (side == Side::Computer && turnOneProven && !turnOneProof)
+        turnOneProof = computer.lastSeconds();
+    outer.letterTaken(match, side, letter);
+}
 
-// Passes every event of a match on, keeping the computer's first proven margin and, when
-// that proof came by its letter of turn 1, the time of that letter.
-struct MatchWatch final : MatchObserver {
-    MatchObserver& outer;
-    const TimedPlayer& computer;
-    std::optional<int> provenMargin;
-    bool turnOneProven = false; // the first proof came by the computer's letter of turn 1
-    std::optional<double> turnOneProof;
-    MatchWatch(MatchObserver& o, const TimedPlayer& c)
-        : outer(o)
-        , computer(c)
-    {
+void ProofWatch::valueProven(const Match& match, Side side, int margin)
+{
+    if (side == Side::Computer && !provenMargin) {
+        provenMargin = margin;
+        turnOneProven = match.turn <= 1;
     }
-    void beforeMove(const Match& match) override { outer.beforeMove(match); }
-    void letterTaken(const Match& match, Side side, int letter) override
-    {
-        // The proof is told during the search; its letter is taken, and timed, right after.
-        if (side == Side::Computer && turnOneProven && !turnOneProof)
-            turnOneProof = computer.lastSeconds();
-        outer.letterTaken(match, side, letter);
-    }
-    void thinking(const Match& match, Side side) override { outer.thinking(match, side); }
-    void stillThinking(const Match& match, Side side) override { outer.stillThinking(match, side); }
-    void valueProven(const Match& match, Side side, int margin) override
-    {
-        if (side == Side::Computer && !provenMargin) {
-            provenMargin = margin;
-            turnOneProven = match.turn <= 1;
-        }
-        outer.valueProven(match, side, margin);
-    }
-    void matchEnded(const Match& match, MatchEnd end) override { outer.matchEnded(match, end); }
-};
-
-} // namespace
+    outer.valueProven(match, side, margin);
+}
 
 Side openerOf(Opener opener, int index)
 {
@@ -84,7 +62,7 @@ ArenaReport runArena(const ArenaOptions& options, ArenaObserver& observer)
                 *computer, report.moveSeconds, &report.computerTimes[pairing.level]);
             SlowPlayer slowOpponent(*opponent, options.think);
             TimedPlayer timedOpponent(slowOpponent, report.moveSeconds);
-            MatchWatch watch(observer, timedComputer);
+            ProofWatch watch(observer, timedComputer);
             playMatch(match, timedOpponent, timedComputer, watch);
             pairing.add(match, k, watch.provenMargin, watch.turnOneProof);
         }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace travolinde::arena {
@@ -43,6 +44,27 @@ struct ArenaReport {
 // which pairing it belongs to.
 struct ArenaObserver : MatchObserver {
     virtual void pairingStarts(const PairingResult&) { }
+};
+
+// Passes every event of a match on, keeping the computer's first proven margin and, when
+// that proof came by its letter of turn 1 (or its start letter), the time of that letter.
+struct ProofWatch final : MatchObserver {
+    MatchObserver& outer;
+    const TimedPlayer& computer;
+    std::optional<int> provenMargin;
+    bool turnOneProven = false; // the first proof came by the computer's letter of turn 1
+    std::optional<double> turnOneProof;
+    ProofWatch(MatchObserver& o, const TimedPlayer& c)
+        : outer(o)
+        , computer(c)
+    {
+    }
+    void beforeMove(const Match& match) override { outer.beforeMove(match); }
+    void letterTaken(const Match& match, Side side, int letter) override;
+    void thinking(const Match& match, Side side) override { outer.thinking(match, side); }
+    void stillThinking(const Match& match, Side side) override { outer.stillThinking(match, side); }
+    void valueProven(const Match& match, Side side, int margin) override;
+    void matchEnded(const Match& match, MatchEnd end) override { outer.matchEnded(match, end); }
 };
 
 // Who opens match `index` of a pairing.

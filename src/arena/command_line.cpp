@@ -339,6 +339,7 @@ std::string helpText()
         }
     }
     text += "\nLe opzioni con un valore si scrivono anche --opzione=valore.\n";
+    text += exitStatusText(kExitStatuses);
     return text;
 }
 

@@ -3,6 +3,7 @@
 // The arena's command line: one table of options, read into the settings of a run.
 
 #include "arena/arena.h"
+#include "platform/exit_status.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,20 @@ std::string helpText();
 // "1,3,8"); each level once. Empty when the text is not one.
 std::vector<int> levelList(std::string_view text);
 
-// The exit status of a wrong command line.
+// The exit status of a wrong command line; a file that cannot be opened gets it too.
 constexpr int kUsageStatus = 2;
+constexpr int kFileStatus = kUsageStatus;
+// Some records were not written (--records) or were skipped (--analyse).
+constexpr int kRecordsStatus = 1;
+
+// Every exit status of the program and when it comes, as the help text lists them.
+inline constexpr ExitStatus kExitStatuses[] = {
+    {0, "a corsa finita, e dopo --help e --signature"},
+    {kRecordsStatus,
+        "se non tutti i record di --records sono stati scritti,\n"
+        "o se --analyse ha scartato dei record"},
+    {kUsageStatus, "per un'opzione o un valore sbagliato, o un file che non si apre"},
+    {kOutputErrorStatus, "se l'uscita standard non si puo' scrivere"},
+};
 
 } // namespace travolinde::arena

@@ -22,8 +22,6 @@ using namespace travolinde;
 using namespace travolinde::arena;
 
 constexpr std::string_view kProgram = "travolinde-arena";
-// Standard output could not be written.
-constexpr int kOutputErrorStatus = 74;
 
 // A line on standard error while the run goes on, a few times a second, when it is a
 // terminal; cleared at the end so only the tables stay.
@@ -51,10 +49,12 @@ struct ProgressLine {
     }
 };
 
-// What the run shows of itself: the record of every match, and the progress line.
+// What the run shows of itself: the record of every match, and the progress line. A record
+// that cannot be written is said at once, the run going on, and counted for the exit status.
 struct RunWatch final : ArenaObserver {
     AppendFile* records = nullptr; // when matches are recorded
-    bool recordLost = false;
+    std::string recordsPath;
+    long long recordsLost = 0;
     ProgressLine* progress = nullptr; // when standard error is a terminal
     long long done = 0;
     long long total = 0;
@@ -70,12 +70,28 @@ struct RunWatch final : ArenaObserver {
             MatchRecord record = recordOf(match, end != MatchEnd::Finished);
             record.opponent = opponent;
             if (!records->append(recordLine(record)))
-                recordLost = true;
+                recordLost();
         }
         ++done;
         if (progress)
             progress->update(done, total);
     }
+
+    void recordLost()
+    {
+        ++recordsLost;
+        // A full disk would refuse every later record too: the first failure, and any with
+        // another reason, are said; the count comes at the end.
+        if (recordsLost > 1 && records->error() == lastError)
+            return;
+        lastError = records->error();
+        std::cerr << (progress && progress->shown ? "\n" : "") << kProgram
+                  << ": partita non scritta in " << recordsPath << ": " << lastError << "\n"
+                  << std::flush;
+    }
+
+private:
+    std::string lastError;
 };
 
 // Standard output, flushed; on a failure, one line on standard error and status 74.
@@ -122,7 +138,7 @@ int main(int argc, char** argv)
         std::ifstream records(parsed.analyseFile, std::ios::binary);
         if (!records) {
             std::cerr << kProgram << ": non posso leggere " << parsed.analyseFile << "\n";
-            return 2;
+            return kFileStatus;
         }
         const int status = analyseRecords(records, std::cout, std::cerr, parsed.options.csv);
         return finishOutput(status);
@@ -137,9 +153,10 @@ int main(int argc, char** argv)
         if (!records.open(parsed.recordsFile)) {
             std::cerr << kProgram << ": non posso scrivere " << parsed.recordsFile << ": "
                       << records.error() << "\n";
-            return 2;
+            return kFileStatus;
         }
         watch.records = &records;
+        watch.recordsPath = parsed.recordsFile;
     }
     ProgressLine progress;
     // The terminal check looks at standard error, where the progress line goes.
@@ -153,10 +170,11 @@ int main(int argc, char** argv)
     const int status = finishOutput(0);
     if (status != 0)
         return status;
-    if (watch.recordLost) {
-        std::cerr << kProgram << ": non tutti i record sono stati scritti in " << parsed.recordsFile
-                  << ": " << records.error() << "\n";
-        return 1;
+    if (watch.recordsLost > 0) {
+        std::cerr << kProgram << ": " << watch.recordsLost
+                  << (watch.recordsLost == 1 ? " partita non scritta" : " partite non scritte")
+                  << " in " << parsed.recordsFile << "\n";
+        return kRecordsStatus;
     }
     return 0;
 }

@@ -50,6 +50,9 @@ int analyseRecords(std::istream& in, std::ostream& out, std::ostream& err, bool 
 {
     solver::SolverOptions options;
     options.tableBytes = tableBytes;
+    // One table for the whole file: every record is a board of its own, and emptying the
+    // table in place costs far less than giving its memory back and mapping it afresh.
+    options.keepTableOnNewBoard = true;
     solver::Solver solver(options);
 
     std::map<std::pair<int, int>, SideFigures> figures; // by level, then side

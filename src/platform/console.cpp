@@ -131,10 +131,11 @@ void drawMadeScreen(Console& console)
 {
     ShownScreen& screen = *console.screen;
     const WindowSize window = windowSize();
-    std::string text = screen.maker ? screen.maker(window.columns, window.rows) : std::string();
-    text += screen.added;
+    const std::string made
+        = screen.maker ? screen.maker(window.columns, window.rows) : std::string();
     screen.room = {};
-    screen.room.add(text);
+    screen.room.add(made);
+    screen.room.add(screen.added);
     if (!fitsWindow(screen.room.needed())) {
         showWindowNotice(console);
         return;
@@ -142,7 +143,8 @@ void drawMadeScreen(Console& console)
     if (screen.noticeShown)
         dropTypedKeys(false);
     screen.noticeShown = false;
-    put(console, text);
+    put(console, made);
+    put(console, screen.addedAsShown);
 }
 
 WaitHooks waitHooks(Console& console)
@@ -178,6 +180,7 @@ void write(Console& console, std::string_view text)
         return;
     }
     screen->added.append(text);
+    screen->addedAsShown.append(text);
     screen->room.add(text);
     if (screen->noticeShown)
         return;
@@ -199,6 +202,7 @@ void showScreen(Console& console, ScreenMaker make)
         make = [above = std::move(screen->added), make = std::move(make)](
                    int columns, int rows) { return above + make(columns, rows); };
         screen->added.clear();
+        screen->addedAsShown.clear();
     }
     screen->maker = std::move(make);
     drawMadeScreen(console);
@@ -279,6 +283,9 @@ std::optional<std::string> readLine(Console& console)
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    // The terminal echoed the line and its Enter under the screen.
+    if (console.inputIsTerminal && console.screen)
+        console.screen->addedAsShown += line + "\n";
     return line;
 }
 

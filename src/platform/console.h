@@ -38,6 +38,10 @@ struct ShownScreen {
     std::string colours; // the last colour command
     ScreenMaker maker; // the screen drawn since the window was last cleared, if any
     std::string added; // written under that screen since: prompts and messages
+    // The same with the lines a person typed at the prompts, as the terminal echoed them: what
+    // a redraw writes, so that it takes the same lines, and scrolls the window the same way,
+    // as the first drawing. Only `added` counts for the room the screen needs.
+    std::string addedAsShown;
     ScreenRoom room; // the screen as last made, with what was added
     bool noticeShown = false; // the window shows the too-small notice instead of the text
 };

@@ -60,7 +60,7 @@ void waitForLine(const WaitHooks& hooks);
 int readTerminalByte();
 
 // Standard output cannot be written: one line on standard error, the terminal as it was
-// found, and exit status 74.
+// found, and exit status kOutputErrorStatus (exit_status.h).
 [[noreturn]] void stopOnOutputError();
 
 // The line written on standard error when the program ends on `fault` (an exception nothing

@@ -1,5 +1,6 @@
 #include "platform/terminal.h"
 
+#include "platform/exit_status.h"
 #include "platform/running_clock.h"
 
 #include <cerrno>
@@ -434,7 +435,7 @@ void stopOnOutputError()
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
     restoreLineMode();
-    std::_Exit(74);
+    std::_Exit(kOutputErrorStatus);
 }
 
 } // namespace travolinde

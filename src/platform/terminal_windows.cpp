@@ -1,6 +1,8 @@
 #include "platform/legacy_console.h"
 #include "platform/terminal.h"
 
+#include "platform/exit_status.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -215,7 +217,7 @@ void stopOnOutputError()
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
         &written, nullptr);
     restoreModes();
-    std::_Exit(74);
+    std::_Exit(kOutputErrorStatus);
 }
 
 bool waitForOneKey(const WaitHooks&)

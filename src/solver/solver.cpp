@@ -82,8 +82,12 @@ bool Solver::useBoard(const Position& position)
         return false;
     // Values of another board would be wrong here. Before the first board the table holds
     // nothing, at most pages written ahead, which are kept.
-    if (haveBoard_)
-        table_.clear();
+    if (haveBoard_) {
+        if (options_.keepTableOnNewBoard)
+            table_.wipe();
+        else
+            table_.clear();
+    }
     cells_ = position.cells;
     haveBoard_ = true;
     board_.build(position);

@@ -31,6 +31,9 @@ struct SolverOptions {
     // When not zero, a search stops after about this many nodes of its first thread, as it
     // does when its time is up: with one thread, the same letters on every machine.
     std::uint64_t nodeBudget = 0;
+    // A new board empties the table but keeps its memory, for a caller that solves board
+    // after board (records read back); off, the memory is given back and taken again.
+    bool keepTableOnNewBoard = false;
     // What a budget of time is measured on; the time the program runs when null. It must
     // outlive the solver.
     const SearchClock* clock = nullptr;

@@ -182,6 +182,12 @@ void TranspositionTable::touch(const StopRequest* stop)
     }
 }
 
+void TranspositionTable::wipe()
+{
+    if (buckets_)
+        std::fill_n(buckets_, bucketCount_, Bucket {});
+}
+
 void TranspositionTable::clear()
 {
     memory_.reset();

@@ -66,7 +66,11 @@ public:
     // to an earlier move and go first.
     template <bool Shared = false>
     void store(std::uint64_t key, int lower, int upper, int move, std::uint32_t root);
+    // Gives the memory back; the next store takes it again.
     void clear();
+    // Forgets every entry but keeps the memory, its pages already mapped: far cheaper than
+    // clear() and a fresh table when the next search follows at once.
+    void wipe();
 
 private:
     // Aligned, so a bucket never straddles two cache lines: a probe costs one trip to memory.

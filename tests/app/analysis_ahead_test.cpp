@@ -3,14 +3,20 @@
 // rated.
 
 #include "app/analysis_ahead.h"
+#include "app/analysis_screen.h"
+#include "app/program.h"
 #include "engine/match_record.h"
+#include "engine/player.h"
 #include "engine/rules.h"
+#include "platform/console.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <sstream>
 #include <thread>
 
 namespace travolinde {
@@ -76,6 +82,62 @@ TEST(AnalysisAhead, WeighingOnThePersonsTimeEndsInTheSameFiguresAsAllAtTheEnd)
         EXPECT_EQ(weighed.moves[k].best == weighed.moves[k].letter, plain.moves[k].loss == 0)
             << "pick " << k;
     }
+}
+
+// The start letters' positions get the game's short budget; every position from turn 1 on is
+// rated however long its proof takes, unless the weighing was given a bound of its own.
+TEST(AnalysisAhead, OnlyTheStartLettersGetTheShortBudget)
+{
+    using std::chrono::hours;
+    using std::chrono::milliseconds;
+    const AnalysisAhead game;
+    const AnalysisAhead bounded(milliseconds(300));
+    for (int pick = 0; pick < kLetters; ++pick) {
+        SCOPED_TRACE(pick);
+        if (pick < 2) {
+            EXPECT_EQ(positionBudget(pick, game.finishLimits()), kGameAnalysisBudget);
+        } else {
+            EXPECT_GE(positionBudget(pick, game.finishLimits()), hours(1));
+        }
+        EXPECT_EQ(positionBudget(pick, bounded.finishLimits()), milliseconds(300));
+        // Without a start budget, as the arena weighs records, every position gets the same.
+        WeighingLimits even;
+        even.budget = milliseconds(250);
+        EXPECT_EQ(positionBudget(pick, even), milliseconds(250));
+    }
+}
+
+// While the computer chooses its letter the worker is at rest, leaving the machine to it: the
+// process spends no processor time while the computer waits half a second. The person
+// answers at once, as on a pipe, then leaves the match at the next question.
+TEST(AnalysisAhead, TheWorkerRestsWhileTheComputerChooses)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "std::clock measures the wall's time there, not the processor's";
+#endif
+    struct WaitingComputer final : Player {
+        double cpuSeconds = -1.0;
+        Answer choose(const Match& match, Side, bool, MatchObserver&) override
+        {
+            const std::clock_t before = std::clock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            cpuSeconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
+            for (int i = 0; i < kLetters; ++i)
+                if (match.available[i])
+                    return Answer::take(i);
+            return {};
+        }
+    };
+    Match match = testing::randomMatch(17, 1, Side::Player);
+    std::istringstream in("A\n0\n");
+    std::ostringstream out;
+    Console console {&in, &out, false, false};
+    SessionOptions session;
+    session.analysis = true;
+    WaitingComputer computer;
+    EXPECT_EQ(runMatch(match, console, computer, session), MatchOutcome::Menu) << out.str();
+    ASSERT_GE(computer.cpuSeconds, 0.0) << "the computer was never asked";
+    EXPECT_LT(computer.cpuSeconds, 0.1);
 }
 
 } // namespace

@@ -67,6 +67,14 @@ TEST(AnalysisScreen, RowsForEveryLetterOfThePlayerThenWhatPerfectPlayWouldHaveDo
         EXPECT_NE(text.find("\n LETTERE VALUTATE: 4 SU 4\n"), std::string::npos) << text;
     }
 
+    // One letter left unrated is named alone.
+    analysis.moves[0].proven = false;
+    analysis.firstProven = 1;
+    EXPECT_NE(analysisText(analysis).find("\n LETTERE VALUTATE: 3 SU 4 (L'ALTRA: POSIZIONE TROPPO "
+                                          "APERTA PER IL TEMPO DATO)\n"),
+        std::string::npos)
+        << analysisText(analysis);
+
     // Nothing proven: no what-if at all.
     analysis.firstProven = -1;
     for (MoveVerdict& move : analysis.moves)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <utility>
 
 namespace {
@@ -30,6 +31,11 @@ struct FastKey {
     const char* key; // the bytes one key press sends
     int gapMs; // before "1" and Enter follow it
 };
+
+void PrintTo(const FastKey& key, std::ostream* out)
+{
+    *out << key.name;
+}
 
 class KeysRightAfterAKey : public ::testing::TestWithParam<FastKey> { };
 
@@ -60,6 +66,11 @@ struct AfterStop {
     bool continued; // `bg` first: the game runs on in the background for a while
     int signal; // then this signal and SIGCONT, as `kill %1` sends them
 };
+
+void PrintTo(const AfterStop& after, std::ostream* out)
+{
+    *out << after.name;
+}
 
 class StoppedGame : public ::testing::TestWithParam<AfterStop> { };
 
@@ -186,6 +197,34 @@ TEST(WindowSize, ASmallWindowGetsANoticeUntilItIsEnlarged)
     resize(run, 100, 40);
     ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, before)) << run.output.substr(before);
     EXPECT_NE(run.output.find("QUESTO GIOCO", before), std::string::npos) << "intro not drawn";
+}
+
+// A line typed at a prompt is echoed by the terminal, Enter and all, under the screen. A screen
+// drawn again after the window was too small holds it too: the same lines as at first, so a
+// window the first drawing scrolled by a line is scrolled the same way again, not left one
+// line lower.
+TEST(WindowSize, AScreenDrawnAgainHoldsTheLinesTypedAtItsPrompts)
+{
+    PtyRun run({.columns = 100, .rows = 40});
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput("PREFERISCI: ", 10s)) << run.output;
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput("QUALE SCELTA VUOI FARE? ", 10s)) << run.output;
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput("PARTENZA: ", 10s)) << run.output;
+    const std::size_t asked = run.output.size();
+    run.type("AB\r");
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, asked)) << run.output.substr(asked);
+    const std::string_view echoed = "PARTENZA: AB\r\n\r\n ERRORE, INSERISCI SOLO UNA LETTERA";
+    ASSERT_NE(run.output.find(echoed), std::string::npos) << run.output.substr(asked);
+
+    resize(run, 60, 20);
+    ASSERT_TRUE(run.waitForOutput("FINESTRA TROPPO PICCOLA", 20s, asked)) << run.output;
+    const std::size_t small = run.output.size();
+    resize(run, 100, 40);
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, small)) << run.output.substr(small);
+    EXPECT_NE(run.output.find(echoed, small), std::string::npos) << run.output.substr(small);
 }
 
 // The introduction and the menu, then "d": the whole output of a short session.

@@ -193,10 +193,7 @@ TEST(TextScreens, MaestroJoinsTheHelpAndTheIntroductionWhenOffered)
     checkParagraph(second[2],
         {" -LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO SE IL GIOCO VIENE AVVIATO CON "
          "L'APPOSITA OPZIONE, GIOCA",
-            5,
-            " CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PERDE SOLO UNA PARTITA GIA' "
-            "PERSA "
-            "QUANDO TOCCA A LUI."},
+            6, " SCELTO PER LA PRIMA VOLTA CON UNA DIMOSTRAZIONE."},
         112, 115);
     EXPECT_TRUE(second[3].starts_with(" -ULTIMI CONSIGLI"));
 
@@ -204,6 +201,13 @@ TEST(TextScreens, MaestroJoinsTheHelpAndTheIntroductionWhenOffered)
     EXPECT_NE(intro.find(" IL COMPUTER PUO' GIOCARE SU 8 LIVELLI, CIOE' CON 8 ALGORITMI DIVERSI,"),
         std::string::npos);
     EXPECT_EQ(intro.find('#'), std::string::npos);
+    // Only MAESTRO weighs the player's path; without it the levels never do.
+    EXPECT_NE(
+        intro.find("SOLO IL MAESTRO BADA ANCHE A  QUELLO  DEL\n GIOCATORE;"), std::string::npos)
+        << intro;
+    const std::string classic = render([](Console& console) { showIntroduction(console, 7); }).text;
+    EXPECT_NE(classic.find("SENZA  BADARE  A  QUELLO  DEL  GIOCATORE"), std::string::npos);
+    EXPECT_EQ(classic.find("MAESTRO"), std::string::npos);
 }
 
 TEST(TextScreens, InformationNamesTitleAuthorAndVersionBetweenTwoRules)

@@ -1,13 +1,16 @@
-// Each program's manual page names every option of its command line.
+// Each program's manual page names every option of its command line and no other, and lists
+// exactly the exit statuses of the program's table.
 
 #include "app/options.h"
 #include "arena/command_line.h"
+#include "platform/exit_status.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 
@@ -44,7 +47,78 @@ std::string roff(const std::string& option)
     return text;
 }
 
+// The text of section `title` of a page, up to the next section.
+std::string section(const std::string& text, const std::string& title)
+{
+    const std::size_t start = text.find("\n.SH " + title + "\n");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t end = text.find("\n.SH ", start + 1);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// What a regular expression's first group catches in every match over `text`.
+std::set<std::string> caught(const std::string& text, const std::string& pattern)
+{
+    std::set<std::string> found;
+    const std::regex expression(pattern, std::regex::multiline);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression);
+         it != std::sregex_iterator(); ++it)
+        found.insert((*it)[1]);
+    return found;
+}
+
+struct Program {
+    std::string page;
+    std::string usage;
+    std::span<const travolinde::ExitStatus> statuses;
+};
+
+const Program kPrograms[] = {
+    {"travolinde.6", travolinde::usageText(), travolinde::kExitStatuses},
+    {"travolinde-arena.6", travolinde::arena::helpText(), travolinde::arena::kExitStatuses},
+};
+
 } // namespace
+
+// An option the page describes in its list of options (a ".TP" item) is one the program has.
+TEST(ManualPages, DescribeNoOptionTheProgramLacks)
+{
+    for (const Program& program : kPrograms) {
+        const std::string options = section(page(program.page), "OPZIONI");
+        ASSERT_FALSE(options.empty()) << program.page;
+        const std::set<std::string> listed = listedOptions(program.usage);
+        for (const std::string& option :
+            caught(options, R"(^\.TP[^\n]*\n\.BI? ((\\-)+[a-z\\-]+))")) {
+            std::string plain;
+            for (std::size_t i = 0; i < option.size(); ++i)
+                if (option[i] != '\\')
+                    plain += option[i];
+            EXPECT_TRUE(listed.contains(plain)) << program.page << " describes " << plain;
+        }
+    }
+}
+
+// The statuses a page lists in bold in its exit status section are those of the program's
+// table, which its usage text lists too.
+TEST(ManualPages, ListTheExitStatusesOfTheirProgram)
+{
+    for (const Program& program : kPrograms) {
+        const std::string statuses = section(page(program.page), "STATO D\\(aqUSCITA");
+        ASSERT_FALSE(statuses.empty()) << program.page;
+        std::set<std::string> expected;
+        for (const travolinde::ExitStatus& row : program.statuses) {
+            expected.insert(std::to_string(row.status));
+            EXPECT_NE(
+                program.usage.find("\n  " + std::to_string(row.status) + " "), std::string::npos)
+                << program.usage;
+        }
+        // A status opens a paragraph or follows the one before it after a semicolon; other
+        // figures in bold there (the key 9) are no status.
+        EXPECT_EQ(caught(statuses, R"((?:^\.PP|^\.SH [^\n]*|;)\n\.B ([0-9]+)$)"), expected)
+            << program.page;
+    }
+}
 
 TEST(ManualPages, NameEveryOptionOfTheirProgram)
 {

@@ -198,6 +198,24 @@ TEST(Records, ARecordThatCannotBeWrittenIsSaidAtOnceAndTheGameGoesOn)
     }
 }
 
+TEST(Records, TheArenaSaysARecordThatCannotBeWrittenAtOnce)
+{
+    // Standard error goes with standard output: the line stands before the tables printed at
+    // the end. A full disk refuses every record; the reason is said once, the count at the end.
+    int status = -1;
+    const std::string out = run(std::string("\"") + TRAVOLINDE_ARENA
+            + "\" --level 1 --opponent random --matches 3 --records /dev/full 2>&1",
+        "", status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << out;
+    const std::string line = "travolinde-arena: partita non scritta in /dev/full: ";
+    const std::size_t first = out.find(line);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_LT(first, out.find(" TRAVOLINDE ARENA:")) << out;
+    EXPECT_EQ(out.find(line, first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("travolinde-arena: 3 partite non scritte in /dev/full\n"), std::string::npos)
+        << out;
+}
+
 TEST(Records, FourProgramsAppendingToOneFileLeaveOnlyWholeLines)
 {
     const std::string records = tempPath("shared.jsonl");

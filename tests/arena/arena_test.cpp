@@ -386,6 +386,57 @@ TEST(Arena, MaestroReportsItsProvenMarginThroughTheObserver)
     }
 }
 
+// What the arena keeps of the proofs told during a match: the computer's first proven margin,
+// and the time of its letter of turn 1 only when that first proof came by that letter. The
+// other side's proofs and the computer's later ones change neither.
+TEST(Arena, OnlyTheComputersFirstProofAtTurnOneTimesItsLetterOfTurnOne)
+{
+    struct Proof {
+        Side side;
+        int turn;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Proof> proofs; // each told, then its side's letter taken
+        std::optional<int> margin; // 10 times the turn of the computer's first proof
+        bool turnOne;
+    };
+    const Case cases[] = {
+        {"the computer at turn 1", {{Side::Computer, 1}}, 10, true},
+        {"the computer at turn 2", {{Side::Computer, 2}}, 20, false},
+        {"the other side at turn 1, the computer at turn 3",
+            {{Side::Player, 1}, {Side::Computer, 3}}, 30, false},
+        {"the computer at turn 1, then again at turn 2", {{Side::Computer, 1}, {Side::Computer, 2}},
+            10, true},
+        {"the other side only", {{Side::Player, 1}}, std::nullopt, false},
+    };
+    struct Count final : MatchObserver {
+        int proofs = 0, letters = 0;
+        void valueProven(const Match&, Side, int) override { ++proofs; }
+        void letterTaken(const Match&, Side, int) override { ++letters; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Idle final : Player {
+            Answer choose(const Match&, Side, bool, MatchObserver&) override { return {}; }
+        } idle;
+        double seconds = 0.0;
+        const TimedPlayer computer(idle, seconds);
+        Count outer;
+        ProofWatch watch(outer, computer);
+        Match match = randomMatch(1, kMaestroLevel, Side::Computer);
+        for (const Proof& proof : c.proofs) {
+            match.turn = proof.turn;
+            watch.valueProven(match, proof.side, 10 * proof.turn);
+            watch.letterTaken(match, proof.side, proof.turn);
+        }
+        EXPECT_EQ(watch.provenMargin, c.margin);
+        EXPECT_EQ(watch.turnOneProof.has_value(), c.turnOne);
+        EXPECT_EQ(outer.proofs, static_cast<int>(c.proofs.size()));
+        EXPECT_EQ(outer.letters, static_cast<int>(c.proofs.size()));
+    }
+}
+
 // MAESTRO's table over the matches it opened: the share whose letter of turn 1 was proven,
 // and the median and slowest time of those letters only; the matches the other side opened
 // and the unproven letters count for neither.

@@ -135,8 +135,11 @@ inline void checkRecordFile(const std::uint8_t* data, std::size_t size)
         }
     }
 
-    // The whole file through the analysis: rows when the input's length is even, the summary
-    // otherwise.
+    // The whole file through the analysis, when it holds a record to weigh: rows when the
+    // input's length is even, the summary otherwise. A file of refused lines only would be
+    // refused by the same reader again.
+    if (accepted.empty())
+        return;
     const bool csv = size % 2 == 0;
     std::istringstream in(text);
     std::ostringstream out, err;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace travolinde::testing;
@@ -14,6 +16,12 @@ struct Interruption {
     int signal;
     char typed; // the key typed on the terminal for it, or 0 to send it with kill
 };
+
+// Shown by the test's name and wherever GoogleTest prints the parameter.
+void PrintTo(const Interruption& how, std::ostream* out)
+{
+    *out << how.name;
+}
 
 class TerminalSignals : public ::testing::TestWithParam<Interruption> { };
 

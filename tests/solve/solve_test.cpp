@@ -694,6 +694,43 @@ TEST(Summary, CountsTheOpenersResultsMarginsAndEachRulesLoss)
     EXPECT_NE(csv.find("nearest,5,16.0000,0,16\n"), std::string::npos) << csv;
 }
 
+// An even number of boards: the median halfway between the middle two. The nearest-neighbour
+// rule's letter Q is the best start on one board and gives away 16 metres on the others.
+TEST(Summary, AnEvenNumberOfBoardsTakesTheMedianBetweenTheMiddleTwo)
+{
+    Cells cells {};
+    for (int i = 0; i < kLetters; ++i)
+        cells[i] = {i % 8 * 3, i / 8 * 9};
+    cells[16] = {23, 30};
+    cells[17] = {23, 31};
+    auto values = [](int top, int bestLetter) {
+        std::array<int, kLetters> v {};
+        for (int i = 0; i < kLetters; ++i)
+            v[i] = top - i;
+        std::swap(v[0], v[bestLetter]);
+        return v;
+    };
+    // Margins 12, -3, 5 and 0, the last with Q best.
+    std::istringstream in(handLine(1, cells, values(12, 0)) + handLine(2, cells, values(-3, 0))
+        + handLine(3, cells, values(5, 0)) + handLine(4, cells, values(0, 16)));
+    const Summary summary = summarise(in, SummaryOptions {false});
+
+    EXPECT_EQ(summary.boards, 4);
+    EXPECT_DOUBLE_EQ(summary.median, 2.5);
+    EXPECT_DOUBLE_EQ(summary.mean, 3.5);
+    // Deviations 8.5, -6.5, 1.5, -3.5: squares 72.25 + 42.25 + 2.25 + 12.25 = 129.
+    EXPECT_NEAR(summary.spread, std::sqrt(129.0 / 3), 1e-9);
+    EXPECT_EQ(summary.lowest, -3);
+    EXPECT_EQ(summary.highest, 12);
+    ASSERT_FALSE(summary.rules.empty());
+    const RuleLoss& nearest = summary.rules[0];
+    EXPECT_EQ(nearest.boards, 4);
+    EXPECT_EQ(nearest.metres, 3 * 16);
+    EXPECT_EQ(nearest.best, 1);
+    EXPECT_EQ(nearest.worst, 16);
+    EXPECT_DOUBLE_EQ(nearest.mean(), 12.0);
+}
+
 TEST(Summary, AnUnsolvedBoardIsCountedApart)
 {
     BoardSolution unsolved = sampleSolution();

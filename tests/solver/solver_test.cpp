@@ -511,6 +511,27 @@ TEST(Solver, ClearForgetsAndTheTableStaysWithinItsSize)
     EXPECT_LE(Solver().tableCapacityBytes(), std::size_t {1} << 30);
 }
 
+// Records read back one after another: the same free letters and last letters on another
+// board have another value, so nothing of the board before may be found, whether the table
+// is emptied in place or given back.
+TEST(Solver, ANewBoardForgetsTheOldOneWhetherTheTableIsKeptOrNot)
+{
+    for (const bool keep : {false, true}) {
+        SolverOptions options = defaultOptions(kSmallTable);
+        options.keepTableOnNewBoard = keep;
+        Solver reused(options);
+        testing::MemoReference reference;
+        for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+            const Position first = testing::nearestPlayPosition(seed, 10);
+            Position second = first;
+            second.cells = testing::randomCells(seed + 100);
+            reused.solve(first);
+            EXPECT_EQ(reused.solve(second).value, reference.value(second))
+                << (keep ? "kept" : "given back") << ", seed " << seed;
+        }
+    }
+}
+
 // Pages written ahead, before the first board, after a stop and over a table in use: the
 // values of a cold table, and what the table learnt stays, to the last node of the next search.
 TEST(Solver, AWarmedTableGivesTheValuesOfAColdOne)
