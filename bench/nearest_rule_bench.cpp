@@ -21,8 +21,8 @@ std::vector<Match> midGameBoards(int count)
         Match match = randomMatch(static_cast<std::uint64_t>(seed), 2);
         for (char letter : {'A', 'F', 'K', 'P', 'T'})
             markUsed(match, letter);
-        match.computer().row = match.letterRow[0];
-        match.computer().col = match.letterCol[0];
+        match.computer().row = letterCell(match, 0).row;
+        match.computer().col = letterCell(match, 0).col;
         boards.push_back(match);
     }
     return boards;

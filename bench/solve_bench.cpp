@@ -42,7 +42,7 @@ void BM_SolveBoard(benchmark::State& state)
             state.ResumeTiming();
             solve::SolveCost cost;
             const solve::BoardSolution solution = solve::solveBoard(solver,
-                solve::cellsOf(solve::dealBoard(1, board)), letters, std::nullopt, &cost, plan);
+                letterCells(solve::dealBoard(1, board)), letters, std::nullopt, &cost, plan);
             nodes += static_cast<double>(cost.nodes);
             auto& found = firstFound[letters * 2 + (best ? 1 : 0)];
             if (static_cast<int>(found.size()) < board)

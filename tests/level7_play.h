@@ -5,7 +5,7 @@
 // carries the order every earlier planner move left in it.
 
 #include "ai/combined_rule.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/play_match.h"
 #include "engine/random_letter_player.h"
 #include "level_memory.h"

@@ -7,7 +7,7 @@
 #include "ai/look_ahead.h"
 #include "ai/sampled_search.h"
 #include "ai/tour_rule.h"
-#include "board/match.h"
+#include "engine/match.h"
 
 namespace travolinde::testing {
 

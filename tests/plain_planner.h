@@ -7,8 +7,8 @@
 
 #include "ai/letter_pool.h"
 #include "ai/proposal.h"
-#include "board/match.h"
 #include "engine/distance.h"
+#include "engine/match.h"
 #include "platform/random.h"
 
 #include <ostream>
@@ -30,8 +30,8 @@ inline double plainLeg(const Match& match, char from, char to)
 {
     const int a = letterIndex(from);
     const int b = letterIndex(to);
-    return cellDistance(
-        match.letterRow[a], match.letterCol[a], match.letterRow[b], match.letterCol[b]);
+    return cellDistance(letterCell(match, a).row, letterCell(match, a).col,
+        letterCell(match, b).row, letterCell(match, b).col);
 }
 
 // The length of candidatePath[0] -> [1] -> ... -> [legs], summed from 0.0 in path order.
@@ -46,7 +46,7 @@ inline double plainPathLength(const Level7Match& match, int legs)
 inline Proposal plainProposal(const Match& match, char letter)
 {
     const int i = letterIndex(letter);
-    return {letter, {match.letterRow[i], match.letterCol[i]}};
+    return {letter, {letterCell(match, i).row, letterCell(match, i).col}};
 }
 
 inline Proposal plainLookAheadSearch(Level7Match& match)

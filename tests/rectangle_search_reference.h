@@ -7,8 +7,8 @@
 // is checked against.
 
 #include "ai/nearest_letter.h"
-#include "board/match.h"
 #include "engine/distance.h"
+#include "engine/match.h"
 #include "test_support.h"
 
 #include <algorithm>
@@ -178,9 +178,10 @@ inline Match positionAtTurn(std::uint64_t seed, int turn, bool computerOpened, i
     const int computerLast = computerOpened ? 2 * (turn - 1) : 2 * (turn - 1) + 1;
     for (int k = 0; k < used; ++k)
         markUsed(match, static_cast<char>('A' + order[k]));
-    match.computer().row = match.letterRow[order[computerLast]];
-    match.computer().col = match.letterCol[order[computerLast]];
+    match.computer().row = letterCell(match, order[computerLast]).row;
+    match.computer().col = letterCell(match, order[computerLast]).col;
     match.turn = turn;
+    match.position.mover = Side::Computer;
     return match;
 }
 

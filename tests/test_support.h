@@ -2,9 +2,10 @@
 
 // Small fixtures shared by the tests and the benchmarks.
 
-#include "board/match.h"
+#include "engine/match.h"
 #include "scripted_random.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 #include <random>
@@ -26,22 +27,28 @@ inline Match blankMatch(int level = 1, Side opener = Side::Player)
 
 inline void putLetter(Match& match, char letter, int row, int col)
 {
-    const int i = letter - 'A';
     match.board[row][col] = letter;
-    match.letterRow[i] = row;
-    match.letterCol[i] = col;
+    match.position.cells[letter - 'A'] = {row, col};
 }
 
-// A match holding only the listed letters; every letter not listed counts as used, so the
-// rules see exactly these candidates.
+// Sets whether a letter is free, whatever the paths say: a fixture, not a pick.
+inline void setFree(Match& match, int letter, bool free)
+{
+    const std::uint32_t bit = std::uint32_t {1} << letter;
+    match.position.freeMask = free ? match.position.freeMask | bit : match.position.freeMask & ~bit;
+}
+
+// A match holding only the listed letters, the computer to pick; every letter not listed
+// counts as used, so the rules see exactly these candidates.
 inline Match matchWith(
     const std::vector<Placed>& letters, int level = 1, Side opener = Side::Player)
 {
     Match match = emptyMatch(level, opener);
-    match.available.fill(false);
+    match.position.freeMask = 0;
+    match.position.mover = Side::Computer;
     for (const Placed& p : letters) {
         putLetter(match, p.letter, p.row, p.col);
-        match.available[p.letter - 'A'] = true;
+        setFree(match, p.letter - 'A', true);
     }
     return match;
 }
@@ -63,7 +70,7 @@ inline Match matchFrom(Cell home, std::initializer_list<Cell> cells, int level)
 // Marks a letter as taken, as the game does: its flag cleared, the board left as dealt.
 inline void markUsed(Match& match, char letter)
 {
-    match.available[letter - 'A'] = false;
+    setFree(match, letter - 'A', false);
 }
 
 // A whole random board as the game deals it.
@@ -75,10 +82,15 @@ inline Match randomMatch(std::uint64_t seed, int level = 1, Side opener = Side::
 
 // How many random cases a differential check runs: a CI-sized count by default, the full
 // count when TRAVOLINDE_FULL_CHECKS is set in the environment.
-inline int checkCount(int ciCount, int fullCount)
+inline bool fullChecks()
 {
     const char* full = std::getenv("TRAVOLINDE_FULL_CHECKS");
-    return (full && *full && *full != '0') ? fullCount : ciCount;
+    return full && *full && *full != '0';
+}
+
+inline int checkCount(int ciCount, int fullCount)
+{
+    return fullChecks() ? fullCount : ciCount;
 }
 
 } // namespace travolinde::testing

@@ -1,8 +1,8 @@
 #include "ai/centre_rule.h"
 
 #include "ai/nearest_letter.h"
-#include "board/match.h"
 #include "engine/distance.h"
+#include "engine/match.h"
 
 namespace travolinde {
 
@@ -17,11 +17,11 @@ char centreRule(const Match& match)
                 colSum += c;
             }
     // The free letters are not counted: the opener moves first in every turn, so both sides
-    // have taken the same number of letters, plus the player's one more when it opened.
-    const int freeLetters = 2 * (13 - match.turn) - (match.opener == Side::Player ? 1 : 0);
+    // have taken the same number of letters, plus the other side's one more when it opened.
+    const int freeLetters = 2 * (13 - match.turn) - (match.opener != match.position.mover ? 1 : 0);
     const Cell freeCentre {rowSum / freeLetters, colSum / freeLetters};
 
-    const Cell position {match.computer().row, match.computer().col};
+    const Cell position {match.mover().row, match.mover().col};
     const Cell centreLetter = *nearestAvailableLetter(match, freeCentre);
     const Cell nearestLetter = *nearestAvailableLetter(match, position);
     const double a

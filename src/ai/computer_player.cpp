@@ -8,6 +8,8 @@
 #include "ai/rectangle_rule.h"
 #include "ai/tour_rule.h"
 
+#include <stdexcept>
+
 namespace travolinde {
 
 namespace {
@@ -105,12 +107,12 @@ ComputerPlayer::ComputerPlayer(OpeningRule opening, std::unique_ptr<MoveRule> mo
 
 Answer ComputerPlayer::choose(const Match& match, Side side, bool opening, MatchObserver& observer)
 {
-    auto decide = [&](const Match& seen) {
-        return opening ? opening_(seen, random_) : moves_->choose(seen, random_, observer, side);
-    };
-    if (side == Side::Computer)
-        return Answer::take(letterIndex(decide(match)));
-    return Answer::take(letterIndex(decide(mirroredMatch(match))));
+    // A rule plays the side whose pick it is, whichever seat that is.
+    if (side != match.position.mover)
+        throw std::logic_error("a level asked to pick for the side not to move");
+    const char letter
+        = opening ? opening_(match, random_) : moves_->choose(match, random_, observer, side);
+    return Answer::take(letterIndex(letter));
 }
 
 } // namespace travolinde

@@ -8,12 +8,12 @@ namespace travolinde {
 
 struct Random;
 
-// A level's rule for its start letter: a free letter of the match seen from its own side.
+// A level's rule for its start letter: a free letter of the match.
 using OpeningRule = char (*)(const Match& match, Random& random);
 
 // A level's rule for its letters of turns 1 to 12, with whatever working memory the level
-// keeps for the whole match. The match is seen from the rule's own side ("computer");
-// `side` is where that side really sits, for the observer.
+// keeps for the whole match. The rule plays the side whose pick it is (`match.mover()`);
+// `side` is that same side, for the observer.
 struct MoveRule {
     virtual ~MoveRule() = default;
     virtual char choose(const Match& match, Random& random, MatchObserver& observer, Side side) = 0;
@@ -32,9 +32,8 @@ std::unique_ptr<MoveRule> rectangleMoves();
 std::unique_ptr<MoveRule> tourMoves();
 std::unique_ptr<MoveRule> combinedMoves();
 
-// A computer level as a player: its opening, then its move rule, drawing from `random`. On
-// the player's side of a match it plays the mirrored match, so its rules always see
-// themselves as the computer.
+// A computer level as a player: its opening, then its move rule, drawing from `random`, on
+// whichever side of the match it sits.
 class ComputerPlayer final : public Player {
 public:
     ComputerPlayer(OpeningRule opening, std::unique_ptr<MoveRule> moves, Random& random);

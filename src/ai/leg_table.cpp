@@ -8,7 +8,7 @@ namespace travolinde {
 void fillLegs(const Match& match, const LetterPool& pool, LegTable& legs)
 {
     const int n = pool.poolSize;
-    const Cell start = letterCell(match, letterIndex(lastLetter(match, Side::Computer)));
+    const Cell start = letterCell(match, letterIndex(lastLetter(match, match.position.mover)));
     std::array<Cell, kLetters> cell {};
     for (int p = 0; p < n; ++p)
         cell[p] = letterCell(match, letterIndex(pool.letterPool[p]));

@@ -13,10 +13,10 @@ LetterPool::LetterPool()
 void compactPool(const Match& match, LetterPool& pool)
 {
     for (int e = 0; e < kLetters && pool.poolSize > 0; ++e) {
-        if (match.available[e])
+        if (match.isFree(e))
             continue;
         for (int p = 0; p < pool.poolSize; ++p) {
-            if (pool.letterPool[p] == match.upperLetters[e]) {
+            if (pool.letterPool[p] == upperLetter(e)) {
                 --pool.poolSize;
                 pool.letterPool[p] = pool.letterPool[pool.poolSize];
                 break;

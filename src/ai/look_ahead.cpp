@@ -2,7 +2,7 @@
 
 #include "ai/leg_table.h"
 #include "ai/letter_pool.h"
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <algorithm>
 #include <array>
@@ -90,7 +90,7 @@ int bestFirstPosition(const LegTable& legs, const NearestOrder& nearest)
 
 Proposal lookAheadSearch(const Match& match, LetterPool& pool)
 {
-    pool.candidatePath[0] = lastLetter(match, Side::Computer);
+    pool.candidatePath[0] = lastLetter(match, match.position.mover);
     compactPool(match, pool);
     const int n = pool.poolSize;
     if (n < lookAheadDepth)

@@ -6,8 +6,7 @@ namespace travolinde {
 
 char nearestRule(const Match& match)
 {
-    return letterAt(
-        match, *nearestAvailableLetter(match, {match.computer().row, match.computer().col}));
+    return letterAt(match, *nearestAvailableLetter(match, {match.mover().row, match.mover().col}));
 }
 
 } // namespace travolinde

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/densest_rectangle.h"
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 #include "ai/openings.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "platform/random.h"
 
 namespace travolinde {
@@ -8,8 +8,8 @@ char openRandom(const Match& match, Random& random)
 {
     for (;;) {
         int i = random.below(kLetters);
-        if (match.available[i])
-            return match.upperLetters[i];
+        if (match.isFree(i))
+            return upperLetter(i);
     }
 }
 

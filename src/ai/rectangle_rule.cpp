@@ -35,14 +35,14 @@ struct DensityScore {
 
 RectangleBest rectangleRuleSearch(const Match& match)
 {
-    DensityScore score {{match.computer().row, match.computer().col}};
+    DensityScore score {{match.mover().row, match.mover().col}};
     return rectangleSearch(match, kLargestSide, kScoreCeiling, score);
 }
 
 char rectangleRule(const Match& match)
 {
     const RectangleBest best = rectangleRuleSearch(match);
-    const auto chosen = nearestAvailableLetter(match, {match.computer().row, match.computer().col},
+    const auto chosen = nearestAvailableLetter(match, {match.mover().row, match.mover().col},
         best.r0, best.r0 + best.h - 1, best.c0, best.c0 + best.w - 1, false);
     return letterAt(match, *chosen);
 }

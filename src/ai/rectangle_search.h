@@ -4,7 +4,7 @@
 // each scored by the group of free letters it holds, the lowest score winning unless a group
 // lies on the way between the computer and the best group so far.
 
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <algorithm>
 #include <array>
@@ -108,8 +108,8 @@ RectangleBest rectangleSearch(
     const FreeLetters letters = listFreeLetters(match);
     GroupSums sums;
     fillGroupSums(letters, sums);
-    const int homeRow = match.computer().row;
-    const int homeCol = match.computer().col;
+    const int homeRow = match.mover().row;
+    const int homeCol = match.mover().col;
 
     RectangleBest best;
     best.score = scoreCeiling;

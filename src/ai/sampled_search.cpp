@@ -2,7 +2,7 @@
 
 #include "ai/leg_table.h"
 #include "ai/letter_pool.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "platform/random.h"
 
 #include <array>
@@ -11,13 +11,13 @@ namespace travolinde {
 
 int sampleBudget(const Match& match, const LetterPool& pool)
 {
-    const int row = match.opener == Side::Computer ? 0 : 5;
+    const int row = match.opener == match.position.mover ? 0 : 5;
     return pool.trialCounts[row + match.turn - 8];
 }
 
 Proposal sampledSearch(const Match& match, LetterPool& letters, Random& random)
 {
-    const char computerLetter = lastLetter(match, Side::Computer);
+    const char computerLetter = lastLetter(match, match.position.mover);
     letters.candidatePath[0] = computerLetter;
     const int budget = sampleBudget(match, letters);
     compactPool(match, letters);

@@ -130,7 +130,7 @@ void leaveTourTables(
 {
     if (!best.found)
         return;
-    tables.tourCells[0] = {match.computer().row, match.computer().col};
+    tables.tourCells[0] = {match.mover().row, match.mover().col};
     int latest = -1;
     std::uint32_t group = 0;
     for (int j = kLetters - 1; j >= 1; --j) {
@@ -155,7 +155,7 @@ TourTables::TourTables()
 RectangleBest tourRuleSearch(const Match& match, TourTables& tables)
 {
     const FreeLetters letters = listFreeLetters(match);
-    TourScore score(letters, {match.computer().row, match.computer().col});
+    TourScore score(letters, {match.mover().row, match.mover().col});
     const RectangleBest best = rectangleSearch(match, kLargestSide, kScoreCeiling, score);
     leaveTourTables(match, tables, letters, best);
     return best;

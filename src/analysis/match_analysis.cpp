@@ -20,7 +20,7 @@ struct StepRecorder final : MatchObserver {
     std::vector<Replayed> steps;
     void beforeMove(const Match& match) override
     {
-        steps.push_back({positionOf(match), 0, match.player().total, match.computer().total});
+        steps.push_back({match.position, 0, match.player().total, match.computer().total});
     }
     void letterTaken(const Match& match, Side side, int) override
     {

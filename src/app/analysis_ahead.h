@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/match_analysis.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "platform/background_worker.h"
 #include "solver/solver.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/match_analysis.h"
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <chrono>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/game_screen.h"
 
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/result.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
@@ -49,7 +49,7 @@ std::string renderGameScreen(const Match& match, int turn)
         text += " @ ";
         for (char cell : row) {
             const int i = letterIndex(cell);
-            text += i >= 0 && !match.available[i] ? match.lowerLetters[i] : cell;
+            text += i >= 0 && !match.isFree(i) ? lowerLetter(i) : cell;
             text += ' ';
         }
         text += "@\n";

@@ -7,7 +7,7 @@
 #include "app/main_menu.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/play_match.h"
 #include "levels/level_table.h"
 #include "platform/console.h"

@@ -1,6 +1,6 @@
 #include "app/who_starts.h"
 
-#include "board/match.h"
+#include "engine/match.h"
 #include "platform/console.h"
 #include "platform/random.h"
 

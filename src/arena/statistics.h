@@ -4,7 +4,7 @@
 
 #include "arena/opponents.h"
 #include "arena/timing.h"
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <cstdint>
 #include <optional>

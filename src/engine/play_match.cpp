@@ -20,8 +20,8 @@ std::string describeAnswer(const Answer& answer)
 {
     std::string free;
     for (int i = 0; i < kLetters; ++i)
-        if (match.available[i])
-            free += match.upperLetters[i];
+        if (match.isFree(i))
+            free += upperLetter(i);
     const std::string seat = side == Side::Computer
         ? std::string("computer, livello ") + std::to_string(match.level)
         : std::string(sideName(side));

@@ -1,12 +1,20 @@
 #pragma once
 
-#include "board/match.h"
+#include "board/board.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
 
 namespace travolinde {
+
+// The two sides of a match, also the index of their plays.
+enum class Side { Player = 0, Computer = 1 };
+
+constexpr Side otherSide(Side side)
+{
+    return side == Side::Player ? Side::Computer : Side::Player;
+}
 
 // Stands for "no letter yet": a side that has not chosen its start letter.
 constexpr int kNoLetter = kLetters;
@@ -26,7 +34,7 @@ constexpr std::uint64_t positionKey(std::uint32_t freeMask, int moverLast, int o
 // that matters besides the free letters. The turn loop, the computer's searches and the
 // analysis all play their picks here.
 struct Position {
-    std::array<Cell, kLetters> cells {};
+    LetterCells cells {};
     // Bit i set while letter i is free.
     std::uint32_t freeMask = 0;
     // The last letter each side took, or kNoLetter before its start letter.
@@ -70,14 +78,12 @@ struct Position {
     // What a table of positions files it under: equal for positions with the same future on
     // the same board.
     std::uint64_t key() const { return positionKey(freeMask, moverLast, otherLast); }
+
+    friend bool operator==(const Position&, const Position&) = default;
 };
 
 // A position is sound when its free set lies on the board's letters and neither side's last
 // letter is still free. Cells on the board are not checked: any cells give a well-defined game.
 bool isValid(const Position& position);
-
-// The position of the match as the turn loop stands, seen from the side it will ask next.
-// Reads the match only.
-Position positionOf(const Match& match);
 
 } // namespace travolinde

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/player.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "engine/result.h"
 
-#include "board/match.h"
+#include "engine/match.h"
 
 namespace travolinde {
 

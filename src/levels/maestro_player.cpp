@@ -82,7 +82,7 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
     if (!settings_.ponder)
         return;
     ponder_.stop();
-    const Position position = positionOf(match);
+    const Position position = match.position;
     if (position.ended())
         return;
     adoptBoard(position);
@@ -111,7 +111,7 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
     constexpr int kSlicesPerPosition = 20;
     // Never beside the thread of the other way of thinking ahead, on the same table.
     ponder_.stop();
-    const Position position = positionOf(match);
+    const Position position = match.position;
     if (position.freeMask == kAllLetters || position.ended())
         return false;
     adoptBoard(position);
@@ -164,7 +164,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
 {
     const auto asked = Clock::now();
     ponder_.stop();
-    const Position position = positionOf(match);
+    const Position position = match.position;
     // The turn loop asks only with a letter free, and a match played by its rules is sound:
     // anything else is a fault of the program, not an answer.
     if (!isValid(position) || position.ended())

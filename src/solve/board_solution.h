@@ -3,7 +3,7 @@
 // One board worked out under perfect play: the value of every start letter for the side that
 // opens, and the line of JSON that keeps it.
 
-#include "board/match.h"
+#include "engine/match.h"
 #include "solver/solver.h"
 
 #include <array>

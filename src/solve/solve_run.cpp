@@ -18,14 +18,6 @@ Match dealBoard(std::uint64_t seed, int board)
     return dealMatch(random, 1, Side::Player);
 }
 
-std::array<Cell, kLetters> cellsOf(const Match& match)
-{
-    std::array<Cell, kLetters> cells {};
-    for (int i = 0; i < kLetters; ++i)
-        cells[i] = letterCell(match, i);
-    return cells;
-}
-
 Match matchOnCells(const std::array<Cell, kLetters>& cells)
 {
     return matchOn(cells, 1, Side::Player);
@@ -58,7 +50,7 @@ ExistingOutput scanOutput(std::istream& in, const RunOptions& options)
                 + " lettere)");
             continue;
         }
-        if (solution.cells != cellsOf(dealBoard(solution.seed, solution.board))) {
+        if (solution.cells != letterCells(dealBoard(solution.seed, solution.board))) {
             existing.complaints.push_back(where + "le caselle non sono quelle della tavola "
                 + std::to_string(solution.board));
             continue;
@@ -147,7 +139,7 @@ bool solveBoards(const RunOptions& options, const std::vector<int>& boards,
                 std::chrono::seconds(1)));
         }
         const int board = boards[static_cast<std::size_t>(done)];
-        const std::array<Cell, kLetters> cells = cellsOf(dealBoard(options.seed, board));
+        const std::array<Cell, kLetters> cells = letterCells(dealBoard(options.seed, board));
         SolvePlan plan;
         plan.values = options.values;
         int maestro = -1;

@@ -18,8 +18,6 @@ namespace travolinde::solve {
 // board - 1 with the same seed. The one place that deals.
 Match dealBoard(std::uint64_t seed, int board);
 
-std::array<Cell, kLetters> cellsOf(const Match& match);
-
 // A match at its start on the board of `cells`, as the arena would have dealt it.
 Match matchOnCells(const std::array<Cell, kLetters>& cells);
 

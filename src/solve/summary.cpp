@@ -26,8 +26,8 @@ int nearestPairLetter(const Match& match)
         for (int j = 0; j < kLetters; ++j) {
             if (i == j)
                 continue;
-            const int dr = match.letterRow[i] - match.letterRow[j];
-            const int dc = match.letterCol[i] - match.letterCol[j];
+            const int dr = letterCell(match, i).row - letterCell(match, j).row;
+            const int dc = letterCell(match, i).col - letterCell(match, j).col;
             if (dr * dr + dc * dc < bestSquare) {
                 bestSquare = dr * dr + dc * dc;
                 best = i;

@@ -2,7 +2,7 @@
 
 // The table of the game under perfect play, read from the lines of solved boards.
 
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <iosfwd>
 #include <map>

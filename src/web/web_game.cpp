@@ -92,7 +92,7 @@ LetterRefusal WebGame::personLetter(char typed)
     const int i = letterIndex(letter);
     if (i < 0)
         return LetterRefusal::NotALetter;
-    if (!match_.available[i])
+    if (!match_.isFree(i))
         return LetterRefusal::AlreadyUsed;
     playLetter(match_, i);
     return LetterRefusal::Taken;
@@ -114,7 +114,7 @@ char WebGame::computerLetter()
     if (answer.kind != Answer::Kind::Letter || !isLegal(match_, answer.letter))
         return ' ';
     playLetter(match_, answer.letter);
-    return match_.upperLetters[answer.letter];
+    return upperLetter(answer.letter);
 }
 
 bool WebGame::thinkAhead(std::chrono::nanoseconds slice)
@@ -155,8 +155,8 @@ std::string WebGame::stateJson() const
     json += ",\"letters\":[";
     for (int i = 0; i < kLetters; ++i) {
         json += i == 0 ? "[" : ",[";
-        json += std::to_string(match_.letterRow[i]) + "," + std::to_string(match_.letterCol[i])
-            + (match_.available[i] ? ",1]" : ",0]");
+        json += std::to_string(letterCell(match_, i).row) + ","
+            + std::to_string(letterCell(match_, i).col) + (match_.isFree(i) ? ",1]" : ",0]");
     }
     json += "]";
     const NextMove next = nextMove(match_);

@@ -8,7 +8,7 @@
 // questions.
 
 #include "analysis/match_analysis.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/match_record.h"
 #include "engine/player.h"
 #include "platform/seeds.h"

@@ -50,13 +50,13 @@ TEST(IsolationTest, TakesTheNearestLetterWhenNothingFreeLiesWithinEight)
         Match match = matchWith({{'A', 12, 20}, {'B', 12, 22}, {'P', 0, 0}}, 7);
         for (const Placed& p : c.others) {
             putLetter(match, p.letter, p.row, p.col);
-            match.available[p.letter - 'A'] = 1;
+            setFree(match, p.letter - 'A', 1);
         }
         markUsed(match, 'A');
         for (char letter : c.used)
             markUsed(match, letter);
         for (char letter : c.usedNotRedrawn)
-            match.available[letter - 'A'] = 0;
+            setFree(match, letter - 'A', 0);
         match.computer().row = 12;
         match.computer().col = 20;
         const Proposal proposal {c.proposal, letterCell(match, c.proposal - 'A')};
@@ -103,12 +103,10 @@ TEST(CombinedRule, PlansOnlyInTurnsThreeToTenAndAnnouncesOnlyTheLookAhead)
             const std::string output = level7Output(match, computerLetter);
             const bool planner = turn >= 3 && turn <= 10;
             EXPECT_EQ(output, turn <= 7 && planner ? kThinking : "") << "turn " << turn;
-            EXPECT_EQ(match.available[letterIndex(computerLetter)], 1) << "turn " << turn;
+            EXPECT_EQ(match.isFree(letterIndex(computerLetter)), 1) << "turn " << turn;
             if (planner) {
                 // The pool was brought up to date: exactly the free letters are live.
-                int free = 0;
-                for (int flag : match.available)
-                    free += flag;
+                const int free = match.position.freeCount();
                 EXPECT_EQ(match.poolSize, free) << "turn " << turn;
             } else {
                 EXPECT_EQ(computerLetter, nearestRule(before)) << "turn " << turn;

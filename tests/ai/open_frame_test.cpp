@@ -21,11 +21,11 @@ namespace {
 Match boardOf(const std::vector<Cell>& cells)
 {
     Match match = blankMatch(4);
-    match.available.fill(0);
+    match.position.freeMask = 0;
     char letter = 'A';
     for (const Cell& cell : cells) {
         putLetter(match, letter, cell.row, cell.col);
-        match.available[letter - 'A'] = 1;
+        setFree(match, letter - 'A', 1);
         ++letter;
     }
     return match;
@@ -212,7 +212,7 @@ Match variedBoard(std::uint64_t seed)
         if (below(2))
             markUsed(match, start);
         else
-            match.available[start - 'A'] = false;
+            setFree(match, start - 'A', false);
     }
     return match;
 }
@@ -239,7 +239,7 @@ TEST(OpenFrame, FastSearchChoosesAsThePlainReading)
                           << plain.row << "," << plain.col << "," << plain.height << ","
                           << plain.width << ") " << plainLetter;
         }
-        EXPECT_EQ(match.available[fastLetter - 'A'], 1) << "seed " << seed;
+        EXPECT_EQ(match.isFree(fastLetter - 'A'), 1) << "seed " << seed;
     }
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

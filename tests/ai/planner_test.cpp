@@ -34,7 +34,7 @@ void setPool(Level7Match& match, const std::string& letters)
 void markAllUsed(Match& match, const std::string& letters)
 {
     for (char letter : letters)
-        match.available[letter - 'A'] = 0;
+        setFree(match, letter - 'A', 0);
 }
 
 TEST(LetterPool, CompactionTakesUsedLettersAlphabeticallyAndFillsFromTheEnd)
@@ -104,7 +104,7 @@ Match mirrorBoard()
             {'T', 24, 39},
         },
         7, Side::Computer);
-    match.available.fill(1);
+    match.position.freeMask = kAllLetters;
     markAllUsed(match, "BCHMQX");
     match.computer().path[0] = 'B';
     match.computer().row = 12;
@@ -132,7 +132,7 @@ TEST(LookAhead, EqualPathsGoToTheEarlierPoolPosition)
         const Proposal fast = lookAheadSearch(match);
         EXPECT_EQ(fast.letter, c.proposal) << c.why;
         EXPECT_EQ(fast, plainLookAheadSearch(plain)) << c.why;
-        EXPECT_EQ(match.letterCol[c.proposal - 'A'], fast.cell.col);
+        EXPECT_EQ(letterCell(match, c.proposal - 'A').col, fast.cell.col);
         EXPECT_EQ(livePool(match), livePool(plain));
         EXPECT_EQ(match.candidatePath, plain.candidatePath) << c.why;
     }
@@ -168,7 +168,7 @@ Match lastBitBoard(int turn)
             {'H', 12, 21}, {'I', 13, 22}, {'J', 14, 23}, {'K', 15, 24}, {'L', 16, 25}, {'M', 0, 0},
             {'N', 0, 39}, {'O', 24, 0}, {'P', 24, 39}, {'Q', 0, 20}},
         7, Side::Computer);
-    match.available['A' - 'A'] = 0;
+    setFree(match, 'A' - 'A', 0);
     match.computer().path[0] = 'A';
     match.computer().row = 12;
     match.computer().col = 20;
@@ -204,7 +204,7 @@ TEST(SampledSearch, OneSampleTakesItsLettersOutAndPutsThemBackAtTheEnd)
     Level7Match match = matchWith({{'A', 5, 5}, {'B', 5, 9}, {'C', 9, 9}, {'D', 20, 30},
                                       {'E', 6, 6}, {'F', 15, 15}, {'G', 4, 4}},
         7, Side::Computer);
-    match.available['G' - 'A'] = 0;
+    setFree(match, 'G' - 'A', 0);
     match.computer().path[0] = 'G';
     match.computer().row = 4;
     match.computer().col = 4;
@@ -240,7 +240,7 @@ TEST(SampledSearch, EqualPathsGoToTheFirstDrawn)
         Level7Match match = matchWith({{'B', 12, 20}, {'Z', 12, 18}, {'Y', 12, 16}, {'E', 12, 14},
                                           {'D', 12, 22}, {'U', 12, 24}, {'I', 12, 26}},
             7, Side::Computer);
-        match.available['B' - 'A'] = 0;
+        setFree(match, 'B' - 'A', 0);
         match.computer().path[0] = 'B';
         match.computer().row = 12;
         match.computer().col = 20;

@@ -102,12 +102,13 @@ TEST(RectangleSearch, OnTheWayPreference)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Match match = blankMatch(5);
-        match.available.fill(0);
+        match.position.freeMask = 0;
+        match.position.mover = Side::Computer;
         ScoreByMean score;
         char letter = 'A';
         for (const auto& [cell, value] : c.letters) {
             putLetter(match, letter, cell.row, cell.col);
-            match.available[letter - 'A'] = 1;
+            setFree(match, letter - 'A', 1);
             score.scores.push_back({cell, value});
             ++letter;
         }

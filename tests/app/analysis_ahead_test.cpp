@@ -30,16 +30,16 @@ char nearestLetter(const Match& match)
     int best = -1;
     int bestSquare = 0;
     for (int i = 0; i < kLetters; ++i) {
-        if (!match.available[i])
+        if (!match.isFree(i))
             continue;
-        const int dr = match.letterRow[i] - own.row;
-        const int dc = match.letterCol[i] - own.col;
+        const int dr = letterCell(match, i).row - own.row;
+        const int dc = letterCell(match, i).col - own.col;
         if (best < 0 || (!next.opening && dr * dr + dc * dc < bestSquare)) {
             best = i;
             bestSquare = dr * dr + dc * dc;
         }
     }
-    return match.upperLetters[best];
+    return upperLetter(best);
 }
 
 TEST(AnalysisAhead, WeighingOnThePersonsTimeEndsInTheSameFiguresAsAllAtTheEnd)
@@ -123,7 +123,7 @@ TEST(AnalysisAhead, TheWorkerRestsWhileTheComputerChooses)
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             cpuSeconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
             for (int i = 0; i < kLetters; ++i)
-                if (match.available[i])
+                if (match.isFree(i))
                     return Answer::take(i);
             return {};
         }

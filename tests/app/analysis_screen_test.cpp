@@ -1,6 +1,6 @@
 #include "app/analysis_screen.h"
 #include "app/game_screen.h"
-#include "board/match.h"
+#include "engine/match.h"
 
 #include <gtest/gtest.h>
 

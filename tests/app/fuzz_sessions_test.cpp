@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, SavedSession,
     });
 
 // A match in turn 2 as the game leaves it right after the player's letter: both started,
-// both moved in turn 1, the player has taken its letter of turn 2 (still upper case).
+// both moved in turn 1, the player has taken its letter of turn 2 (still upper case), the
+// computer's pick is next.
 struct Played {
     Match match;
     char letter = 'E';
@@ -71,18 +72,25 @@ TEST(FuzzChecks, NoticeEachKindOfBrokenMatch)
     const std::vector<Case> cases = {
         {"a stray letter on the board",
             [](Played& p) {
-                auto& cell = p.match.board[p.match.letterRow[25]][p.match.letterCol[25]];
-                p.match.board[(p.match.letterRow[25] + 1) % kRows][p.match.letterCol[25]] = cell;
+                auto& cell
+                    = p.match.board[letterCell(p.match, 25).row][letterCell(p.match, 25).col];
+                p.match
+                    .board[(letterCell(p.match, 25).row + 1) % kRows][letterCell(p.match, 25).col]
+                    = cell;
             }},
         {"a used letter lowered on the board",
-            [](Played& p) { p.match.board[p.match.letterRow[0]][p.match.letterCol[0]] = 'a'; }},
+            [](Played& p) {
+                p.match.board[letterCell(p.match, 0).row][letterCell(p.match, 0).col] = 'a';
+            }},
         {"a letter in both paths", [](Played& p) { p.match.computer().path[2] = 'E'; }},
-        {"a used letter still free", [](Played& p) { p.match.available[1] = true; }},
+        {"a used letter still free",
+            [](Played& p) { travolinde::testing::setFree(p.match, 1, true); }},
         {"a total off by one", [](Played& p) { p.match.computer().total += 1; }},
         {"the turn out of range", [](Played& p) { p.match.turn = 14; }},
         {"a taken letter not in the path", [](Played& p) { p.letter = 'F'; }},
         {"the taken count not grown by one", [](Played& p) { p.history.taken = 5; }},
-        {"a moved flag wrong", [](Played& p) { p.match.computer().moved = true; }},
+        {"the wrong side to pick", [](Played& p) { p.match.position.mover = Side::Player; }},
+        {"a last letter wrong", [](Played& p) { p.match.position.otherLast = 7; }},
     };
     for (const Case& c : cases) {
         Played p = playedMatch();

@@ -1,5 +1,5 @@
 #include "app/program.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/player.h"
 #include "platform/console.h"
 #include "platform/random.h"

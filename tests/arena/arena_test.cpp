@@ -5,8 +5,8 @@
 #include "arena/command_line.h"
 #include "arena/signature.h"
 #include "arena/tables.h"
-#include "board/match.h"
 #include "engine/distance.h"
+#include "engine/match.h"
 #include "engine/match_record.h"
 #include "engine/play_match.h"
 #include "levels/level_table.h"
@@ -126,15 +126,15 @@ TEST(Arena, ALevelOpponentPlaysAsTheGameWouldInTheMirroredMatch)
             }
 }
 
-// Single positions, against the rules called directly on the position seen from the
-// player's side.
+// Single positions, against the rules called directly on the same position with the sides'
+// seats turned round by hand.
 TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
 {
     // Player at (10, 10), computer at (0, 0); B is the player's nearest letter, C the
     // computer's.
     Match match = matchWith({{'A', 10, 13}, {'B', 12, 12}, {'C', 1, 1}}, 5, Side::Player);
     match.turn = 4;
-    match.player().started = match.computer().started = true;
+    match.position.mover = Side::Player;
     match.player().row = match.player().col = 10;
     match.computer().row = match.computer().col = 0;
     ScriptedRandom random;
@@ -147,10 +147,13 @@ TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
     };
 
     Match seenByPlayer = match;
+    seenByPlayer.position.mover = Side::Computer;
     seenByPlayer.computer().row = seenByPlayer.computer().col = 10;
     const char direct = nearestRule(seenByPlayer);
     EXPECT_EQ(direct, 'B');
-    EXPECT_EQ(nearestRule(match), 'C');
+    Match computersPick = match;
+    computersPick.position.mover = Side::Computer;
+    EXPECT_EQ(nearestRule(computersPick), 'C');
     for (const Opponent& opponent :
         {Opponent {Opponent::Kind::Nearest, 0}, levelOpponent(1), levelOpponent(2)})
         EXPECT_EQ(opponentLetter(match, opponent), direct) << opponentName(opponent);
@@ -160,12 +163,12 @@ TEST(Arena, OpponentsMeasureFromThePlayersOwnCell)
     // the letter there, not the nearest one.
     Match late = matchWith({{'A', 0, 0}, {'B', 0, 1}, {'C', 1, 1}}, 6, Side::Computer);
     late.turn = 11;
-    late.player().started = late.computer().started = true;
-    late.computer().moved = true;
+    late.position.mover = Side::Player; // the computer has taken its letter of turn 11
     late.player().row = late.player().col = 5;
     late.computer().row = late.computer().col = 20;
     Match direct34 = late;
     direct34.opener = Side::Player;
+    direct34.position.mover = Side::Computer;
     direct34.computer().row = direct34.computer().col = 5;
     for (int level : {3, 4})
         EXPECT_EQ(opponentLetter(late, levelOpponent(level)), centreRule(direct34));

@@ -1,6 +1,6 @@
 #include "ai/letter_pool.h"
 #include "ai/tour_rule.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "engine/replay.h"
 #include "test_support.h"
 
@@ -19,14 +19,15 @@ TEST(Match, ADealStartsEveryFieldAfreshWithTheLevelAndOpenerAsked)
     EXPECT_EQ(match.level, 6);
     EXPECT_EQ(match.opener, Side::Computer);
     for (int i = 0; i < kLetters; ++i) {
-        EXPECT_TRUE(match.available[i]);
-        EXPECT_EQ(match.upperLetters[i], 'A' + i);
-        EXPECT_EQ(match.lowerLetters[i], 'a' + i);
+        EXPECT_TRUE(match.isFree(i));
+        EXPECT_EQ(upperLetter(i), 'A' + i);
+        EXPECT_EQ(lowerLetter(i), 'a' + i);
     }
     EXPECT_EQ(match.turn, 0);
+    EXPECT_EQ(match.position.mover, Side::Computer);
+    EXPECT_TRUE(match.position.opening());
+    EXPECT_EQ(match.position.otherLast, kNoLetter);
     for (const SidePlay& side : match.sides) {
-        EXPECT_FALSE(side.started);
-        EXPECT_FALSE(side.moved);
         EXPECT_EQ(side.total, 0);
         for (char c : side.path)
             EXPECT_EQ(c, ' ');
@@ -47,19 +48,6 @@ TEST(Match, LevelsWorkingMemoryStartsAfresh)
         EXPECT_EQ(c, ' ');
     EXPECT_EQ(pool.trialCounts,
         (std::array<int, 10> {60500, 5000, 360, 50, 10, 30250, 2500, 180, 25, 5}));
-}
-
-TEST(Match, MirroredViewSwapsTheSidesAndTheOpener)
-{
-    const Match match = replayLetters(letterCells(randomMatch(5, 3)), 3, Side::Player, "CK");
-    const Match view = mirroredMatch(match);
-    EXPECT_EQ(view.player().path, match.computer().path);
-    EXPECT_EQ(view.computer().path, match.player().path);
-    EXPECT_EQ(view.computer().row, match.player().row);
-    EXPECT_EQ(view.opener, Side::Computer);
-    EXPECT_EQ(lastLetter(view, Side::Computer), 'C');
-    EXPECT_EQ(view.board, match.board);
-    EXPECT_EQ(view.available, match.available);
 }
 
 TEST(Match, BorderCellsRunRoundTheRingWithEveryCornerTwice)
@@ -110,8 +98,8 @@ TEST(Match, RandomBoardsHold26LettersOnDistinctCells)
             for (int c = 0; c < kCols; ++c)
                 blanks += match.board[r][c] == ' ' ? 1 : 0;
         for (int i = 0; i < kLetters; ++i) {
-            EXPECT_EQ(match.board[match.letterRow[i]][match.letterCol[i]], 'A' + i);
-            cells.insert({match.letterRow[i], match.letterCol[i]});
+            EXPECT_EQ(match.board[letterCell(match, i).row][letterCell(match, i).col], 'A' + i);
+            cells.insert({letterCell(match, i).row, letterCell(match, i).col});
         }
         EXPECT_EQ(cells.size(), 26u);
         EXPECT_EQ(blanks, 974);
@@ -125,7 +113,10 @@ TEST(Match, TakingLettersAddsEachLegsWholeMetres)
     // The player opens on A, the computer starts on D: start letters add nothing.
     Match match = replayLetters(letterCells(board), 1, Side::Player, "AD");
     EXPECT_EQ(match.player().total, 0);
-    EXPECT_TRUE(match.player().started);
+    EXPECT_EQ(match.turn, 1);
+    EXPECT_EQ(match.position.mover, Side::Player);
+    EXPECT_EQ(match.position.moverLast, 0);
+    EXPECT_EQ(match.position.otherLast, 3);
     EXPECT_EQ(match.player().path[0], 'A');
     // A to B is 1.41 and counts 1; D to E is 2.83 and counts 2; B to C is 2.83 and counts 2,
     // 3 in all and not 4.
@@ -134,6 +125,7 @@ TEST(Match, TakingLettersAddsEachLegsWholeMetres)
     EXPECT_EQ(match.computer().total, 2);
     EXPECT_EQ(match.player().path[2], 'C');
     EXPECT_EQ((Cell {match.player().row, match.player().col}), (Cell {3, 3}));
-    EXPECT_TRUE(match.player().moved);
-    EXPECT_FALSE(match.available[4]);
+    EXPECT_EQ(match.turn, 2); // the player has taken C, the computer's letter of turn 2 is next
+    EXPECT_EQ(match.position.mover, Side::Computer);
+    EXPECT_FALSE(match.isFree(4));
 }

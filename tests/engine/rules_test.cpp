@@ -22,10 +22,9 @@ using testing::randomMatch;
 bool sameState(const Match& a, const Match& b)
 {
     auto same = [](const SidePlay& x, const SidePlay& y) {
-        return x.path == y.path && x.total == y.total && x.row == y.row && x.col == y.col
-            && x.started == y.started && x.moved == y.moved;
+        return x.path == y.path && x.total == y.total && x.row == y.row && x.col == y.col;
     };
-    return a.available == b.available && a.turn == b.turn && same(a.player(), b.player())
+    return a.position == b.position && a.turn == b.turn && same(a.player(), b.player())
         && same(a.computer(), b.computer()) && a.opener == b.opener;
 }
 
@@ -176,7 +175,7 @@ TEST(PlayMatch, APersonIsAskedAgainAndTheObserverSeesTheEnd)
         Answer choose(const Match& match, Side, bool, MatchObserver&) override
         {
             for (int i = kLetters - 1; i >= 0; --i)
-                if (match.available[i])
+                if (match.isFree(i))
                     return Answer::take(i);
             return {};
         }

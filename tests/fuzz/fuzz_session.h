@@ -9,8 +9,8 @@
 // seeded from them, so any input is a whole session and a saved session replays the same.
 
 #include "app/program.h"
-#include "board/match.h"
 #include "engine/distance.h"
+#include "engine/match.h"
 #include "engine/player.h"
 #include "platform/console.h"
 #include "platform/random.h"
@@ -143,7 +143,8 @@ inline int pathMetres(const Match& m, const std::array<char, kPathLength>& path,
     for (int k = 1; k < n; ++k) {
         const int a = letterIndex(path[k - 1]);
         const int b = letterIndex(path[k]);
-        total += legMetres(m.letterRow[a], m.letterCol[a], m.letterRow[b], m.letterCol[b]);
+        total += legMetres(
+            letterCell(m, a).row, letterCell(m, a).col, letterCell(m, b).row, letterCell(m, b).col);
     }
     return total;
 }
@@ -170,14 +171,12 @@ inline std::string brokenInvariant(
     if (filled != kLetters)
         return "the board does not hold exactly 26 letters on blank cells";
     for (int i = 0; i < kLetters; ++i) {
-        if (m.upperLetters[i] != 'A' + i || m.lowerLetters[i] != 'a' + i)
-            return "the letter tables changed";
-        const int r = m.letterRow[i];
-        const int c = m.letterCol[i];
+        const int r = letterCell(m, i).row;
+        const int c = letterCell(m, i).col;
         if (r < 0 || r >= kRows || c < 0 || c >= kCols)
             return "a letter's cell is off the board";
         // Play never writes on the board: every letter stays upper case, used or not.
-        if (m.board[r][c] != m.upperLetters[i])
+        if (m.board[r][c] != upperLetter(i))
             return "a letter's cell does not hold its letter";
     }
 
@@ -208,31 +207,39 @@ inline std::string brokenInvariant(
     for (int i = 0; i < kLetters; ++i) {
         if (seen[i] > 1)
             return "a letter is in the paths more than once";
-        if (m.available[i] != (seen[i] == 0))
-            return "a letter's available flag does not match the paths";
+        if (m.isFree(i) != (seen[i] == 0))
+            return "a letter's free bit does not match the paths";
         used += seen[i];
     }
     if (used != history.taken + 1)
         return "the number of used letters did not grow by exactly one";
     if (m.turn < history.turn)
         return "the turn went back";
-    if (m.player().started != (playerLength > 0) || m.computer().started != (computerLength > 0))
-        return "a started flag does not match the path";
-    const bool playerMoved = m.turn > 0 && playerLength == m.turn + 1;
-    const bool computerMoved = m.turn > 0 && computerLength == m.turn + 1;
-    if (m.player().moved != playerMoved || m.computer().moved != computerMoved)
-        return "a moved flag does not match the path";
+    // Whose pick is next: the opener's when both paths are as long, else the other side's.
+    const int openerLength = m.opener == Side::Player ? playerLength : computerLength;
+    const int secondLength = m.opener == Side::Player ? computerLength : playerLength;
+    const Side next = openerLength == secondLength ? m.opener : otherSide(m.opener);
+    if (m.position.mover != next)
+        return "the side to pick does not follow the paths";
+    const auto lastOf = [&](Side s) {
+        const int length = s == Side::Player ? playerLength : computerLength;
+        const auto& path = s == Side::Player ? m.player().path : m.computer().path;
+        return length == 0 ? kNoLetter : letterIndex(path[length - 1]);
+    };
+    if (m.position.moverLast != lastOf(next) || m.position.otherLast != lastOf(otherSide(next)))
+        return "a side's last letter in the position is not the last of its path";
     if (m.player().total != pathMetres(m, m.player().path, playerLength)
         || m.computer().total != pathMetres(m, m.computer().path, computerLength))
         return "a total is not the sum of its path's whole-metre legs";
     if (playerLength > 0) {
         const int last = letterIndex(m.player().path[playerLength - 1]);
-        if (m.player().row != m.letterRow[last] || m.player().col != m.letterCol[last])
+        if (m.player().row != letterCell(m, last).row || m.player().col != letterCell(m, last).col)
             return "the player's cell is not its last letter's";
     }
     if (computerLength > 0) {
         const int last = letterIndex(m.computer().path[computerLength - 1]);
-        if (m.computer().row != m.letterRow[last] || m.computer().col != m.letterCol[last])
+        if (m.computer().row != letterCell(m, last).row
+            || m.computer().col != letterCell(m, last).col)
             return "the computer's cell is not its last letter's";
     }
 

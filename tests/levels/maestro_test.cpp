@@ -21,7 +21,7 @@ namespace {
 
 int freeLetters(const Match& match)
 {
-    return std::popcount(positionOf(match).freeMask);
+    return std::popcount(match.position.freeMask);
 }
 
 // The free letter nearest the side's own cell; the first free letter to start.
@@ -30,12 +30,13 @@ Answer nearestAnswer(const Match& match, Side side, bool opening)
     const SidePlay& own = match.side(side);
     int best = -1;
     for (int i = 0; i < kLetters; ++i)
-        if (match.available[i]
+        if (match.isFree(i)
             && (best < 0
                 || (!opening
-                    && legMetres(own.row, own.col, match.letterRow[i], match.letterCol[i])
-                        < legMetres(
-                            own.row, own.col, match.letterRow[best], match.letterCol[best]))))
+                    && legMetres(
+                           own.row, own.col, letterCell(match, i).row, letterCell(match, i).col)
+                        < legMetres(own.row, own.col, letterCell(match, best).row,
+                            letterCell(match, best).col))))
             best = i;
     return Answer::take(best);
 }
@@ -87,12 +88,12 @@ class Checked final : public Player {
 public:
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
     {
-        const int before = judge_.value(positionOf(match));
+        const int before = judge_.value(match.position);
         const Answer answer = maestro.choose(match, side, opening, observer);
         Match after = match;
         playLetter(after, answer.letter);
         const int leg = after.side(side).total - match.side(side).total;
-        const int rest = judge_.value(positionOf(after));
+        const int rest = judge_.value(after.position);
         EXPECT_EQ(-leg - rest, before) << "letter " << answer.letter << " at turn " << match.turn;
         ++moves;
         return answer;
@@ -197,7 +198,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
         for (int letter = 0; letter < 17; ++letter)
             playLetter(match, letter);
         ASSERT_EQ(nextMove(match).side, Side::Computer);
-        const int value = testing::referenceValue(positionOf(match));
+        const int value = testing::referenceValue(match.position);
         const int first = margin(match, Side::Computer) + value;
         const Answer answer = maestro.choose(match, Side::Computer, false, quiet);
         ASSERT_TRUE(maestro.firstProvenMargin());
@@ -206,7 +207,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
         // The player then takes the letter that costs it most: MAESTRO's next proof is
         // better, but its first one stays.
         playLetter(match, answer.letter);
-        const Position p = positionOf(match);
+        const Position p = match.position;
         int worst = -1, worstValue = 1000;
         for (int i = 0; i < kLetters; ++i) {
             if ((p.freeMask >> i & 1u) == 0)
@@ -296,7 +297,7 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             maestro.otherSideAnswered();
             // The person's answer is its nearest letter, among the first thought about.
             playLetter(game, nearestAnswer(game, Side::Player, false).letter);
-            const int before = judge.value(positionOf(game));
+            const int before = judge.value(game.position);
             const Answer answer = maestro.choose(game, Side::Computer, false, quiet);
             ASSERT_EQ(answer.kind, Answer::Kind::Letter);
             if (!ponder) {
@@ -308,7 +309,7 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             ASSERT_TRUE(maestro.firstProvenMargin()) << "seed " << seed << ": not proven";
             playLetter(game, answer.letter);
             const int leg = game.computer().total - match.computer().total;
-            EXPECT_EQ(-leg - judge.value(positionOf(game)), before) << "seed " << seed;
+            EXPECT_EQ(-leg - judge.value(game.position), before) << "seed " << seed;
         }
     }
 }
@@ -323,7 +324,7 @@ TEST(Maestro, AMatchWithoutAnAnswerIsAnInternalError)
     Match broken = testing::randomMatch(2, kMaestroLevel, Side::Player);
     playLetter(broken, 0);
     playLetter(broken, 1);
-    broken.available[1] = true; // the computer stands on a letter still free
+    testing::setFree(broken, 1, true); // the computer stands on a letter still free
     MatchObserver quiet;
     for (const Match& match : {over, broken}) {
         MaestroPlayer maestro(smallMaestro());

@@ -7,6 +7,7 @@
 #include "solve/solve_options.h"
 #include "solve/solve_run.h"
 #include "solve/summary.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(SolveBoard, EveryStartLetterMatchesAPlainSearchOnBoardsCutToTwelveLetters)
     solver::Solver solver(smallTable());
     for (int board = 1; board <= 4; ++board) {
         SCOPED_TRACE(board);
-        const Cells cells = cellsOf(dealBoard(7, board));
+        const Cells cells = letterCells(dealBoard(7, board));
         const BoardSolution solution = solveBoard(solver, cells, 12, std::nullopt);
         PlainGame plain(cells, 12);
         int margin = -1000;
@@ -111,7 +112,7 @@ TEST(SolveBoard, EveryStartLetterMatchesAPlainSearchOnBoardsCutToTwelveLetters)
 TEST(SolveBoard, BestAndAllValuesAgreeWithAPlainSearchOnBoardsCutToThirteenLetters)
 {
     for (int board = 1; board <= 3; ++board) {
-        const Cells cells = cellsOf(dealBoard(2, board));
+        const Cells cells = letterCells(dealBoard(2, board));
         PlainGame plain(cells, 13);
         solver::Solver allSolver(smallTable());
         const BoardSolution all = solveBoard(allSolver, cells, 13, std::nullopt);
@@ -162,7 +163,7 @@ TEST(SolveBoard, BestAndAllValuesAgreeWithAPlainSearchOnBoardsCutToThirteenLette
 
 TEST(SolveBoard, ABoardStoppedByItsBudgetKeepsBoundsAroundTheTrueValues)
 {
-    const Cells cells = cellsOf(dealBoard(3, 1));
+    const Cells cells = letterCells(dealBoard(3, 1));
     PlainGame plain(cells, 15);
     // Budgets from 2 ms up, until one stops the board after some letter has bounds of its
     // own: how far a budget goes depends on the machine and its load.
@@ -192,11 +193,11 @@ TEST(SolveBoard, BoardsAreDealtAsTheArenaDealsItsMatches)
 {
     // The arena's first two matches of seed 1 (as its records file shows them) are played on
     // boards 1 and 2 of seed 1.
-    const Cells cells = cellsOf(dealBoard(1, 1));
+    const Cells cells = letterCells(dealBoard(1, 1));
     EXPECT_EQ(cells[0], (Cell {18, 16}));
     EXPECT_EQ(cells[25], (Cell {6, 10}));
-    EXPECT_EQ(cellsOf(dealBoard(1, 2))[0], (Cell {5, 15}));
-    EXPECT_EQ(cellsOf(matchOnCells(cells)), cells);
+    EXPECT_EQ(letterCells(dealBoard(1, 2))[0], (Cell {5, 15}));
+    EXPECT_EQ(letterCells(matchOnCells(cells)), cells);
 }
 
 BoardSolution sampleSolution()
@@ -204,7 +205,7 @@ BoardSolution sampleSolution()
     BoardSolution solution;
     solution.seed = 5;
     solution.board = 3;
-    solution.cells = cellsOf(dealBoard(5, 3));
+    solution.cells = letterCells(dealBoard(5, 3));
     for (int i = 0; i < kLetters; ++i)
         solution.letters[i] = {i % 7 - 3, i % 7 - 3};
     return solution;
@@ -329,33 +330,18 @@ struct Program {
     int status = -1;
 };
 
-std::string tempPath(const std::string& what)
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "travolinde_solve_" + test->name() + "_" + what + "_"
-        + std::to_string(getpid());
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // `to` is where standard output goes; empty, a file read back into `out`.
 Program solveProgram(const std::string& arguments, const std::string& to = "")
 {
-    const std::string outPath = tempPath("stdout");
-    const std::string errPath = tempPath("stderr");
+    const std::string outPath = testing::tempPath("solve", "stdout");
+    const std::string errPath = testing::tempPath("solve", "stderr");
     const std::string command = std::string("\"") + TRAVOLINDE_SOLVE + "\" " + arguments + " >\""
         + (to.empty() ? outPath : to) + "\" 2>\"" + errPath + "\" </dev/null";
     Program program;
     const int status = std::system(command.c_str());
     program.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    program.out = readFile(outPath);
-    program.err = readFile(errPath);
+    program.out = testing::readFile(outPath);
+    program.err = testing::readFile(errPath);
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return program;
@@ -374,56 +360,56 @@ std::vector<std::string> linesOf(const std::string& text)
 
 TEST(SolveProgram, ARunStoppedAndStartedAgainOrSplitInTwoWritesTheLinesOfOneRun)
 {
-    const std::string whole = tempPath("whole");
-    const std::string resumed = tempPath("resumed");
-    const std::string first = tempPath("first");
-    const std::string second = tempPath("second");
+    const std::string whole = testing::tempPath("solve", "whole");
+    const std::string resumed = testing::tempPath("solve", "resumed");
+    const std::string first = testing::tempPath("solve", "first");
+    const std::string second = testing::tempPath("solve", "second");
     for (const std::string& path : {whole, resumed, first, second})
         std::remove(path.c_str());
 
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + whole).status, 0);
-    const std::vector<std::string> one = linesOf(readFile(whole));
+    const std::vector<std::string> one = linesOf(testing::readFile(whole));
     ASSERT_EQ(one.size(), 6u);
 
     // A stop after two boards leaves their lines; the next run adds the other four.
     ASSERT_EQ(solveProgram(kSmall + "--boards 2 --output " + resumed).status, 0);
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --output " + resumed).status, 0);
-    EXPECT_EQ(readFile(resumed), readFile(whole));
+    EXPECT_EQ(testing::readFile(resumed), testing::readFile(whole));
     // A run with nothing left to do adds nothing, and says so.
     const Program idle = solveProgram(kSmall + "--boards 6 --output " + resumed);
     ASSERT_EQ(idle.status, 0);
-    EXPECT_EQ(readFile(resumed), readFile(whole));
+    EXPECT_EQ(testing::readFile(resumed), testing::readFile(whole));
     EXPECT_NE(idle.err.find("niente da fare"), std::string::npos) << idle.err;
     EXPECT_NE(idle.err.find("(6 tavole"), std::string::npos) << idle.err;
 
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --shard 1/2 --output " + first).status, 0);
     ASSERT_EQ(solveProgram(kSmall + "--boards 6 --shard 2/2 --output " + second).status, 0);
-    std::vector<std::string> joined = linesOf(readFile(first) + readFile(second));
+    std::vector<std::string> joined = linesOf(testing::readFile(first) + testing::readFile(second));
     auto boardOf = [](const std::string& line) { return readSolutionLine(line).solution->board; };
     std::sort(joined.begin(), joined.end(),
         [&](const std::string& a, const std::string& b) { return boardOf(a) < boardOf(b); });
     EXPECT_EQ(joined, one);
-    EXPECT_EQ(boardOf(linesOf(readFile(second)).front()), 2);
+    EXPECT_EQ(boardOf(linesOf(testing::readFile(second)).front()), 2);
 
     // Without a file the lines go to standard output, the same lines.
-    EXPECT_EQ(solveProgram(kSmall + "--boards 6").out, readFile(whole));
+    EXPECT_EQ(solveProgram(kSmall + "--boards 6").out, testing::readFile(whole));
     for (const std::string& path : {whole, resumed, first, second})
         std::remove(path.c_str());
 }
 
 TEST(SolveProgram, ALineOfTheBestValuesDoesNotServeARunThatWantsThemAll)
 {
-    const std::string path = tempPath("output");
+    const std::string path = testing::tempPath("solve", "output");
     std::remove(path.c_str());
     ASSERT_EQ(solveProgram(kSmall + "--boards 2 --output " + path).status, 0);
-    const std::vector<std::string> best = linesOf(readFile(path));
+    const std::vector<std::string> best = linesOf(testing::readFile(path));
     ASSERT_EQ(best.size(), 2u);
     EXPECT_NE(best[0].find("\"exact\":\"best\""), std::string::npos) << best[0];
 
     const Program all = solveProgram(kSmall + "--boards 2 --values all --output " + path);
     EXPECT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "");
-    const std::vector<std::string> lines = linesOf(readFile(path));
+    const std::vector<std::string> lines = linesOf(testing::readFile(path));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(
         lines[2] + "\n" + lines[3] + "\n", solveProgram(kSmall + "--boards 2 --values all").out);
@@ -433,7 +419,7 @@ TEST(SolveProgram, ALineOfTheBestValuesDoesNotServeARunThatWantsThemAll)
     const Program again = solveProgram(kSmall + "--boards 2 --output " + path);
     EXPECT_EQ(again.status, 0);
     EXPECT_NE(again.err.find("niente da fare"), std::string::npos) << again.err;
-    EXPECT_EQ(linesOf(readFile(path)).size(), 4u);
+    EXPECT_EQ(linesOf(testing::readFile(path)).size(), 4u);
     std::remove(path.c_str());
 }
 
@@ -464,10 +450,10 @@ TEST(SolveProgram, TheUsageLinesNameEveryOptionOfTheTable)
 
 TEST(SolveProgram, BrokenAndForeignLinesAreNamedAndLeftAlone)
 {
-    const std::string path = tempPath("output");
+    const std::string path = testing::tempPath("solve", "output");
     std::remove(path.c_str());
     ASSERT_EQ(solveProgram(kSmall + "--boards 3 --output " + path).status, 0);
-    const std::vector<std::string> good = linesOf(readFile(path));
+    const std::vector<std::string> good = linesOf(testing::readFile(path));
 
     std::string otherRun = good[2];
     otherRun.replace(otherRun.find("\"seed\":11"), 9, "\"seed\":12");
@@ -490,7 +476,7 @@ TEST(SolveProgram, BrokenAndForeignLinesAreNamedAndLeftAlone)
         EXPECT_NE(program.err.find(named), std::string::npos) << named << "\n" << program.err;
     EXPECT_EQ(program.err.find("riga 1:"), std::string::npos) << program.err;
     // Every byte as it was, the cut line ended, then boards 2 and 3 solved again.
-    EXPECT_EQ(readFile(path), earlier + "\n" + good[1] + "\n" + good[2] + "\n");
+    EXPECT_EQ(testing::readFile(path), earlier + "\n" + good[1] + "\n" + good[2] + "\n");
     std::remove(path.c_str());
 }
 
@@ -589,7 +575,7 @@ Screen replay(const std::string& output, std::size_t columns)
 TEST(SolveProgram, TheProgressLineLeavesNothingOnTheTerminal)
 {
     for (const unsigned short columns : {80, 100}) {
-        const std::string path = tempPath("output");
+        const std::string path = testing::tempPath("solve", "output");
         std::remove(path.c_str());
         const std::string output = "--output=" + path;
         testing::PtyOptions options;
@@ -601,7 +587,7 @@ TEST(SolveProgram, TheProgressLineLeavesNothingOnTheTerminal)
         int status = -1;
         ASSERT_TRUE(run.waitForExit(std::chrono::seconds(60), status));
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(linesOf(readFile(path)).size(), 4u);
+        EXPECT_EQ(linesOf(testing::readFile(path)).size(), 4u);
         EXPECT_NE(run.output.find("tavole"), std::string::npos) << run.output;
         const Screen screen = replay(run.output, columns);
         EXPECT_EQ(screen.row, 0u) << columns << " columns:\n" << run.output;
@@ -752,7 +738,7 @@ struct RuleBoard {
 RuleBoard ruleBoard()
 {
     for (int board = 1;; ++board) {
-        RuleBoard found {cellsOf(dealBoard(1, board)), {}};
+        RuleBoard found {letterCells(dealBoard(1, board)), {}};
         const Match match = matchOnCells(found.cells);
         for (const std::string& rule : ruleNames())
             found.letters.push_back(ruleLetter(rule, match));
@@ -878,13 +864,13 @@ TEST(SolvedBoards, EveryLineReadsAndTheReadmeShowsTheirSummary)
     EXPECT_FALSE(existing.endsMidLine);
     const Program summary = solveProgram("--summary " + dir + "/seed-1.jsonl");
     EXPECT_EQ(summary.status, 0) << summary.err;
-    EXPECT_EQ(summaryBlock(readFile(dir + "/README.md")), summary.out);
+    EXPECT_EQ(summaryBlock(testing::readFile(dir + "/README.md")), summary.out);
 }
 
 // The script that writes the summary into the README, on a small file of its own.
 TEST(SolvedBoards, TheRefreshScriptWritesTheSummaryAsPrinted)
 {
-    const std::string dir = tempPath("dir");
+    const std::string dir = testing::tempPath("solve", "dir");
     ASSERT_EQ(std::system(("rm -rf '" + dir + "' && mkdir '" + dir + "'").c_str()), 0);
     ASSERT_EQ(solveProgram(kSmall + "--boards 3 --output " + dir + "/seed-1.jsonl").status, 0);
     const std::string before = "# Boards\n\n<!-- summary: start -->\n```\nold\n```\n"
@@ -893,7 +879,7 @@ TEST(SolvedBoards, TheRefreshScriptWritesTheSummaryAsPrinted)
     const std::string script = std::string(TRAVOLINDE_SOLVED_DIR) + "/refresh-summary.sh";
     ASSERT_EQ(
         std::system(("sh '" + script + "' '" + TRAVOLINDE_SOLVE + "' '" + dir + "'").c_str()), 0);
-    const std::string after = readFile(dir + "/README.md");
+    const std::string after = testing::readFile(dir + "/README.md");
     const std::string printed = solveProgram("--summary " + dir + "/seed-1.jsonl").out;
     EXPECT_NE(printed.find("3 tavole risolte"), std::string::npos) << printed;
     EXPECT_EQ(after,

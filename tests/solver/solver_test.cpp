@@ -596,7 +596,7 @@ TEST(PositionFromMatch, FollowsTheTurnLoop)
             letters += step.letter;
         const Match match
             = replayLetters(letterCells(testing::randomMatch(5, 8)), 8, c.opener, letters);
-        const Position p = positionOf(match);
+        const Position p = match.position;
         auto letter = [](char l) { return l == ' ' ? kNoLetter : l - 'A'; };
         EXPECT_EQ(p.moverLast, letter(c.moverLast)) << c.why;
         EXPECT_EQ(p.otherLast, letter(c.otherLast)) << c.why;

@@ -8,6 +8,7 @@
 #include "engine/rules.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "test_files.h"
 #include "test_support.h"
 #include "web/web_game.h"
 
@@ -28,14 +29,11 @@ constexpr std::size_t kSmallTable = std::size_t {4} << 20;
 char personChoice(const Match& match)
 {
     const SidePlay& own = match.player();
-    if (!own.started) {
-        int free = 0;
-        for (bool available : match.available)
-            free += available;
-        int k = 13 % free;
+    if (match.position.opening()) {
+        int k = 13 % match.position.freeCount();
         for (int i = 0; i < kLetters; ++i)
-            if (match.available[i] && k-- == 0)
-                return match.upperLetters[i];
+            if (match.isFree(i) && k-- == 0)
+                return upperLetter(i);
     }
     return letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}));
 }
@@ -118,7 +116,7 @@ TEST(WebGame, WrongInputChangesNothing)
 
     game.start(1, OpenerChoice::Player, 7);
     const auto unchanged = [&](const Match& before) {
-        return game.match().available == before.available
+        return game.match().position == before.position
             && game.match().player().path == before.player().path
             && game.match().computer().path == before.computer().path
             && game.match().turn == before.turn;
@@ -201,7 +199,7 @@ TEST(WebGame, MaestroThinksInShortSlicesOnlyWhileThePersonChooses)
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
     }
     const Match before = game.match();
-    EXPECT_EQ(game.match().available, before.available); // thinking takes nothing
+    EXPECT_EQ(game.match().position, before.position); // thinking takes nothing
     playToTheEnd(game);
     EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20)));
 }
@@ -225,10 +223,7 @@ std::string jsonText(const std::string& text)
 
 std::string pageTexts()
 {
-    std::ifstream file(TRAVOLINDE_WEB_TEXTS);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return testing::readFile(TRAVOLINDE_WEB_TEXTS);
 }
 
 std::string personTranscript(const std::string& answer, bool opening)
@@ -243,7 +238,7 @@ std::string personTranscript(const std::string& answer, bool opening)
         playLetter(match, 0);
         playLetter(match, 1);
     }
-    match.available[letterIndex('C')] = false;
+    testing::setFree(match, letterIndex('C'), false);
     MatchObserver nobody;
     person.choose(match, Side::Player, opening, nobody);
     return out.str();
