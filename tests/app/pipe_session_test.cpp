@@ -1,18 +1,16 @@
 // The real program on pipes: whole matches played from fixed scripts of answers, and its
 // command line.
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-#ifdef _WIN32
-#include <process.h>
-#define getpid _getpid
-#else
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -23,9 +21,7 @@ std::string runGame(const std::string& input, int& status, const std::string& ar
     bool withErrors = false)
 {
     // Each test of each run has its own file: ctest runs tests side by side.
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string inputPath = ::testing::TempDir() + "travolinde_pipe_" + test->name() + "_"
-        + std::to_string(getpid()) + ".txt";
+    const std::string inputPath = travolinde::testing::tempPath("pipe", "input.txt");
     std::ofstream(inputPath, std::ios::binary) << input;
     std::string command = std::string("\"") + TRAVOLINDE_BINARY + "\" " + arguments + " < \""
         + inputPath + "\"" + (withErrors ? " 2>&1" : "");

@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "arena/command_line.h"
 #include "platform/exit_status.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,7 @@ std::set<std::string> listedOptions(const std::string& usage)
 
 std::string page(const std::string& name)
 {
-    std::ifstream file(std::string(TRAVOLINDE_MAN_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return travolinde::testing::readFile(std::string(TRAVOLINDE_MAN_DIR) + "/" + name);
 }
 
 // The option as roff writes it, every hyphen escaped.

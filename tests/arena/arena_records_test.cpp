@@ -8,6 +8,7 @@
 #include "engine/match_record.h"
 #include "engine/replay.h"
 #include "solver_reference.h"
+#include "test_files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +26,10 @@
 namespace travolinde {
 namespace {
 
-std::string tempPath(const std::string& what)
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "travolinde_records_" + test->name() + "_" + what + "_"
-        + std::to_string(getpid());
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Runs `command` with `input` on its standard input; gives back its standard output.
 std::string run(const std::string& command, const std::string& input, int& status)
 {
-    const std::string inputPath = tempPath("input");
+    const std::string inputPath = testing::tempPath("records", "input");
     std::ofstream(inputPath, std::ios::binary) << input;
     FILE* pipe = popen((command + " < \"" + inputPath + "\"").c_str(), "r");
     std::string out;
@@ -102,13 +88,13 @@ TEST(Records, AMatchPlayedOverAPipeIsReadBackWithItsBoardAndLetters)
                 input += std::string(1, c) + "\n";
         input += "-\n-\n";
     }
-    const std::string records = tempPath("records.jsonl");
+    const std::string records = testing::tempPath("records", "records.jsonl");
     std::remove(records.c_str());
     int status = -1;
     const std::string out = run(
         std::string("\"") + TRAVOLINDE_BINARY + "\" --record \"" + records + "\"", input, status);
     EXPECT_EQ(status, 0);
-    const std::string file = readFile(records);
+    const std::string file = testing::readFile(records);
     std::remove(records.c_str());
     ASSERT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
 
@@ -130,12 +116,12 @@ TEST(Records, AMatchPlayedOverAPipeIsReadBackWithItsBoardAndLetters)
 
 TEST(Records, AMatchLeftBeforeItsEndIsRecordedAsAbandoned)
 {
-    const std::string records = tempPath("records.jsonl");
+    const std::string records = testing::tempPath("records", "records.jsonl");
     std::remove(records.c_str());
     int status = -1;
     run(std::string("\"") + TRAVOLINDE_BINARY + "\" --record \"" + records + "\"",
         "\n1\n1\nA\n0\n1\n2\n", status); // then end of input in the middle of the second match
-    const std::string file = readFile(records);
+    const std::string file = testing::readFile(records);
     std::remove(records.c_str());
     std::istringstream lines(file);
     std::string line;
@@ -159,7 +145,7 @@ TEST(Records, ARecordThatCannotBeWrittenIsSaidAtOnceAndTheGameGoesOn)
     // error goes with standard output, so where its lines stand shows when they were written.
     // A file opened for writing stays writable whatever its permissions become, so a file
     // made read-only after the start loses nothing; these are the ways a record still fails.
-    const std::string records = tempPath("records.jsonl");
+    const std::string records = testing::tempPath("records", "records.jsonl");
     const std::string input = "\n1\n1\nA\n0\n1\n2\n";
     struct Case {
         const char* name;
@@ -218,7 +204,7 @@ TEST(Records, TheArenaSaysARecordThatCannotBeWrittenAtOnce)
 
 TEST(Records, FourProgramsAppendingToOneFileLeaveOnlyWholeLines)
 {
-    const std::string records = tempPath("shared.jsonl");
+    const std::string records = testing::tempPath("records", "shared.jsonl");
     std::remove(records.c_str());
     constexpr int kMatches = 3000;
     std::string command;
@@ -228,7 +214,7 @@ TEST(Records, FourProgramsAppendingToOneFileLeaveOnlyWholeLines)
             + std::to_string(seed) + " --records \"" + records + "\" > /dev/null & ";
     int status = -1;
     run(command + "wait", "", status);
-    std::istringstream lines(readFile(records));
+    std::istringstream lines(testing::readFile(records));
     std::remove(records.c_str());
     int whole = 0, lineNumber = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -274,8 +260,8 @@ TEST(Analysis, PeakMemoryDoesNotGrowWithTheFile)
     // (about 36 MB), and their first thousand on their own: read line by line, the large
     // file takes no more memory than the small one. Each record costs one search cut short
     // at its first look at the clock.
-    const std::string large = tempPath("large.jsonl");
-    const std::string small = tempPath("small.jsonl");
+    const std::string large = testing::tempPath("records", "large.jsonl");
+    const std::string small = testing::tempPath("records", "small.jsonl");
     {
         std::ofstream out(large, std::ios::binary);
         std::ofstream first(small, std::ios::binary);
@@ -357,13 +343,13 @@ TEST(Analysis, TheSummaryCountsTheProvenMovesFromTurnOne)
 {
     // The same records as rows and as the summary: the summary's moves are the rows from turn
     // 1 on, and its figures are theirs, worked out here again.
-    const std::string records = tempPath("arena.jsonl");
+    const std::string records = testing::tempPath("records", "arena.jsonl");
     std::remove(records.c_str());
     int status = -1;
     run(std::string("\"") + TRAVOLINDE_ARENA
             + "\" --level 4 --opponent level:1 --matches 4 --seed 9 --records \"" + records + "\"",
         "", status);
-    const std::string file = readFile(records);
+    const std::string file = testing::readFile(records);
     std::remove(records.c_str());
     std::istringstream forRows(file), forSummary(file);
     std::ostringstream rows, summary, err;
@@ -436,7 +422,7 @@ TEST(Analysis, PerfectPlayAgainstItselfLosesNothingFromTurnOne)
     // positions of turn 1 take most of a minute to prove); the letters before are A, B, ... in
     // order. Each position is solved in full, and the analysis finds them in the table: every
     // move must show 0. The positions before those run out of time and stop the analysis.
-    const bool full = std::getenv("TRAVOLINDE_FULL_CHECKS") != nullptr;
+    const bool full = testing::fullChecks();
     const int fromTurn = full ? 1 : 3;
     const Match board = testing::randomMatch(11);
     MatchRecord record;
@@ -562,14 +548,14 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
 
 TEST(Records, TheArenaWritesARecordForEveryMatchAndAnalysesThem)
 {
-    const std::string records = tempPath("arena.jsonl");
+    const std::string records = testing::tempPath("records", "arena.jsonl");
     std::remove(records.c_str());
     int status = -1;
     run(std::string("\"") + TRAVOLINDE_ARENA
             + "\" --level 2 --opponent level:3 --matches 6 --seed 2 --records \"" + records + "\"",
         "", status);
     EXPECT_EQ(status, 0);
-    const std::string file = readFile(records);
+    const std::string file = testing::readFile(records);
     std::remove(records.c_str());
     // No time to spare: both runs prove the same moves, the rows tell how many were not.
     std::istringstream in(file), again(file);

@@ -3,6 +3,8 @@
 // shows it, or named below as one that takes minutes, so an example cannot drift from the
 // program unnoticed.
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -19,14 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string readText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -221,10 +215,11 @@ TEST(DocumentExamples, EveryExampleOfTheGameAndTheArenaRunsOrIsNamedAsSlow)
     // the documents that the other builds make.
     GTEST_SKIP() << "the examples' thousands of matches are left to the builds without sanitizers";
 #endif
-    std::vector<Example> examples = readmeExamples(readText(TRAVOLINDE_SOURCE_DIR "/README.md"));
+    std::vector<Example> examples
+        = readmeExamples(travolinde::testing::readFile(TRAVOLINDE_SOURCE_DIR "/README.md"));
     for (const char* page : {"/man/travolinde.6", "/man/travolinde-arena.6"}) {
-        const std::vector<Example> more
-            = manualExamples(readText(std::string(TRAVOLINDE_SOURCE_DIR) + page));
+        const std::vector<Example> more = manualExamples(
+            travolinde::testing::readFile(std::string(TRAVOLINDE_SOURCE_DIR) + page));
         examples.insert(examples.end(), more.begin(), more.end());
     }
     int ran = 0;
@@ -242,7 +237,7 @@ TEST(DocumentExamples, EveryExampleOfTheGameAndTheArenaRunsOrIsNamedAsSlow)
             // Written to a file: the file holds what the program wrote, and nothing went to
             // the terminal.
             const std::string file = example.command.substr(example.command.rfind(' ') + 1);
-            EXPECT_FALSE(readText(result.folder + "/" + file).empty()) << file;
+            EXPECT_FALSE(travolinde::testing::readFile(result.folder + "/" + file).empty()) << file;
             EXPECT_EQ(result.out, "");
         } else {
             EXPECT_FALSE(result.out.empty());
@@ -258,13 +253,14 @@ TEST(DocumentExamples, EveryExampleOfTheGameAndTheArenaRunsOrIsNamedAsSlow)
 TEST(DocumentExamples, TheManualPagesTranscriptHoldsTheIntroductionAndTheInformation)
 {
     const std::vector<Example> examples
-        = manualExamples(readText(TRAVOLINDE_SOURCE_DIR "/man/travolinde.6"));
+        = manualExamples(travolinde::testing::readFile(TRAVOLINDE_SOURCE_DIR "/man/travolinde.6"));
     ASSERT_FALSE(examples.empty());
     const std::string command = examples.back().command;
     ASSERT_EQ(command, "printf '\\nc\\n\\nd\\n' | travolinde > trascrizione.txt");
     const Ran result = run(command);
     EXPECT_EQ(result.status, 0);
-    const std::string transcript = readText(result.folder + "/trascrizione.txt");
+    const std::string transcript
+        = travolinde::testing::readFile(result.folder + "/trascrizione.txt");
     EXPECT_NE(transcript.find("INTRODUZIONE AD TRAVOLINDE"), std::string::npos) << transcript;
     EXPECT_NE(transcript.find("Titolo del programma:"), std::string::npos) << transcript;
     std::filesystem::remove_all(result.folder);

@@ -12,8 +12,10 @@
 
 #include "arena/record_analysis.h"
 #include "arena/record_reader.h"
-#include "board/match.h"
+#include "engine/match.h"
 #include "levels/level_table.h"
+#include "test_files.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +47,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-bool fullChecks()
-{
-    const char* full = std::getenv("TRAVOLINDE_FULL_CHECKS");
-    return full != nullptr && *full != '\0' && std::string_view(full) != "0";
-}
-
-std::string tempPath(const std::string& what)
-{
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return ::testing::TempDir() + "travolinde_soak_" + test->name() + "_" + what + "_"
-        + std::to_string(getpid());
-}
 
 // A figure of the process's /proc/PID/status, in kB; -1 when missing.
 long statusKb(pid_t pid, const std::string& field)
@@ -234,7 +223,7 @@ struct SoakRun {
 SoakRun soak(const SoakPlan& plan, const std::string& records)
 {
     SoakRun run;
-    const std::string errorPath = tempPath("stderr");
+    const std::string errorPath = testing::tempPath("soak", "stderr");
     std::vector<std::string> arguments = plan.arguments;
     arguments.push_back("--record");
     arguments.push_back(records);
@@ -372,9 +361,9 @@ void checkSoak(const SoakRun& run, const SoakPlan& plan)
 TEST(Soak, OneGameProcessPlaysMatchAfterMatch)
 {
     SoakPlan plan;
-    plan.matches = fullChecks() ? 10000 : kSanitized ? 100 : 500;
+    plan.matches = testing::fullChecks() ? 10000 : kSanitized ? 100 : 500;
     plan.memoryEarly = plan.matches / 10;
-    const std::string records = tempPath("records.jsonl");
+    const std::string records = testing::tempPath("soak", "records.jsonl");
     std::remove(records.c_str());
     const SoakRun run = soak(plan, records);
     checkSoak(run, plan);
@@ -391,16 +380,16 @@ TEST(Soak, OneGameProcessPlaysMatchAfterMatch)
 // builds would take many minutes and leave it to the others.
 TEST(Soak, TheAnalysisAndMaestroMatchAfterMatch)
 {
-    if (kSanitized && !fullChecks())
+    if (kSanitized && !testing::fullChecks())
         GTEST_SKIP() << "the analysis's proofs take minutes under a sanitizer";
     SoakPlan plan;
     plan.arguments = {"--maestro", "--analysis"};
-    plan.matches = fullChecks() ? 200 : 8;
-    plan.maestroMatches = fullChecks() ? 30 : 2;
+    plan.matches = testing::fullChecks() ? 200 : 8;
+    plan.maestroMatches = testing::fullChecks() ? 30 : 2;
     plan.memoryEarly = plan.matches / 10;
     plan.patience = std::chrono::seconds(kSanitized ? 600 : 180);
     plan.seed = 2;
-    const std::string records = tempPath("records.jsonl");
+    const std::string records = testing::tempPath("soak", "records.jsonl");
     std::remove(records.c_str());
     const SoakRun run = soak(plan, records);
     checkSoak(run, plan);
@@ -412,8 +401,8 @@ TEST(Soak, TheAnalysisAndMaestroMatchAfterMatch)
 TEST(Soak, TheArenaRecordsEveryMatch)
 {
     // Seven levels against a random player: 7 x 14,286 = 100,002 matches.
-    const int perLevel = fullChecks() ? 14286 : kSanitized ? 20 : 100;
-    const std::string records = tempPath("arena.jsonl");
+    const int perLevel = testing::fullChecks() ? 14286 : kSanitized ? 20 : 100;
+    const std::string records = testing::tempPath("soak", "arena.jsonl");
     std::remove(records.c_str());
     const auto start = Clock::now();
     const std::string command = std::string("\"") + TRAVOLINDE_ARENA
