@@ -1,5 +1,7 @@
 #include "levels/maestro_player.h"
 
+#include "ai/openings.h"
+#include "engine/match.h"
 #include "engine/position.h"
 #include "platform/running_clock.h"
 
@@ -25,10 +27,15 @@ constexpr int kFeltFreeLetters = 19;
 // How often a long search says it is still working.
 constexpr auto kTickInterval = std::chrono::seconds(1);
 
-// The other side's answers in the order worth thinking about: the table's best first, then
-// the nearest to its last letter; for a start letter, those with the closest neighbour.
-std::vector<int> likelyAnswers(const Position& p, int known)
+} // namespace
+
+std::vector<int> likelyAnswers(const Match& match, int known)
 {
+    const Position& p = match.position;
+    std::array<bool, kLetters> usual {};
+    if (p.opening())
+        for (const char letter : {openFrame(match), openQuadrant(match), openCentre(match)})
+            usual[letterIndex(letter)] = true;
     std::vector<int> answers;
     std::array<int, kLetters> distance {};
     for (int i = 0; i < kLetters; ++i) {
@@ -44,14 +51,13 @@ std::vector<int> likelyAnswers(const Position& p, int known)
             if (j != i && p.isFree(j))
                 distance[i] = std::min(distance[i], p.leg(i, j));
     }
+    // Known first, then the usual openings, then the nearest.
+    const auto rank = [&](int a) { return a == known ? 0 : usual[a] ? 1 : 2; };
     std::stable_sort(answers.begin(), answers.end(), [&](int a, int b) {
-        return (a == known) > (b == known)
-            || ((a == known) == (b == known) && distance[a] < distance[b]);
+        return rank(a) < rank(b) || (rank(a) == rank(b) && distance[a] < distance[b]);
     });
     return answers;
 }
-
-} // namespace
 
 solver::SolverOptions MaestroSettings::defaultSolverOptions()
 {
@@ -92,12 +98,15 @@ void MaestroPlayer::otherSideAsked(const Match& match, Side)
         warmTable();
         return;
     }
-    ponder_.start([this, position](const StopRequest& stop) {
+    ponder_.start([this, match](const StopRequest& stop) {
+        const Position& position = match.position;
         // The other side's own choice first: its search bounds every answer's position in
         // the table and names the best answer; after a proven letter of MAESTRO's it is
-        // already known.
-        solver_.solve(position, std::nullopt, &stop);
-        for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
+        // already known. Not for a start letter: at 25 free letters that search would take
+        // all the other side's time, so the likely answers come at once.
+        if (!position.opening())
+            solver_.solve(position, std::nullopt, &stop);
+        for (const int answer : likelyAnswers(match, solver_.knownMove(position))) {
             if (stop.requested())
                 return;
             solver_.solve(position.after(answer), std::nullopt, &stop);
@@ -122,6 +131,12 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
         slicePositions_.assign(1, position);
         sliceNext_ = 0;
         sliceTries_ = 0;
+        if (position.opening()) {
+            // As on a thread: a start letter's answers at once.
+            for (const int answer : likelyAnswers(match, solver_.knownMove(position)))
+                slicePositions_.push_back(position.after(answer));
+            sliceNext_ = 1;
+        }
     }
     if (sliceNext_ >= slicePositions_.size())
         return false;
@@ -131,9 +146,8 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
     sliceTries_ = 0;
     if (sliceNext_++ == 0) {
         // The other side's own choice is searched: its likely answers follow.
-        for (const int answer : likelyAnswers(position, solver_.knownMove(position))) {
+        for (const int answer : likelyAnswers(match, solver_.knownMove(position)))
             slicePositions_.push_back(position.after(answer));
-        }
     }
     return sliceNext_ < slicePositions_.size();
 }

@@ -30,6 +30,13 @@ struct MaestroSettings {
     static solver::SolverOptions defaultSolverOptions();
 };
 
+// The free letters of `match` as answers of the side to pick, in the order MAESTRO thinks about
+// them: `known` (the table's best, or any other number for none) first, then the nearest to
+// that side's last letter. For a start letter, the letters the usual opening rules take (the
+// frame's, the fullest quarter's, the centre's) come right after `known`, then the letters
+// with the closest neighbour.
+std::vector<int> likelyAnswers(const Match& match, int known);
+
 // Level 8, MAESTRO: every letter keeps the exact value of the position once its proof fits in
 // the letter's budget (see MaestroSettings); before, it is the best letter the search found.
 // One solver serves the whole match, so what it learnt on a move speeds up the next; a new
@@ -47,10 +54,9 @@ public:
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override;
 
     // With pondering on, searches on a thread of its own the other side's position, then the
-    // positions after its likely answers, the best answer the table knows first, then the
-    // nearest letters to the other side's last one (for a start letter, those among the
-    // closest neighbours), until the answer comes. While the other side opens the match no
-    // proof is in reach: the table's pages are written ahead instead.
+    // positions after its likely answers (see likelyAnswers), until the answer comes. For the
+    // other side's start letter it goes to the answers at once. While the other side opens
+    // the match no proof is in reach: the table's pages are written ahead instead.
     void otherSideAsked(const Match& match, Side asked) override;
     void otherSideAnswered() override;
     // With pondering on, writes the table's pages ahead while the person chooses who starts.

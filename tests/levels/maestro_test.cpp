@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <chrono>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -269,6 +270,42 @@ TEST(Maestro, ThinkingAheadKeepsEveryLetterExact)
             EXPECT_GE(margin(match, Side::Computer), *checked.maestro.firstProvenMargin())
                 << "seed " << seed;
         }
+}
+
+// The other side's start letter: the letters levels 2, 3 and 4 would open with come first, so
+// that against the usual openings the answer's proof is under way at once; later answers go
+// from the nearest letter out; the table's best answer goes before all.
+TEST(Maestro, LikelyAnswersPutTheUsualOpeningsFirst)
+{
+    MatchObserver quiet;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        Match match = testing::randomMatch(seed, kMaestroLevel, Side::Computer);
+        playLetter(match, static_cast<int>(seed % kLetters)); // MAESTRO's start letter
+        std::set<int> usual;
+        for (int level : {2, 3, 4}) {
+            ScriptedRandom random({}, seed);
+            usual.insert(makePlayer(*findLevel(level), random)
+                             ->choose(match, Side::Player, true, quiet)
+                             .letter);
+        }
+        const std::vector<int> answers = likelyAnswers(match, -1);
+        ASSERT_EQ(answers.size(), 25u);
+        EXPECT_EQ(std::set<int>(answers.begin(), answers.begin() + usual.size()), usual) << seed;
+        EXPECT_EQ(likelyAnswers(match, answers.back()).front(), answers.back()) << seed;
+
+        // Into turn 1 with the player's start letter: the nearest to it first.
+        playLetter(match, answers.back());
+        playLetter(match, answers.front());
+        const std::vector<int> later = likelyAnswers(match, -1);
+        const Cell own {match.player().row, match.player().col};
+        for (std::size_t k = 1; k < later.size(); ++k) {
+            const Cell a = letterCell(match, later[k - 1]);
+            const Cell b = letterCell(match, later[k]);
+            EXPECT_LE(legMetres(own.row, own.col, a.row, a.col),
+                legMetres(own.row, own.col, b.row, b.col))
+                << seed;
+        }
+    }
 }
 
 // The answer MAESTRO thought about while the other side took its time is proven at once
