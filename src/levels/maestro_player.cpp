@@ -32,10 +32,15 @@ constexpr auto kTickInterval = std::chrono::seconds(1);
 std::vector<int> likelyAnswers(const Match& match, int known)
 {
     const Position& p = match.position;
-    std::array<bool, kLetters> usual {};
-    if (p.opening())
-        for (const char letter : {openFrame(match), openQuadrant(match), openCentre(match)})
-            usual[letterIndex(letter)] = true;
+    // For a start letter, the usual openings' rank: the frame's (levels 4 to 7) before the
+    // fullest quarter's (level 3) and the centre's (level 2); any other letter comes after.
+    std::array<int, kLetters> usual;
+    usual.fill(4);
+    if (p.opening()) {
+        int rank = 3;
+        for (const char letter : {openCentre(match), openQuadrant(match), openFrame(match)})
+            usual[letterIndex(letter)] = rank--;
+    }
     std::vector<int> answers;
     std::array<int, kLetters> distance {};
     for (int i = 0; i < kLetters; ++i) {
@@ -52,7 +57,7 @@ std::vector<int> likelyAnswers(const Match& match, int known)
                 distance[i] = std::min(distance[i], p.leg(i, j));
     }
     // Known first, then the usual openings, then the nearest.
-    const auto rank = [&](int a) { return a == known ? 0 : usual[a] ? 1 : 2; };
+    const auto rank = [&](int a) { return a == known ? 0 : usual[a]; };
     std::stable_sort(answers.begin(), answers.end(), [&](int a, int b) {
         return rank(a) < rank(b) || (rank(a) == rank(b) && distance[a] < distance[b]);
     });
@@ -185,6 +190,9 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         throw std::logic_error(
             "MAESTRO: posizione non valida al turno " + std::to_string(match.turn));
     adoptBoard(position);
+    const bool matchOpening = opening && position.freeMask == kAllLetters;
+    if (matchOpening && settings_.openingRule)
+        return Answer::take(letterIndex(settings_.openingRule(match)));
 
     // The observer hears of the search while it runs, and never after.
     std::optional<solver::Solver::ProgressGuard> progress;
@@ -196,8 +204,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     // A budget of nodes replaces the clock: the same letters on every machine.
     std::optional<std::chrono::nanoseconds> left;
     if (settings_.solver.nodeBudget == 0) {
-        const auto budget = opening && position.freeMask == kAllLetters ? settings_.openingBudget
-                                                                        : settings_.letterBudget;
+        const auto budget = matchOpening ? settings_.openingBudget : settings_.letterBudget;
         left = std::max(budget - (Clock::now() - asked), Clock::duration::zero());
     }
     solver::SolveResult result = solver_.solve(position, left);

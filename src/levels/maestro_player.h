@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/openings.h"
 #include "engine/player.h"
 #include "platform/background_worker.h"
 #include "solver/solver.h"
@@ -11,8 +12,13 @@
 namespace travolinde {
 
 struct MaestroSettings {
-    // The longest search for the first letter of a match MAESTRO opens: the whole board is
-    // minutes away from a proof, so past this the best letter found so far is taken.
+    // The first letter of a match MAESTRO opens, where a proof is minutes away: the letter the
+    // frame opening of levels 4 to 7 takes. On the solved boards of seed 1 it gave away fewer
+    // metres against the best start letter than a second's search did, on the boards it was
+    // chosen on and on those held out (see data/solved/README.md). Null: that search.
+    char (*openingRule)(const Match& match) = openFrame;
+    // The longest search for that letter without a rule: past this the best letter found so
+    // far is taken.
     std::chrono::nanoseconds openingBudget = std::chrono::seconds(1);
     // The longest wait for every other letter, counted from the question: no one waits more
     // than 3 s for MAESTRO, with room left for stopping the search and the thinking ahead
@@ -32,9 +38,9 @@ struct MaestroSettings {
 
 // The free letters of `match` as answers of the side to pick, in the order MAESTRO thinks about
 // them: `known` (the table's best, or any other number for none) first, then the nearest to
-// that side's last letter. For a start letter, the letters the usual opening rules take (the
-// frame's, the fullest quarter's, the centre's) come right after `known`, then the letters
-// with the closest neighbour.
+// that side's last letter. For a start letter, the letters the usual opening rules take come
+// right after `known`, the frame's (levels 4 to 7), the fullest quarter's (level 3), the
+// centre's (level 2), then the letters with the closest neighbour.
 std::vector<int> likelyAnswers(const Match& match, int known);
 
 // Level 8, MAESTRO: every letter keeps the exact value of the position once its proof fits in

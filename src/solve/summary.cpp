@@ -81,6 +81,8 @@ int maestroLetter(const Match& board)
     match.level = 8;
     match.opener = Side::Computer;
     MaestroSettings settings;
+    // Its own search, not the opening rule it now plays: the choice the rules are compared with.
+    settings.openingRule = nullptr;
     settings.solver.threads = 1;
     settings.solver.nodeBudget = kOpeningNodes;
     MaestroPlayer maestro(settings);

@@ -18,6 +18,7 @@ using namespace travolinde::testing;
 constexpr std::string_view kMenu = "MENU DELLE OPZIONI:";
 constexpr std::string_view kWhoStarts = "CHI COMINCIA LA PARTITA?";
 constexpr std::string_view kStartLetter = "INSERISCI POSIZIONE DI PARTENZA: ";
+constexpr std::string_view kNextLetter = "INSERISCI POSIZIONE DI ARRIVO: ";
 constexpr std::string_view kThinking = "sto pensando";
 // What a person tolerates between a key and the game's answer to it, with room for a loaded
 // machine and for the sanitizers.
@@ -83,9 +84,9 @@ TEST(ThinkingOnThePlayersTime, KeysAndSignalsActAtOnce)
     EXPECT_TRUE(run.output.ends_with(kResetColours)) << "the game's colours were left on";
 }
 
-// Ctrl-Z in the middle of MAESTRO's search for its start letter (a second, never a proof),
-// stopped for longer than that second: after `fg` the search goes on for the rest of its
-// second, the time stopped being no time to think.
+// Ctrl-Z in the middle of MAESTRO's search for its start letter answering the player's (2.5 s,
+// never a proof at 25 free letters), stopped for longer than that: after `fg` the search goes
+// on for the rest of its budget, the time stopped being no time to think.
 TEST(ThinkingOnThePlayersTime, TimeStoppedIsNotThinkingTime)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -101,8 +102,10 @@ TEST(ThinkingOnThePlayersTime, TimeStoppedIsNotThinkingTime)
     ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
     run.type("8\r");
     ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << run.output;
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput(kStartLetter, 10s)) << run.output;
     std::size_t from = run.output.size();
-    run.type("2\r");
+    run.type("A\r");
     ASSERT_TRUE(run.waitForOutput(kThinking, 10s, from)) << run.output.substr(from);
     const auto announced = Clock::now();
     run.drain(200ms);
@@ -110,18 +113,17 @@ TEST(ThinkingOnThePlayersTime, TimeStoppedIsNotThinkingTime)
     int status = 0;
     ASSERT_TRUE(run.nextStatus(status, 10s)) << "Ctrl-Z did not stop the game";
     ASSERT_TRUE(WIFSTOPPED(status) && WSTOPSIG(status) == SIGTSTP) << "status " << status;
-    if (Clock::now() - announced > 600ms
-        || run.output.find(kStartLetter, from) != std::string::npos)
+    if (Clock::now() - announced > 600ms || run.output.find(kNextLetter, from) != std::string::npos)
         GTEST_SKIP() << "the machine was too slow to stop the search early in its second";
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(3000ms);
     run.drain(0ms);
     from = run.output.size();
     const auto resumed = Clock::now();
     run.foreground();
     ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
-    ASSERT_TRUE(run.waitForOutput(kStartLetter, 10s, from)) << run.output.substr(from);
+    ASSERT_TRUE(run.waitForOutput(kNextLetter, 10s, from)) << run.output.substr(from);
     // At most 0.6 s of it went before the stop.
-    EXPECT_GT(Clock::now() - resumed, 250ms) << "the search ended at once after fg";
+    EXPECT_GT(Clock::now() - resumed, 1500ms) << "the search ended at once after fg";
     run.type("\x03");
     ASSERT_TRUE(run.nextStatus(status, 5s)) << "Ctrl-C did not end the game";
 }

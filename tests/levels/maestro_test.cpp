@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <set>
@@ -156,12 +157,28 @@ TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
     }
 }
 
-// Opening the match, the whole board is out of reach and MAESTRO keeps to the short budget;
+// Opening the match MAESTRO takes the letter of the frame opening, as level 4 does, at once.
+TEST(Maestro, OpensWithTheFrameOpeningsLetter)
+{
+    MatchObserver quiet;
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+        const Match match = testing::randomMatch(seed, kMaestroLevel, Side::Computer);
+        ScriptedRandom random({}, seed);
+        const auto level4 = makePlayer(*findLevel(4), random);
+        MaestroPlayer maestro(smallMaestro());
+        EXPECT_EQ(maestro.choose(match, Side::Computer, true, quiet).letter,
+            level4->choose(match, Side::Computer, true, quiet).letter)
+            << "seed " << seed;
+    }
+}
+
+// Without an opening rule, the whole board is out of reach and MAESTRO keeps to the short budget;
 // answering the other side's start letter it may take the letters' budget, and stops there.
 TEST(Maestro, EachStartLetterHasItsOwnBudget)
 {
     using std::chrono::milliseconds;
     MaestroSettings settings = smallMaestro();
+    settings.openingRule = nullptr;
     settings.openingBudget = milliseconds(20);
     settings.letterBudget = milliseconds(400);
     MatchObserver quiet;
@@ -272,7 +289,7 @@ TEST(Maestro, ThinkingAheadKeepsEveryLetterExact)
         }
 }
 
-// The other side's start letter: the letters levels 2, 3 and 4 would open with come first, so
+// The other side's start letter: the letters levels 4, 3 and 2 would open with come first, so
 // that against the usual openings the answer's proof is under way at once; later answers go
 // from the nearest letter out; the table's best answer goes before all.
 TEST(Maestro, LikelyAnswersPutTheUsualOpeningsFirst)
@@ -281,16 +298,17 @@ TEST(Maestro, LikelyAnswersPutTheUsualOpeningsFirst)
     for (std::uint64_t seed = 1; seed <= 12; ++seed) {
         Match match = testing::randomMatch(seed, kMaestroLevel, Side::Computer);
         playLetter(match, static_cast<int>(seed % kLetters)); // MAESTRO's start letter
-        std::set<int> usual;
-        for (int level : {2, 3, 4}) {
+        std::vector<int> usual; // the frame's, the quarter's, the centre's, each once
+        for (int level : {4, 3, 2}) {
             ScriptedRandom random({}, seed);
-            usual.insert(makePlayer(*findLevel(level), random)
-                             ->choose(match, Side::Player, true, quiet)
-                             .letter);
+            const auto player = makePlayer(*findLevel(level), random);
+            const int letter = player->choose(match, Side::Player, true, quiet).letter;
+            if (std::find(usual.begin(), usual.end(), letter) == usual.end())
+                usual.push_back(letter);
         }
         const std::vector<int> answers = likelyAnswers(match, -1);
         ASSERT_EQ(answers.size(), 25u);
-        EXPECT_EQ(std::set<int>(answers.begin(), answers.begin() + usual.size()), usual) << seed;
+        EXPECT_EQ(std::vector<int>(answers.begin(), answers.begin() + usual.size()), usual) << seed;
         EXPECT_EQ(likelyAnswers(match, answers.back()).front(), answers.back()) << seed;
 
         // Into turn 1 with the player's start letter: the nearest to it first.
