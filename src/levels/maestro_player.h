@@ -13,10 +13,10 @@ namespace travolinde {
 
 struct MaestroSettings {
     // The first letter of a match MAESTRO opens, where a proof is minutes away: the letter the
-    // frame opening of levels 4 to 7 takes. On the solved boards of seed 1 it gave away fewer
+    // centre opening of level 2 takes. On the solved boards of seed 1 it gave away fewer
     // metres against the best start letter than a second's search did, on the boards it was
     // chosen on and on those held out (see data/solved/README.md). Null: that search.
-    char (*openingRule)(const Match& match) = openFrame;
+    char (*openingRule)(const Match& match) = openCentre;
     // The longest search for that letter without a rule: past this the best letter found so
     // far is taken.
     std::chrono::nanoseconds openingBudget = std::chrono::seconds(1);

@@ -157,17 +157,17 @@ TEST(Maestro, TwoMaestrosEndExactlyAsTheFirstProofSaid)
     }
 }
 
-// Opening the match MAESTRO takes the letter of the frame opening, as level 4 does, at once.
-TEST(Maestro, OpensWithTheFrameOpeningsLetter)
+// Opening the match MAESTRO takes the letter of the centre opening, as level 2 does, at once.
+TEST(Maestro, OpensWithTheCentreOpeningsLetter)
 {
     MatchObserver quiet;
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         const Match match = testing::randomMatch(seed, kMaestroLevel, Side::Computer);
         ScriptedRandom random({}, seed);
-        const auto level4 = makePlayer(*findLevel(4), random);
+        const auto level2 = makePlayer(*findLevel(2), random);
         MaestroPlayer maestro(smallMaestro());
         EXPECT_EQ(maestro.choose(match, Side::Computer, true, quiet).letter,
-            level4->choose(match, Side::Computer, true, quiet).letter)
+            level2->choose(match, Side::Computer, true, quiet).letter)
             << "seed " << seed;
     }
 }
