@@ -145,9 +145,14 @@ async function startMatch(level, opener, typeWhileThinking = false) {
   const began = Date.now();
   await page.click('#play');
   if (typeWhileThinking) {
-    // MAESTRO opens: a second's search, and a letter typed meanwhile is not the person's.
-    await page.waitForFunction(() => document.getElementById('prompt').textContent === 'Un attimo sto pensando...');
-    await page.keyboard.type('ABC');
+    // While the computer says it thinks, a letter typed is not the person's. MAESTRO opens
+    // with a rule's letter at once, so the page may never say so before the person's turn.
+    const seen = await page.waitForFunction(() => {
+      if (document.getElementById('prompt').textContent === 'Un attimo sto pensando...') return 'thinking';
+      const s = window.travolinde.state;
+      return s && (s.result || (s.next && s.next.side === 'player')) ? 'person' : false;
+    }, { timeout: 20000 });
+    if (await seen.jsonValue() === 'thinking') await page.keyboard.type('ABC');
   }
   await page.waitForFunction(() => {
     const s = window.travolinde.state;
