@@ -138,8 +138,7 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
         sliceTries_ = 0;
         if (position.opening()) {
             // As on a thread: a start letter's answers at once.
-            for (const int answer : likelyAnswers(match, solver_.knownMove(position)))
-                slicePositions_.push_back(position.after(answer));
+            queueLikelyAnswers(match);
             sliceNext_ = 1;
         }
     }
@@ -149,12 +148,16 @@ bool MaestroPlayer::thinkSlice(const Match& match, std::chrono::nanoseconds slic
     if (!result.proven && ++sliceTries_ < kSlicesPerPosition)
         return true;
     sliceTries_ = 0;
-    if (sliceNext_++ == 0) {
-        // The other side's own choice is searched: its likely answers follow.
-        for (const int answer : likelyAnswers(match, solver_.knownMove(position)))
-            slicePositions_.push_back(position.after(answer));
-    }
+    if (sliceNext_++ == 0)
+        queueLikelyAnswers(match); // the other side's own choice is searched: its answers follow
     return sliceNext_ < slicePositions_.size();
+}
+
+void MaestroPlayer::queueLikelyAnswers(const Match& match)
+{
+    const Position& position = match.position;
+    for (const int answer : likelyAnswers(match, solver_.knownMove(position)))
+        slicePositions_.push_back(position.after(answer));
 }
 
 void MaestroPlayer::matchComing()

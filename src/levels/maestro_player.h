@@ -84,6 +84,8 @@ private:
     void adoptBoard(const Position& position);
     // Writes the table's pages on the thinking-ahead thread.
     void warmTable();
+    // Adds the positions after the other side's likely answers to the slices' list.
+    void queueLikelyAnswers(const Match& match);
 
     MaestroSettings settings_;
     solver::Solver solver_;
