@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace travolinde::fuzz {
@@ -46,21 +46,22 @@ inline int plainLeg(Cell from, Cell to)
 
 inline void checkAccepted(const MatchRecord& record, const std::string& line)
 {
-    std::set<std::pair<int, int>> cells;
+    // Flags, not sets: this runs for every accepted line of every run of the fuzzer.
+    bool onCell[kRows][kCols] = {};
     for (const Cell& cell : record.cells) {
         if (cell.row < 0 || cell.row >= kRows || cell.col < 0 || cell.col >= kCols)
             recordFault("a cell off the board", line);
-        if (!cells.insert({cell.row, cell.col}).second)
+        if (std::exchange(onCell[cell.row][cell.col], true))
             recordFault("two letters on one cell", line);
     }
     if (record.letters.size() > kLetters)
         recordFault("more than 26 letters", line);
-    std::set<char> taken;
+    bool taken[26] = {};
     int totals[2] = {0, 0};
     int last[2] = {-1, -1};
     for (std::size_t k = 0; k < record.letters.size(); ++k) {
         const char c = record.letters[k];
-        if (c < 'A' || c > 'Z' || !taken.insert(c).second)
+        if (c < 'A' || c > 'Z' || std::exchange(taken[c - 'A'], true))
             recordFault("a letter that is no capital, or taken twice", line);
         const int side = (k % 2 == 0) == (record.opener == Side::Player) ? 0 : 1;
         if (last[side] >= 0)
