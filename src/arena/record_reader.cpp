@@ -37,56 +37,194 @@ std::string shown(std::string_view value)
     return text;
 }
 
+// A value of the record as the reader keeps it: its kind, and the integer or text it holds.
+struct Field {
+    enum class Kind { Missing, Integer, Text, Other };
+    Kind kind = Kind::Missing;
+    long long integer = 0;
+    std::string text;
+};
+
+// One entry of "cells": a pair when it is an array of exactly two integers.
+struct CellEntry {
+    bool array = false;
+    int size = 0;
+    bool integers = true; // so far, of the first two
+    long long at[2] = {0, 0};
+};
+
+// The line's JSON read as a stream of events, keeping only the fields of a record, without
+// building the whole document: a record's 26 cells would otherwise cost some sixty small
+// blocks of memory a line. As in a document, a field named twice keeps its last value.
+class RecordFields {
+public:
+    bool topObject = false;
+    Field format, opener, letters, playerTotal, computerTotal, result, level, opponent;
+    bool cellsPresent = false;
+    bool cellsArray = false;
+    std::size_t cellCount = 0;
+    std::array<CellEntry, kLetters> cells {};
+
+    // The events of nlohmann's SAX interface.
+    bool null() { return value(Field::Kind::Other); }
+    bool boolean(bool) { return value(Field::Kind::Other); }
+    bool number_integer(Json::number_integer_t n) { return value(Field::Kind::Integer, n); }
+    bool number_unsigned(Json::number_unsigned_t n)
+    {
+        // As the document's get<long long>() reads it.
+        return value(Field::Kind::Integer, static_cast<long long>(n));
+    }
+    bool number_float(Json::number_float_t, const Json::string_t&)
+    {
+        return value(Field::Kind::Other);
+    }
+    bool string(Json::string_t& text) { return value(Field::Kind::Text, 0, &text); }
+    bool binary(Json::binary_t&) { return value(Field::Kind::Other); }
+    bool start_object(std::size_t)
+    {
+        if (depth_ == 0)
+            topObject = true;
+        else
+            value(Field::Kind::Other);
+        ++depth_;
+        return true;
+    }
+    bool end_object()
+    {
+        --depth_;
+        return true;
+    }
+    bool key(Json::string_t& name)
+    {
+        if (depth_ == 1)
+            key_ = name == "cells" ? &cellsKey_ : fieldNamed(name);
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        if (depth_ == 1 && key_ == &cellsKey_) {
+            cellsPresent = cellsArray = true;
+            cellCount = 0;
+            inCells_ = true;
+        } else if (depth_ == 2 && inCells_) {
+            if (cellCount < kLetters)
+                cells[cellCount] = CellEntry {true};
+            ++cellCount;
+            inCell_ = true;
+        } else {
+            value(Field::Kind::Other);
+        }
+        ++depth_;
+        return true;
+    }
+    bool end_array()
+    {
+        --depth_;
+        if (depth_ == 1)
+            inCells_ = false;
+        else if (depth_ == 2)
+            inCell_ = false;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&)
+    {
+        return false;
+    }
+
+private:
+    Field* fieldNamed(const std::string& name)
+    {
+        static constexpr const char* kNames[] = {"format", "opener", "letters", "player_total",
+            "computer_total", "result", "level", "opponent"};
+        Field* const fields[] = {
+            &format, &opener, &letters, &playerTotal, &computerTotal, &result, &level, &opponent};
+        for (std::size_t i = 0; i < std::size(kNames); ++i)
+            if (name == kNames[i])
+                return fields[i];
+        return nullptr;
+    }
+
+    // A scalar, or the start of an object or of an array that is not a cell's.
+    bool value(Field::Kind kind, long long integer = 0, std::string* text = nullptr)
+    {
+        if (depth_ == 1) {
+            if (key_ == &cellsKey_) {
+                cellsPresent = true;
+                cellsArray = false;
+            } else if (key_ != nullptr) {
+                key_->kind = kind;
+                key_->integer = integer;
+                if (text != nullptr)
+                    key_->text = std::move(*text);
+            }
+        } else if (depth_ == 2 && inCells_) {
+            if (cellCount < kLetters)
+                cells[cellCount] = CellEntry {};
+            ++cellCount;
+        } else if (depth_ == 3 && inCell_ && cellCount <= kLetters) {
+            CellEntry& cell = cells[cellCount - 1];
+            if (cell.size < 2) {
+                cell.integers = cell.integers && kind == Field::Kind::Integer;
+                cell.at[cell.size] = integer;
+            }
+            ++cell.size;
+        }
+        return true;
+    }
+
+    int depth_ = 0;
+    Field cellsKey_; // stands for "cells" as the field the next value belongs to
+    Field* key_ = nullptr; // the field the next value at the top belongs to, if one is kept
+    bool inCells_ = false;
+    bool inCell_ = false;
+};
+
 // Why a line is refused, or nothing when the part read so far is sound. Each reading step
 // returns one, and the first complaint ends the line: a refused line costs no throw, which
 // matters when a file holds many of them.
 using Complaint = std::optional<std::string>;
 
-Complaint field(const Json& object, const char* name, const Json*& value)
+Complaint present(const Field& field, const char* name)
 {
-    const auto it = object.find(name);
-    if (it == object.end())
+    if (field.kind == Field::Kind::Missing)
         return std::string("manca il campo \"") + name + "\"";
-    value = &*it;
     return std::nullopt;
 }
 
-Complaint wholeField(const Json& object, const char* name, int& whole)
+Complaint wholeField(const Field& field, const char* name, int& whole)
 {
-    const Json* value = nullptr;
-    if (Complaint missing = field(object, name, value))
+    if (Complaint missing = present(field, name))
         return missing;
-    if (!value->is_number_integer() || value->get<long long>() < 0
-        || value->get<long long>() > 100000)
+    if (field.kind != Field::Kind::Integer || field.integer < 0 || field.integer > 100000)
         return std::string("il campo \"") + name + "\" non e' un intero valido";
-    whole = value->get<int>();
+    whole = static_cast<int>(field.integer);
     return std::nullopt;
 }
 
-Complaint textField(const Json& object, const char* name, std::string& text)
+Complaint textField(Field& field, const char* name, std::string& text)
 {
-    const Json* value = nullptr;
-    if (Complaint missing = field(object, name, value))
+    if (Complaint missing = present(field, name))
         return missing;
-    if (!value->is_string())
+    if (field.kind != Field::Kind::Text)
         return std::string("il campo \"") + name + "\" non e' una stringa";
-    text = value->get<std::string>();
+    text = std::move(field.text);
     return std::nullopt;
 }
 
-Complaint readCells(const Json& cells, MatchRecord& record)
+Complaint readCells(const RecordFields& fields, MatchRecord& record)
 {
-    if (!cells.is_array() || cells.size() != kLetters)
+    if (!fields.cellsPresent)
+        return "manca il campo \"cells\"";
+    if (!fields.cellsArray || fields.cellCount != kLetters)
         return "il campo \"cells\" non ha 26 coppie [riga, colonna]";
     std::array<bool, kRows * kCols> seen {};
     for (int i = 0; i < kLetters; ++i) {
-        const Json& pair = cells[static_cast<std::size_t>(i)];
+        const CellEntry& pair = fields.cells[static_cast<std::size_t>(i)];
         const std::string letter(1, static_cast<char>('A' + i));
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer()
-            || !pair[1].is_number_integer())
+        if (!pair.array || pair.size != 2 || !pair.integers)
             return "la cella di " + letter + " non e' una coppia [riga, colonna]";
-        const long long row = pair[0].get<long long>();
-        const long long col = pair[1].get<long long>();
+        const long long row = pair.at[0];
+        const long long col = pair.at[1];
         if (row < 0 || row >= kRows || col < 0 || col >= kCols)
             return "la cella di " + letter + " [" + std::to_string(row) + "," + std::to_string(col)
                 + "] e' fuori dal tabellone";
@@ -142,39 +280,35 @@ Complaint checkTotals(const MatchRecord& record)
 
 Complaint parse(std::string_view line, MatchRecord& record)
 {
-    const Json json = Json::parse(line.begin(), line.end(), nullptr, false);
-    if (json.is_discarded())
+    RecordFields fields;
+    if (!Json::sax_parse(line.begin(), line.end(), &fields))
         return "non e' JSON valido (riga troncata o malformata)";
-    if (!json.is_object())
+    if (!fields.topObject)
         return "non e' un oggetto JSON";
-    const Json* format = nullptr;
-    if (Complaint missing = field(json, "format", format))
+    if (Complaint missing = present(fields.format, "format"))
         return missing;
-    if (!format->is_number_integer() || format->get<long long>() != 1)
+    if (fields.format.kind != Field::Kind::Integer || fields.format.integer != 1)
         return "formato non supportato (serve \"format\": 1)";
 
-    const Json* cells = nullptr;
-    if (Complaint c = field(json, "cells", cells))
-        return c;
-    if (Complaint c = readCells(*cells, record))
+    if (Complaint c = readCells(fields, record))
         return c;
     std::string opener;
-    if (Complaint c = textField(json, "opener", opener))
+    if (Complaint c = textField(fields.opener, "opener", opener))
         return c;
     if (opener != "player" && opener != "computer")
         return "il campo \"opener\" vale '" + shown(opener) + "' (player o computer)";
     record.opener = opener == "player" ? Side::Player : Side::Computer;
     std::string letters;
-    if (Complaint c = textField(json, "letters", letters))
+    if (Complaint c = textField(fields.letters, "letters", letters))
         return c;
     if (Complaint c = readLetters(letters, record))
         return c;
-    if (Complaint c = wholeField(json, "player_total", record.playerTotal))
+    if (Complaint c = wholeField(fields.playerTotal, "player_total", record.playerTotal))
         return c;
-    if (Complaint c = wholeField(json, "computer_total", record.computerTotal))
+    if (Complaint c = wholeField(fields.computerTotal, "computer_total", record.computerTotal))
         return c;
     std::string result;
-    if (Complaint c = textField(json, "result", result))
+    if (Complaint c = textField(fields.result, "result", result))
         return c;
     bool known = false;
     for (auto r : {MatchRecord::Outcome::Player, MatchRecord::Outcome::Computer,
@@ -185,12 +319,12 @@ Complaint parse(std::string_view line, MatchRecord& record)
         }
     if (!known)
         return "il campo \"result\" vale '" + shown(result) + "'";
-    if (Complaint c = wholeField(json, "level", record.level))
+    if (Complaint c = wholeField(fields.level, "level", record.level))
         return c;
     if (record.level < 1 || record.level > 8)
         return "livello " + std::to_string(record.level) + " non valido";
-    if (json.contains("opponent")) {
-        if (Complaint c = textField(json, "opponent", record.opponent))
+    if (fields.opponent.kind != Field::Kind::Missing) {
+        if (Complaint c = textField(fields.opponent, "opponent", record.opponent))
             return c;
     }
     return checkTotals(record);
@@ -201,15 +335,11 @@ Complaint parse(std::string_view line, MatchRecord& record)
 ReadRecord readRecord(std::string_view line)
 {
     ReadRecord read;
-    try {
-        MatchRecord record;
-        if (Complaint complaint = parse(line, record))
-            read.error = std::move(*complaint);
-        else
-            read.record = std::move(record);
-    } catch (const Json::exception& e) {
-        read.error = std::string("campo di tipo sbagliato (") + e.what() + ")";
-    }
+    MatchRecord record;
+    if (Complaint complaint = parse(line, record))
+        read.error = std::move(*complaint);
+    else
+        read.record = std::move(record);
     return read;
 }
 
