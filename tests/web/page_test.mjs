@@ -138,22 +138,12 @@ async function load() {
   return page.evaluate(() => Math.max(window.travolinde.readyAt, window.travolinde.workerReadyAt));
 }
 
-async function startMatch(level, opener, typeWhileThinking = false) {
+async function startMatch(level, opener) {
   if (await page.$eval('#menu', (e) => e.hidden)) await page.click('#leave');
   await page.click(`input[name=level][value="${level}"]`);
   await page.click(`input[name=opener][value="${opener}"]`);
   const began = Date.now();
   await page.click('#play');
-  if (typeWhileThinking) {
-    // While the computer says it thinks, a letter typed is not the person's. MAESTRO opens
-    // with a rule's letter at once, so the page may never say so before the person's turn.
-    const seen = await page.waitForFunction(() => {
-      if (document.getElementById('prompt').textContent === 'Un attimo sto pensando...') return 'thinking';
-      const s = window.travolinde.state;
-      return s && (s.result || (s.next && s.next.side === 'player')) ? 'person' : false;
-    }, { timeout: 20000 });
-    if (await seen.jsonValue() === 'thinking') await page.keyboard.type('ABC');
-  }
   await page.waitForFunction(() => {
     const s = window.travolinde.state;
     return s && (s.result || (s.next && s.next.side === 'player'));
@@ -201,9 +191,9 @@ const records = [];
 // One whole match; `by` is 'click' or 'type'. Returns the computer's reply times in the page.
 async function playMatch(level, opener, by, { name = null, badInput = false } = {}) {
   await page.evaluate(() => { window.travolinde.timings = []; });
-  await startMatch(level, opener, badInput && level === 8);
+  await startMatch(level, opener);
   let state = await waitForPerson();
-  check(state.player.path === '', `level ${level}: letters typed before the person's turn were taken: ${state.player.path}`);
+  check(state.player.path === '', `level ${level}: letters before the person's turn were taken: ${state.player.path}`);
   if (name) await shot(`${name}-start`);
   let moves = 0;
   while (!state.result) {
@@ -211,6 +201,18 @@ async function playMatch(level, opener, by, { name = null, badInput = false } = 
     const before = state.player.path.length;
     if (by === 'click') await page.click(`g.letter[data-letter="${letter}"] circle`);
     else await page.keyboard.type(letter.toLowerCase());
+    if (badInput && level === 8 && moves === 0) {
+      // MAESTRO's answer to the start letter is a search of seconds: letters typed while the
+      // page says it thinks are not the person's (the check below sees one letter added).
+      const seen = await page.waitForFunction((shorter) => {
+        if (document.getElementById('prompt').textContent === 'Un attimo sto pensando...') return 'thinking';
+        const s = window.travolinde.state;
+        return s && (s.result || (s.next && s.next.side === 'player' && s.player.path.length > shorter)) ? 'person' : false;
+      }, { timeout: 20000 }, before);
+      const thinking = await seen.jsonValue() === 'thinking';
+      check(thinking, 'MAESTRO answered the start letter without saying it thinks');
+      if (thinking) await page.keyboard.type('ABC');
+    }
     state = await waitForPerson(before);
     check(state.player.path.length === before + 1 && state.player.path.endsWith(letter),
       `level ${level} by ${by}: '${letter}' was offered, the player's path is ${state.player.path}`);
