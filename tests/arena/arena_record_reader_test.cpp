@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <optional>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <sstream>
