@@ -84,6 +84,9 @@ int main(int argc, char** argv)
             return kFailureStatus;
         }
         session.watcher = &keeper;
+        // The match Ctrl-C, SIGTERM or SIGHUP breaks off is written down too, as abandoned,
+        // by the flow below: a signal handler cannot write a file safely.
+        deferFatalSignals();
     }
 
     // A dumb terminal is written to as a pipe; its keys are still read one at a time.
@@ -100,6 +103,7 @@ int main(int argc, char** argv)
     try {
         status = runProgram(console, random, session);
     } catch (const std::bad_alloc&) {
+        endOnFatalSignal();
         // MAESTRO's table has already settled for less; below its floor there is no playing on.
         restoreColours(console);
         *console.out << "\n";
@@ -107,6 +111,8 @@ int main(int argc, char** argv)
         std::cerr << "travolinde: memoria insufficiente per continuare a giocare\n";
         return kFailureStatus;
     }
+    // The record is written; the signal ends the program as it would have at once.
+    endOnFatalSignal();
     restoreColours(console);
     if (keeper.lost > 0) {
         std::cerr << "travolinde: " << keeper.lost

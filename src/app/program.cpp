@@ -12,6 +12,7 @@
 #include "levels/level_table.h"
 #include "platform/console.h"
 #include "platform/random.h"
+#include "platform/terminal.h"
 
 #include <optional>
 #include <ostream>
@@ -137,6 +138,9 @@ MatchOutcome runMatch(
 MatchOutcome endMatch(
     const Match& match, Console& console, const SessionOptions& session, AnalysisAhead* ahead)
 {
+    // Ctrl-C during the last letter: nothing more is shown, so nothing is weighed.
+    if (pendingFatalSignal() != 0)
+        return MatchOutcome::Exit;
     write(console, resultText(match));
     if (session.analysis) {
         // A terminal's window cannot hold the table under the board: it gets a screen of its

@@ -79,12 +79,17 @@ std::size_t validSequenceLength(std::string_view text)
 
 void put(Console& console, std::string_view text)
 {
+    // After Ctrl-C the window is the shell's again: the program only finishes its work.
+    if (pendingFatalSignal() != 0)
+        return;
     console.out->write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // Everything written so far must reach the reader; a stream that cannot take it ends the game.
 void flushOutput(Console& console)
 {
+    if (pendingFatalSignal() != 0)
+        return;
     console.out->flush();
     if (!console.out->good())
         stopOnOutputError();
@@ -260,6 +265,9 @@ void pauseForKey(Console& console)
 
 std::optional<std::string> readLine(Console& console)
 {
+    // Input read ahead of a Ctrl-C is not played: it reads as ended.
+    if (pendingFatalSignal() != 0)
+        return std::nullopt;
     flushOutput(console);
     std::string line;
     if (console.inputIsTerminal) {
@@ -281,6 +289,9 @@ std::optional<std::string> readLine(Console& console)
     } else if (!readRestOfLine(*console.in->rdbuf(), line)) {
         return std::nullopt;
     }
+    // A line cut off by the signal is not an answer.
+    if (pendingFatalSignal() != 0)
+        return std::nullopt;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     // The terminal echoed the line and its Enter under the screen.

@@ -25,6 +25,16 @@ bool noColourWanted();
 // std::terminate (an exception nothing caught) gives the terminal back too.
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal);
 
+// For a program with something to finish before it goes (a match's record): from here on
+// Ctrl-C, SIGTERM and SIGHUP give the terminal back at once as above, but leave the ending to
+// the main flow. Standard input then reads as ended, key waits return, pendingFatalSignal()
+// names the signal, and the main flow, its work done, calls endOnFatalSignal(). A second such
+// signal, or Ctrl-\, ends the program at once as before. Also without a terminal.
+void deferFatalSignals();
+int pendingFatalSignal();
+// Ends the process as the signal pendingFatalSignal() names says; returns when there is none.
+void endOnFatalSignal();
+
 // Size of the window in characters; zero when it cannot be known.
 struct WindowSize {
     int columns = 0;

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -35,6 +36,14 @@ volatile sig_atomic_t redrawWanted = 0;
 // A signal wakes a wait through this pipe: the handler writes a byte, poll sees it.
 int wakeRead = -1;
 int wakeWrite = -1;
+
+// Set by deferFatalSignals: Ctrl-C, SIGTERM and SIGHUP leave the ending to the main flow.
+volatile sig_atomic_t deferring = 0;
+// The signal the main flow has yet to end on, or 0.
+volatile sig_atomic_t pendingSignal = 0;
+// Put in place of standard input once such a signal came, so that no read waits any more.
+int nullInput = -1;
+pthread_t mainThread;
 
 // Bytes a key wait read past its key; the next answer begins with them.
 std::string keptInput;
@@ -59,7 +68,7 @@ void restoreLineMode()
 
 void setKeyMode()
 {
-    if (!haveSavedMode || !ownsTerminal(STDIN_FILENO))
+    if (!haveSavedMode || pendingSignal != 0 || !ownsTerminal(STDIN_FILENO))
         return;
     struct termios raw = savedMode;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -100,8 +109,6 @@ bool callerIgnores(int signal)
     return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-// Gives the terminal back as it was found, then ends the process as the signal says.
-// Only async-signal-safe calls are made here.
 std::int64_t monotonicNanoseconds()
 {
     timespec now {};
@@ -109,10 +116,30 @@ std::int64_t monotonicNanoseconds()
     return std::int64_t {now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
+// Gives the terminal back as it was found, then ends the process as the signal says; or, while
+// the main flow has a match to write down, leaves the ending to it (see deferFatalSignals).
+// Only async-signal-safe calls are made here.
 extern "C" void onFatalSignal(int signal)
 {
+    const int savedErrno = errno;
+    // Only the main flow's own read is broken off by the signal: one that lands on a thread
+    // of the computer's is handed to it.
+    if (deferring && !pthread_equal(pthread_self(), mainThread)) {
+        pthread_kill(mainThread, signal);
+        errno = savedErrno;
+        return;
+    }
     restoreLineMode();
     resetColours();
+    // Ctrl-\ asks for an end on the spot; a second Ctrl-C for one that does not wait either.
+    if (deferring && signal != SIGQUIT && pendingSignal == 0) {
+        pendingSignal = signal;
+        if (nullInput >= 0)
+            dup2(nullInput, STDIN_FILENO);
+        wakeMainFlow();
+        errno = savedErrno;
+        return;
+    }
     setHandler(signal, SIG_DFL, 0);
     raise(signal);
 }
@@ -253,6 +280,8 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
             if (hooks.redraw && foreground)
                 hooks.redraw();
         }
+        if (pendingSignal != 0)
+            return;
         const bool held = foreground && hooks.hold && hooks.hold();
         struct pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
         // Input is not read in the background, but a hangup of the terminal still ends the wait.
@@ -277,6 +306,8 @@ void waitReadable(const WaitHooks& hooks, bool keyMode)
 // The next byte of a key that has begun: it is on its way, so this blocks. -1 at end of input.
 int nextKeyByte()
 {
+    if (pendingSignal != 0)
+        return -1;
     if (!keptInput.empty()) {
         const auto byte = static_cast<unsigned char>(keptInput.front());
         keptInput.erase(0, 1);
@@ -380,6 +411,8 @@ WindowSize windowSize()
 
 bool waitForOneKey(const WaitHooks& hooks)
 {
+    if (pendingSignal != 0)
+        return false;
     if (!haveSavedMode || wakeRead < 0)
         return nextKeyByte() >= 0;
     inKeyWait = 1;
@@ -416,6 +449,39 @@ void dropTypedKeys(bool drop)
         tcflush(STDIN_FILENO, TCIFLUSH);
     if (!inKeyWait)
         restoreLineMode();
+}
+
+void deferFatalSignals()
+{
+    mainThread = pthread_self();
+    nullInput = highDescriptor(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    deferring = 1;
+    // Without a terminal guardTerminal set none of these up; with one they are set again alike.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        if (!callerIgnores(signal))
+            setHandler(signal, onFatalSignal, 0);
+    }
+}
+
+int pendingFatalSignal()
+{
+    return pendingSignal;
+}
+
+void endOnFatalSignal()
+{
+    const int signal = pendingSignal;
+    if (signal == 0)
+        return;
+    restoreLineMode();
+    setHandler(signal, SIG_DFL, 0);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    // Not reached: the signal's default action ends the process.
+    std::_Exit(128 + signal);
 }
 
 void waitForLine(const WaitHooks& hooks)

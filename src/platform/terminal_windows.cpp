@@ -155,6 +155,16 @@ bool standardErrorIsTerminal()
     return isConsole(STD_ERROR_HANDLE);
 }
 
+// A console's Ctrl-C still ends the program at once: the console's own handler gives it back.
+void deferFatalSignals() { }
+
+int pendingFatalSignal()
+{
+    return 0;
+}
+
+void endOnFatalSignal() { }
+
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
     // Bytes pass unchanged, as on POSIX: "\n" is not widened to "\r\n" on the way out, and on a

@@ -3,11 +3,13 @@
 
 #include "app/text_screens.h"
 #include "pty_run.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <ostream>
 #include <utility>
 
@@ -480,6 +482,138 @@ TEST(WindowSize, AClosedWindowEndsAGameHeldByTheNotice)
     run.master = -1;
     int status = 0;
     EXPECT_TRUE(run.waitForExit(10s, status)) << "still waiting after the hangup";
+}
+
+// A match broken off by a signal is kept as abandoned, with the letters taken so far; the
+// program still ends as the signal says and leaves the terminal as it found it.
+struct Breaking {
+    const char* name;
+    int signal;
+    char typed; // the key typed on the terminal for it, or 0 to send it with kill
+};
+
+void PrintTo(const Breaking& how, std::ostream* out)
+{
+    *out << how.name;
+}
+
+constexpr std::string_view kArrivalPrompt = "INSERISCI POSIZIONE DI ARRIVO: ";
+
+std::string recordPath(const std::string& name)
+{
+    return ::testing::TempDir() + "travolinde_signal_record_" + name + "_"
+        + std::to_string(getpid());
+}
+
+// The record's letters, checked as the match in the test left them: "A" from the player, one
+// more from the computer, and marked abandoned.
+void expectAbandonedAfterOneTurn(const std::string& file)
+{
+    ASSERT_EQ(std::count(file.begin(), file.end(), '\n'), 1) << file;
+    EXPECT_NE(file.find("\"result\":\"abandoned\"}"), std::string::npos) << file;
+    const std::size_t at = file.find("\"letters\":\"");
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::string letters = file.substr(at + 11, file.find('"', at + 11) - at - 11);
+    ASSERT_EQ(letters.size(), 2u) << file;
+    EXPECT_EQ(letters[0], 'A');
+    EXPECT_TRUE(letters[1] > 'A' && letters[1] <= 'Z') << letters;
+}
+
+class BrokenMatch : public ::testing::TestWithParam<Breaking> { };
+
+TEST_P(BrokenMatch, IsRecordedAsAbandoned)
+{
+    const Breaking how = GetParam();
+    const std::string path = recordPath(how.name);
+    std::remove(path.c_str());
+    PtyRun run({.arguments = {"--record", path.c_str()}});
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s));
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput("INSERISCI POSIZIONE DI PARTENZA: ", 10s)) << run.output;
+    run.type("A\r");
+    ASSERT_TRUE(run.waitForOutput(kArrivalPrompt, 10s)) << run.output;
+    if (how.typed != 0)
+        run.type(std::string(1, how.typed));
+    else
+        ASSERT_EQ(kill(run.pid, how.signal), 0);
+
+    int status = 0;
+    ASSERT_TRUE(run.waitForExit(10s, status)) << "the program did not end after the signal";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), how.signal);
+    EXPECT_TRUE(run.lineMode()) << "line mode and echo not restored";
+    EXPECT_TRUE(run.output.ends_with(kResetColours))
+        << "the terminal's own colours were not the last thing written";
+    const std::string file = readFile(path);
+    std::remove(path.c_str());
+    expectAbandonedAfterOneTurn(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BrokenMatch,
+    ::testing::Values(Breaking {"CtrlC", SIGINT, 0x03}, Breaking {"SIGTERM", SIGTERM, 0},
+        Breaking {"SIGHUP", SIGHUP, 0}),
+    [](const ::testing::TestParamInfo<Breaking>& info) { return info.param.name; });
+
+// Over pipes too, where nothing of a terminal is guarded: the program's input stays open, so
+// only the signal can end the read it waits in.
+TEST(BrokenMatch, OverPipesIsRecordedAsAbandoned)
+{
+    const std::string path = recordPath("pipes");
+    std::remove(path.c_str());
+    int in[2];
+    int out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            close(fd);
+        execl(TRAVOLINDE_BINARY, TRAVOLINDE_BINARY, "--record", path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    const std::string answers = "\n1\n1\nA\n";
+    ASSERT_EQ(write(in[1], answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+    std::string output;
+    const auto deadline = Clock::now() + 20s;
+    while (output.find(kArrivalPrompt) == std::string::npos && Clock::now() < deadline) {
+        struct pollfd p {
+            out[0], POLLIN, 0
+        };
+        if (poll(&p, 1, 50) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(out[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_NE(output.find(kArrivalPrompt), std::string::npos) << output;
+    kill(pid, SIGTERM);
+    int status = 0;
+    const auto stopBy = Clock::now() + 10s;
+    while (waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < stopBy)
+        std::this_thread::sleep_for(10ms);
+    if (Clock::now() >= stopBy) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program did not end after the signal";
+    }
+    close(in[1]);
+    close(out[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    const std::string file = readFile(path);
+    std::remove(path.c_str());
+    expectAbandonedAfterOneTurn(file);
 }
 
 } // namespace
