@@ -48,7 +48,14 @@ std::string analysisText(const MatchAnalysis& analysis)
         text += " (L'ALTRA: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
     else if (rated < letters)
         text += " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
-    text += format("\n METRI PERSI NELLE LETTERE VALUTATE: %d", lost);
+    // A figure over the rated letters is never read as one over all: the unrated stand beside
+    // it, and with none rated there is no figure to show.
+    const int unrated = letters - rated;
+    if (rated > 0)
+        text += format(
+            "\n METRI PERSI NELLE LETTERE VALUTATE: %d (NON VALUTATE: %d)", lost, unrated);
+    else
+        text += format("\n METRI PERSI: NESSUNA LETTERA VALUTATA (NON VALUTATE: %d)", unrated);
     if (analysis.firstProven >= 0) {
         const MoveVerdict& from = analysis.moves[analysis.firstProven];
         text += format("\n CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO %d (LETTERA %c DEL %s) IN POI,",

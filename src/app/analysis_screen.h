@@ -14,7 +14,8 @@ constexpr std::chrono::milliseconds kGameAnalysisBudget {500};
 
 // The table of the player's letters: for each the turn, the letter taken, a best letter and
 // the metres it cost, or that it was not rated; then how many were rated, the metres lost in
-// them, and what perfect play from the first proven position on would have made of the match.
+// them beside the count of those not rated (no figure when none was rated), and what perfect
+// play from the first proven position on would have made of the match.
 std::string analysisText(const MatchAnalysis& analysis);
 
 // The analysis on a screen of its own, for a terminal's window: the match's totals and

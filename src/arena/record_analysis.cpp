@@ -16,9 +16,10 @@ namespace travolinde::arena {
 
 namespace {
 
-// One level's moves on one side, from turn 1 on.
+// One level's moves on one side, from turn 1 on: the figures are over the rated ones.
 struct SideFigures {
     long long moves = 0;
+    long long unrated = 0;
     long long lost = 0;
     long long optimal = 0;
     int largest = 0;
@@ -30,13 +31,20 @@ std::string summary(const std::map<std::pair<int, int>, SideFigures>& figures, l
     std::string text
         = format(" TRAVOLINDE ARENA: ANALISI DI %lld PARTITE (%lld SCARTATE), DAL TURNO 1\n\n",
             records, skipped);
-    text += " METRI PERSI CONTRO IL GIOCO PERFETTO\n";
-    text += " LIVELLO        LATO        MOSSE  PERSI/MOSSA  OTTIME %  PERDITA MASSIMA\n";
+    text += " METRI PERSI CONTRO IL GIOCO PERFETTO, NELLE MOSSE VALUTATE\n";
+    text += " LIVELLO        LATO      VALUTATE  NON VALUTATE  PERSI/MOSSA  OTTIME %  PERDITA "
+            "MASSIMA\n";
     for (const auto& [key, f] : figures) {
-        const double mean = f.moves ? static_cast<double>(f.lost) / f.moves : 0.0;
-        const double share = f.moves ? 100.0 * f.optimal / f.moves : 0.0;
-        text += format(" %-14s %-9s %7lld  %11.3f  %8.1f  %15d\n", levelName(key.first).c_str(),
-            sideName(static_cast<Side>(key.second)), f.moves, mean, share, f.largest);
+        text += format(" %-14s %-9s %8lld  %12lld", levelName(key.first).c_str(),
+            sideName(static_cast<Side>(key.second)), f.moves, f.unrated);
+        // A side none of whose moves was rated has no figures: a zero would read as perfect.
+        if (f.moves == 0) {
+            text += format("  %11s  %8s  %15s\n", "-", "-", "-");
+            continue;
+        }
+        const double mean = static_cast<double>(f.lost) / f.moves;
+        const double share = 100.0 * f.optimal / f.moves;
+        text += format("  %11.3f  %8.1f  %15d\n", mean, share, f.largest);
     }
     text += format(
         "\n MOSSE NON PROVATE DAL RISOLUTORE NEL TEMPO CONCESSO (ESCLUSE): %lld\n", unproven);
@@ -79,6 +87,8 @@ int analyseRecords(std::istream& in, std::ostream& out, std::ostream& err, bool 
         for (const MoveVerdict& move : analysis.moves) {
             if (!move.proven) {
                 ++unproven;
+                if (!csv && move.turn > 0)
+                    ++figures[{read.record->level, static_cast<int>(move.side)}].unrated;
                 continue;
             }
             if (csv) {

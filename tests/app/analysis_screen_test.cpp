@@ -41,7 +41,7 @@ TEST(AnalysisScreen, RowsForEveryLetterOfThePlayerThenWhatPerfectPlayWouldHaveDo
         "\n     2        E         F            2"
         "\n     3        G         G            0"
         "\n LETTERE VALUTATE: 2 SU 4 (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)"
-        "\n METRI PERSI NELLE LETTERE VALUTATE: 2"
+        "\n METRI PERSI NELLE LETTERE VALUTATE: 2 (NON VALUTATE: 2)"
         "\n CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO 1 (LETTERA D DEL COMPUTER) IN POI,"
         "\n AVREBBE VINTO IL GIOCATORE DI 3 METRI.");
 
@@ -64,7 +64,10 @@ TEST(AnalysisScreen, RowsForEveryLetterOfThePlayerThenWhatPerfectPlayWouldHaveDo
                                                "(LETTERA A DEL GIOCATORE) IN POI,")
             + c.outcome))
             << text;
-        EXPECT_NE(text.find("\n LETTERE VALUTATE: 4 SU 4\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\n LETTERE VALUTATE: 4 SU 4\n METRI PERSI NELLE LETTERE VALUTATE: 2 "
+                            "(NON VALUTATE: 0)\n"),
+            std::string::npos)
+            << text;
     }
 
     // One letter left unrated is named alone.
@@ -75,13 +78,14 @@ TEST(AnalysisScreen, RowsForEveryLetterOfThePlayerThenWhatPerfectPlayWouldHaveDo
         std::string::npos)
         << analysisText(analysis);
 
-    // Nothing proven: no what-if at all.
+    // Nothing proven: no what-if at all, and no metres lost over no letter.
     analysis.firstProven = -1;
     for (MoveVerdict& move : analysis.moves)
         move.proven = false;
     EXPECT_TRUE(analysisText(analysis).ends_with("\n LETTERE VALUTATE: 0 SU 4 (LE ALTRE: POSIZIONE "
                                                  "TROPPO APERTA PER IL TEMPO DATO)"
-                                                 "\n METRI PERSI NELLE LETTERE VALUTATE: 0"));
+                                                 "\n METRI PERSI: NESSUNA LETTERA VALUTATA "
+                                                 "(NON VALUTATE: 4)"));
 }
 
 // The end of a match: under the board on a pipe and without the analysis, and at the head of

@@ -379,12 +379,31 @@ TEST(Analysis, TheSummaryCountsTheProvenMovesFromTurnOne)
     }
     ASSERT_GT(moves[0] + moves[1], 0);
     for (const int s : {0, 1}) {
+        // Each side takes twelve letters from turn 1 on in each of the four whole matches: those
+        // without a row were not rated, and are counted beside the figures.
         char line[160];
-        std::snprintf(line, sizeof line, " %-14s %-9s %7lld  %11.3f  %8.1f  %15d\n", "4 ALTO",
-            s == 0 ? "player" : "computer", moves[s],
-            moves[s] ? static_cast<double>(lost[s]) / moves[s] : 0.0,
-            moves[s] ? 100.0 * optimal[s] / moves[s] : 0.0, largest[s]);
+        std::snprintf(line, sizeof line, " %-14s %-9s %8lld  %12lld  %11.3f  %8.1f  %15d\n",
+            "4 ALTO", s == 0 ? "player" : "computer", moves[s], 4 * 12 - moves[s],
+            static_cast<double>(lost[s]) / moves[s], 100.0 * optimal[s] / moves[s], largest[s]);
         EXPECT_NE(summary.str().find(line), std::string::npos) << line << summary.str();
+    }
+}
+
+TEST(Analysis, ASideWithNoRatedMoveShowsNoFigures)
+{
+    // Turn 1 of a match left there: both letters have 24 free after them, far from a proof with
+    // no time given. Zeros would read as perfect play.
+    const Match board = testing::randomMatch(5);
+    std::istringstream in(recordLine(handMade(letterCells(board), "ABCD")));
+    std::ostringstream out, err;
+    ASSERT_EQ(arena::analyseRecords(
+                  in, out, err, false, std::chrono::nanoseconds(0), std::size_t {1} << 20),
+        0);
+    for (const char* side : {"player", "computer"}) {
+        char line[160];
+        std::snprintf(line, sizeof line, " %-14s %-9s %8d  %12d  %11s  %8s  %15s\n", "1 ELEMENTARE",
+            side, 0, 1, "-", "-", "-");
+        EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
     }
 }
 
