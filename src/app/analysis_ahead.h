@@ -26,8 +26,7 @@ public:
 
     // The finished match weighed: every position from turn 1 on is proven, as long as it takes
     // (within the budget given at the start); the start letters' positions within
-    // kGameAnalysisBudget each. `progress` sees
-    // each position proven, from the last one back.
+    // kGameAnalysisBudget each. `progress` sees each position proven, from the last one back.
     MatchAnalysis finish(const Match& match, const std::function<void(int, int)>& progress);
     // How finish() bounds its searches.
     WeighingLimits finishLimits() const;

@@ -8,8 +8,10 @@
 
 namespace travolinde {
 
-// How long the analysis after a match may think about one position: the positions near the
-// end take a few milliseconds, and the ones it cannot prove in this time are left out.
+// How long the analysis after a match may think about each of the two positions before the
+// start letters, where the whole board is open and a proof can take minutes; a start letter
+// not proven in this time is left out, as not rated. Every position from turn 1 on is proven
+// in full (see AnalysisAhead::finish).
 constexpr std::chrono::milliseconds kGameAnalysisBudget {500};
 
 // The table of the player's letters: for each the turn, the letter taken, a best letter and
