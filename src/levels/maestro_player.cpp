@@ -64,6 +64,16 @@ std::vector<int> likelyAnswers(const Match& match, int known)
     return answers;
 }
 
+std::optional<std::chrono::nanoseconds> searchBudget(
+    const MaestroSettings& settings, const Position& position, bool opening)
+{
+    // A budget of nodes replaces the clock: the same letters on every machine.
+    if (settings.solver.nodeBudget != 0)
+        return std::nullopt;
+    const bool matchOpening = opening && position.freeMask == kAllLetters;
+    return matchOpening ? settings.openingBudget : settings.letterBudget;
+}
+
 solver::SolverOptions MaestroSettings::defaultSolverOptions()
 {
     solver::SolverOptions options;
@@ -204,12 +214,9 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
         progress.emplace(
             solver_.showProgress([&] { observer.stillThinking(match, side); }, kTickInterval));
     }
-    // A budget of nodes replaces the clock: the same letters on every machine.
-    std::optional<std::chrono::nanoseconds> left;
-    if (settings_.solver.nodeBudget == 0) {
-        const auto budget = matchOpening ? settings_.openingBudget : settings_.letterBudget;
-        left = std::max(budget - (Clock::now() - asked), Clock::duration::zero());
-    }
+    std::optional<std::chrono::nanoseconds> left = searchBudget(settings_, position, opening);
+    if (left)
+        left = std::max(*left - (Clock::now() - asked), Clock::duration::zero());
     solver::SolveResult result = solver_.solve(position, left);
     progress.reset();
 

@@ -43,6 +43,13 @@ struct MaestroSettings {
 // centre's (level 2), then the letters with the closest neighbour.
 std::vector<int> likelyAnswers(const Match& match, int known);
 
+// The longest search MAESTRO gives the letter asked for in `position` (`opening`: a start
+// letter), counted from the question: the opening budget for the first letter of the match,
+// the letters' budget for every other, the other side's start letter answered included. None
+// when a budget of nodes replaces the clock.
+std::optional<std::chrono::nanoseconds> searchBudget(
+    const MaestroSettings& settings, const Position& position, bool opening);
+
 // Level 8, MAESTRO: every letter keeps the exact value of the position once its proof fits in
 // the letter's budget (see MaestroSettings); before, it is the best letter the search found.
 // One solver serves the whole match, so what it learnt on a move speeds up the next; a new

@@ -173,7 +173,8 @@ TEST(Maestro, OpensWithTheCentreOpeningsLetter)
 }
 
 // Without an opening rule, the whole board is out of reach and MAESTRO keeps to the short budget;
-// answering the other side's start letter it may take the letters' budget, and stops there.
+// answering the other side's start letter it may take the letters' budget; a budget of nodes
+// leaves the clock out. Judged on the budget each search is given, not on a clock.
 TEST(Maestro, EachStartLetterHasItsOwnBudget)
 {
     using std::chrono::milliseconds;
@@ -181,26 +182,43 @@ TEST(Maestro, EachStartLetterHasItsOwnBudget)
     settings.openingRule = nullptr;
     settings.openingBudget = milliseconds(20);
     settings.letterBudget = milliseconds(400);
+    settings.solver.nodeBudget = 0;
+    Match opens = testing::randomMatch(21, kMaestroLevel, Side::Computer);
+    Match answers = testing::randomMatch(21, kMaestroLevel, Side::Player);
+    playLetter(answers, 0);
+    Match turnOne = answers;
+    playLetter(turnOne, 1);
+    struct Case {
+        const char* what;
+        const Match& match;
+        bool opening;
+        milliseconds budget;
+    };
+    const Case cases[] = {
+        {"the match's first letter", opens, true, milliseconds(20)},
+        {"the answer to the other's start letter", answers, true, milliseconds(400)},
+        {"a letter of turn 1", turnOne, false, milliseconds(400)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(searchBudget(settings, c.match.position, c.opening), c.budget) << c.what;
+    settings.solver.nodeBudget = 1000;
+    for (const Case& c : cases)
+        EXPECT_EQ(searchBudget(settings, c.match.position, c.opening), std::nullopt) << c.what;
+
+    // The search keeps to it: with the other budget endless, a search given the wrong one
+    // would not end before the test's own time runs out. A board of 25 free letters is far
+    // from a proof in a microsecond.
+    settings.solver.nodeBudget = 0;
     MatchObserver quiet;
     for (const bool maestroOpens : {true, false}) {
-        Match match
-            = testing::randomMatch(21, kMaestroLevel, maestroOpens ? Side::Computer : Side::Player);
-        if (!maestroOpens)
-            playLetter(match, 0);
+        settings.openingBudget
+            = maestroOpens ? std::chrono::microseconds(1) : std::chrono::hours(1);
+        settings.letterBudget = maestroOpens ? std::chrono::hours(1) : std::chrono::microseconds(1);
         MaestroPlayer maestro(settings);
-        const auto start = std::chrono::steady_clock::now();
-        const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
-        const auto spent = std::chrono::steady_clock::now() - start;
+        const Answer answer
+            = maestro.choose(maestroOpens ? opens : answers, Side::Computer, true, quiet);
         EXPECT_EQ(answer.kind, Answer::Kind::Letter);
-        if (maestroOpens) {
-            EXPECT_LT(spent, milliseconds(300));
-        } else {
-            // A board of 25 free letters takes seconds to prove: the budget ends the search,
-            // which leaves it unproven.
-            EXPECT_FALSE(maestro.firstProvenMargin());
-            EXPECT_GE(spent, milliseconds(400));
-            EXPECT_LT(spent, milliseconds(1500));
-        }
+        EXPECT_FALSE(maestro.firstProvenMargin());
     }
 }
 
