@@ -2,8 +2,35 @@
 
 #include "engine/rules.h"
 #include "platform/console.h"
+#include "platform/terminal.h"
+
+#include <ostream>
+#include <string>
 
 namespace travolinde {
+
+void HumanPlayer::showTypedAhead()
+{
+    // Only a person at a terminal, with the window showing the question, types ahead unseen.
+    if (!console_.screen || console_.screen->noticeShown)
+        return;
+    const std::string typed = takeTypedAhead();
+    if (typed.empty())
+        return;
+    // As the terminal echoes: control keys as ^X. Not part of the screen's record: the line
+    // read adds itself to it, as any echoed line does.
+    std::string echo;
+    for (const char c : typed) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\n' && c != '\t') {
+            echo += '^';
+            echo += static_cast<char>(byte + 0x40);
+        } else {
+            echo += c;
+        }
+    }
+    *console_.out << echo;
+}
 
 Answer HumanPlayer::choose(const Match& match, Side, bool opening, MatchObserver&)
 {
@@ -12,6 +39,7 @@ Answer HumanPlayer::choose(const Match& match, Side, bool opening, MatchObserver
     write(console_, " (Inserisci 0 per il Menu oppure 9 per l'Uscita dal programma)");
     write(console_,
         opening ? "\n INSERISCI POSIZIONE DI PARTENZA: " : "\n INSERISCI POSIZIONE DI ARRIVO: ");
+    showTypedAhead();
     const auto line = readLine(console_);
     if (!line)
         return {Kind::Exit};

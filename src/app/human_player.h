@@ -20,6 +20,10 @@ public:
     bool isPerson() const override { return true; }
 
 private:
+    // What the person typed while the computer thought, shown after the question as the
+    // terminal would have shown it: the screen drawn since wiped the terminal's own echo.
+    void showTypedAhead();
+
     Console& console_;
 };
 

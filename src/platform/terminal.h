@@ -64,6 +64,12 @@ void dropTypedKeys(bool drop);
 // it are already kept.
 void waitForLine(const WaitHooks& hooks);
 
+// What was typed while no question was asked (the computer thinking): read from the terminal
+// now, finished lines and the one still being typed, and kept for the next answers. Returns
+// the part the next line read takes, up to its line end, as the terminal echoed it when it
+// was typed: the window has been drawn again since. Empty without a terminal.
+std::string takeTypedAhead();
+
 // The next byte typed at the terminal: first those a key wait read past its key, then straight
 // from the terminal, so no byte sits in a buffer that the next key wait would not see. -1 at
 // end of input.

@@ -490,6 +490,33 @@ void waitForLine(const WaitHooks& hooks)
         waitReadable(hooks, false);
 }
 
+std::string takeTypedAhead()
+{
+    if (!haveSavedMode || pendingSignal != 0 || !ownsTerminal(STDIN_FILENO))
+        return {};
+    // Without line mode the line still being typed can be read too, and nothing waits.
+    struct termios peek = savedMode;
+    peek.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    peek.c_cc[VMIN] = 0;
+    peek.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &peek) != 0)
+        return {};
+    char bytes[256];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got > 0) {
+            keptInput.append(bytes, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    restoreLineMode();
+    const std::size_t end = keptInput.find('\n');
+    return keptInput.substr(0, end == std::string::npos ? end : end + 1);
+}
+
 int readTerminalByte()
 {
     return nextKeyByte();

@@ -165,6 +165,12 @@ int pendingFatalSignal()
 
 void endOnFatalSignal() { }
 
+// A console keeps what was typed ahead in its own line editor, and shows it.
+std::string takeTypedAhead()
+{
+    return {};
+}
+
 void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
 {
     // Bytes pass unchanged, as on POSIX: "\n" is not widened to "\r\n" on the way out, and on a

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -127,5 +128,53 @@ TEST(ThinkingOnThePlayersTime, TimeStoppedIsNotThinkingTime)
     run.type("\x03");
     ASSERT_TRUE(run.nextStatus(status, 5s)) << "Ctrl-C did not end the game";
 }
+
+// Keys typed while MAESTRO searches for its start letter: the screen drawn for the next
+// question wipes the terminal's own echo of them, so the game shows them after the question,
+// as typed, before it answers them; a line still being typed goes on from there.
+struct TypedAhead {
+    const char* name;
+    const char* during; // typed while MAESTRO thinks
+    const char* after; // typed once the question shows them
+};
+
+void PrintTo(const TypedAhead& typed, std::ostream* out)
+{
+    *out << typed.name;
+}
+
+class TypedWhileMaestroThinks : public ::testing::TestWithParam<TypedAhead> { };
+
+TEST_P(TypedWhileMaestroThinks, ShowsUpAtTheQuestion)
+{
+    const TypedAhead typed = GetParam();
+    PtyRun run({.arguments = {"--maestro"}});
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
+    run.type("8\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << run.output;
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput(kStartLetter, 10s)) << run.output;
+    std::size_t from = run.output.size();
+    run.type("A\r");
+    ASSERT_TRUE(run.waitForOutput(kThinking, 10s, from)) << run.output.substr(from);
+    from = run.output.size();
+    run.type(typed.during);
+    ASSERT_TRUE(run.waitForOutput(kNextLetter, 20s, from)) << run.output.substr(from);
+    const std::size_t question = run.output.find(kNextLetter, from) + kNextLetter.size();
+    run.type(typed.after);
+    // "1" is no letter: its error comes, under the "1" the person sees.
+    constexpr std::string_view kNoLetter = "IL CARATTERE USATO NON E' UNA LETTERA";
+    ASSERT_TRUE(run.waitForOutput(kNoLetter, 10s, question)) << run.output.substr(question);
+    EXPECT_EQ(run.output.substr(question, 3), "1\r\n") << run.output.substr(question);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedWhileMaestroThinks,
+    ::testing::Values(
+        TypedAhead {"AWholeLine", "1\r", ""}, TypedAhead {"ALineBeingTyped", "1", "\r"}),
+    [](const ::testing::TestParamInfo<TypedAhead>& info) { return info.param.name; });
 
 } // namespace
