@@ -1,12 +1,17 @@
 #include "app/program.h"
 #include "engine/match.h"
 #include "engine/player.h"
+#include "levels/level_table.h"
+#include "levels/maestro_player.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "scripted_random.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -381,28 +386,29 @@ TEST(Program, ResultFollowsTheWholeMetreTotals)
 }
 
 // A long search: the waiting message at once, then a dot a second, but only where a person
-// watches; a pipe gets the same text however long the search takes.
+// watches; a pipe gets the same text however long the search takes. MAESTRO's own search and
+// its own tick: its answer to the person's start letter, at 25 free letters, runs to its budget.
 TEST(Program, ALongSearchShowsItIsStillWorkingOnlyOnATerminal)
 {
-    struct SlowComputer final : Player {
-        Answer choose(const Match& match, Side side, bool, MatchObserver& observer) override
-        {
-            observer.thinking(match, side);
-            observer.stillThinking(match, side);
-            observer.stillThinking(match, side);
-            return {Answer::Kind::Exit, ' '};
-        }
-    };
+    MaestroSettings settings;
+    settings.solver.tableBytes = std::size_t {16} << 20;
+    settings.letterBudget = std::chrono::milliseconds(2300);
     for (bool terminal : {true, false}) {
-        Match match = emptyMatch(1, Side::Computer);
-        std::istringstream in;
+        Match match = travolinde::testing::randomMatch(4, kMaestroLevel, Side::Player);
+        std::istringstream in("A\n");
         std::ostringstream out;
         Console console {&in, &out, terminal, false};
-        SlowComputer computer;
+        MaestroPlayer computer(settings);
         EXPECT_EQ(runMatch(match, console, computer), MatchOutcome::Exit);
-        EXPECT_TRUE(out.str().ends_with(
-            terminal ? "\n Un attimo sto pensando....." : "\n Un attimo sto pensando..."))
-            << terminal;
+        const std::string text = out.str();
+        const std::size_t at = text.find("\n Un attimo sto pensando...");
+        ASSERT_NE(at, std::string::npos) << text;
+        const std::size_t dots = text.find_first_not_of('.', at + 24) - (at + 24);
+        // A tick a second after the first: two in the budget, at least one on a loaded machine.
+        if (terminal)
+            EXPECT_GE(dots, 4u) << text.substr(at);
+        else
+            EXPECT_EQ(dots, 3u) << text.substr(at);
     }
 }
 
