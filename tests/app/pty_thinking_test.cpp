@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -176,5 +177,63 @@ INSTANTIATE_TEST_SUITE_P(Keys, TypedWhileMaestroThinks,
     ::testing::Values(
         TypedAhead {"AWholeLine", "1\r", ""}, TypedAhead {"ALineBeingTyped", "1", "\r"}),
     [](const ::testing::TestParamInfo<TypedAhead>& info) { return info.param.name; });
+
+// The first letter A to Z that neither path on the last screen holds.
+char freeLetter(const std::string& output)
+{
+    const std::string screen = output.substr(output.rfind(kClearWindow));
+    std::string taken;
+    for (const std::string_view path : {"PERCORSO GIOCATORE: ", "PERCORSO COMPUTER: "}) {
+        const std::size_t at = screen.find(path);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t end = screen.find('\n', at);
+        for (std::size_t k = at + path.size(); k < end; ++k)
+            if (std::isalpha(static_cast<unsigned char>(screen[k])))
+                taken += static_cast<char>(std::toupper(static_cast<unsigned char>(screen[k])));
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (taken.find(letter) == std::string::npos)
+            return letter;
+    return '?';
+}
+
+// From turn 1 on, MAESTRO having opened: while the person chooses, MAESTRO searches the
+// positions the answers lead to on a thread of its own, searches of 22 free letters that take
+// minutes to end by themselves. The person's answer stops them at once: the next screen, with
+// MAESTRO's thinking for its letter of turn 2, and then that letter, follow within its budget,
+// never after the searches ahead.
+TEST(ThinkingOnThePlayersTime, FromTurnOneTheAnswerStopsTheSearchAtOnce)
+{
+    PtyRun run({.arguments = {"--maestro"}});
+    ASSERT_GT(run.pid, 0) << "the program did not start";
+    ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 20s)) << run.output;
+    ASSERT_TRUE(run.waitForKeyMode(10s));
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s)) << run.output;
+    run.type("8\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s)) << run.output;
+    run.type("2\r");
+    ASSERT_TRUE(run.waitForOutput(kStartLetter, 20s)) << run.output;
+    std::size_t from = run.output.size();
+    run.type(std::string(1, freeLetter(run.output)) + "\r");
+    // MAESTRO's answer to it, then its letter of turn 1, each within its budget of 2.5 s.
+    ASSERT_TRUE(run.waitForOutput(kNextLetter, 20s, from)) << run.output.substr(from);
+    ASSERT_NE(run.output.find(" TURNO: 1 ", from), std::string::npos) << run.output.substr(from);
+    run.drain(1s);
+    const std::string tasks = "/proc/" + std::to_string(run.pid) + "/task";
+    if (std::filesystem::exists(tasks)) {
+        const auto threads = std::distance(
+            std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator());
+        EXPECT_GE(threads, 2) << "no search while the person chooses";
+    }
+    from = run.output.size();
+    run.type(std::string(1, freeLetter(run.output)) + "\r");
+    // 10 s: MAESTRO's own budget for its letter and room for a loaded machine, far less than
+    // the searches ahead would take to end by themselves.
+    ASSERT_TRUE(run.waitForOutput(kThinking, 10s, from)) << run.output.substr(from);
+    ASSERT_TRUE(run.waitForOutput(kNextLetter, 10s, from)) << run.output.substr(from);
+    EXPECT_NE(run.output.find(" TURNO: 2 ", from), std::string::npos) << run.output.substr(from);
+}
 
 } // namespace
