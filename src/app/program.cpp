@@ -84,7 +84,7 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
     if (!opener)
         return false;
     Match match = dealMatch(random, level.number, *opener);
-    if (runMatch(match, console, *computer, session) == MatchOutcome::Exit)
+    if (runMatch(match, console, *computer, session) == MatchEnd::Exit)
         return false;
     // A clock-driven generator starts afresh for the next match.
     random.reseed();
@@ -113,8 +113,7 @@ private:
 
 } // namespace
 
-MatchOutcome runMatch(
-    Match& match, Console& console, Player& computer, const SessionOptions& session)
+MatchEnd runMatch(Match& match, Console& console, Player& computer, const SessionOptions& session)
 {
     HumanPlayer person(console);
     ScreenObserver screen(console, session.watcher);
@@ -124,23 +123,17 @@ MatchOutcome runMatch(
         weighed.emplace(person, ahead.emplace());
     Player& asked = weighed ? static_cast<Player&>(*weighed) : person;
     const MatchEnd end = playMatch(match, asked, computer, screen);
-    switch (end) {
-    case MatchEnd::Finished:
-        return endMatch(match, console, session, ahead ? &*ahead : nullptr);
-    case MatchEnd::Menu:
-        return MatchOutcome::Menu;
-    case MatchEnd::Exit:
-        break;
-    }
-    return MatchOutcome::Exit;
+    if (end != MatchEnd::Finished)
+        return end;
+    return endMatch(match, console, session, ahead ? &*ahead : nullptr);
 }
 
-MatchOutcome endMatch(
+MatchEnd endMatch(
     const Match& match, Console& console, const SessionOptions& session, AnalysisAhead* ahead)
 {
     // Ctrl-C during the last letter: nothing more is shown, so nothing is weighed.
     if (pendingFatalSignal() != 0)
-        return MatchOutcome::Exit;
+        return MatchEnd::Exit;
     write(console, resultText(match));
     if (session.analysis) {
         // A terminal's window cannot hold the table under the board: it gets a screen of its
@@ -171,12 +164,12 @@ MatchOutcome endMatch(
     write(console, "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
     const auto line = readLine(console);
     if (!line)
-        return MatchOutcome::Exit;
+        return MatchEnd::Exit;
     if (*line == "s" || *line == "S") {
         clearScreen(console);
-        return MatchOutcome::Menu;
+        return MatchEnd::Menu;
     }
-    return MatchOutcome::Exit;
+    return MatchEnd::Exit;
 }
 
 int runProgram(Console& console, Random& random, const SessionOptions& session)

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "engine/match.h"
+#include "engine/player.h"
 #include "levels/level_table.h"
 
 namespace travolinde {
 
 class AnalysisAhead;
 struct Console;
-struct MatchObserver;
 struct Player;
 struct Random;
-
-enum class MatchOutcome { Menu, Exit };
 
 // What the command line adds to the program.
 struct SessionOptions {
@@ -25,15 +23,16 @@ struct SessionOptions {
 };
 
 // Plays one dealt match between the person at the keyboard and `computer`, from its first
-// screen to the replay question: back to the menu after "0" or a replay "s"/"S", out of the
-// program after "9", any other replay answer or end of input.
-MatchOutcome runMatch(
+// screen to the replay question: back to the menu (MatchEnd::Menu) after "0" or a replay
+// "s"/"S", out of the program (MatchEnd::Exit) after "9", any other replay answer or end of
+// input. Never MatchEnd::Finished: a finished match ends on its replay question.
+MatchEnd runMatch(
     Match& match, Console& console, Player& computer, const SessionOptions& session = {});
 
 // The end-of-match messages, the result, the analysis when asked for, and the replay
 // question, under the last screen.
 // `ahead`, when given, holds what the analysis weighed during the match.
-MatchOutcome endMatch(const Match& match, Console& console, const SessionOptions& session = {},
+MatchEnd endMatch(const Match& match, Console& console, const SessionOptions& session = {},
     AnalysisAhead* ahead = nullptr);
 
 // The whole program: introduction, main menu, matches, until the player leaves. Always 0.

@@ -135,7 +135,7 @@ TEST(AnalysisAhead, TheWorkerRestsWhileTheComputerChooses)
     SessionOptions session;
     session.analysis = true;
     WaitingComputer computer;
-    EXPECT_EQ(runMatch(match, console, computer, session), MatchOutcome::Menu) << out.str();
+    EXPECT_EQ(runMatch(match, console, computer, session), MatchEnd::Menu) << out.str();
     ASSERT_GE(computer.cpuSeconds, 0.0) << "the computer was never asked";
     EXPECT_LT(computer.cpuSeconds, 0.1);
 }

@@ -378,7 +378,7 @@ TEST(Program, ResultFollowsTheWholeMetreTotals)
         std::istringstream in("N\n");
         std::ostringstream out;
         Console console {&in, &out, false, false};
-        EXPECT_EQ(endMatch(match, console), MatchOutcome::Exit);
+        EXPECT_EQ(endMatch(match, console), MatchEnd::Exit);
         EXPECT_EQ(out.str(),
             std::string("\n FINE GIOCO PER ESAURIMENTO POSIZIONI!") + c.message
                 + "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
@@ -399,7 +399,7 @@ TEST(Program, ALongSearchShowsItIsStillWorkingOnlyOnATerminal)
         std::ostringstream out;
         Console console {&in, &out, terminal, false};
         MaestroPlayer computer(settings);
-        EXPECT_EQ(runMatch(match, console, computer), MatchOutcome::Exit);
+        EXPECT_EQ(runMatch(match, console, computer), MatchEnd::Exit);
         const std::string text = out.str();
         const std::size_t at = text.find("\n Un attimo sto pensando...");
         ASSERT_NE(at, std::string::npos) << text;
