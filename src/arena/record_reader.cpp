@@ -263,16 +263,16 @@ Complaint checkTotals(const MatchRecord& record)
         return "i totali non sono quelli delle lettere (" + std::to_string(totals[0]) + " e "
             + std::to_string(totals[1]) + ")";
     const bool finished = record.letters.size() == kLetters;
-    if (record.result == MatchRecord::Outcome::Abandoned) {
+    if (!record.result) {
         if (finished)
             return "partita finita segnata come abbandonata";
         return std::nullopt;
     }
     if (!finished)
         return "partita con meno di 26 lettere ma con un risultato";
-    const MatchRecord::Outcome expected = totals[0] < totals[1] ? MatchRecord::Outcome::Player
-        : totals[1] < totals[0]                                 ? MatchRecord::Outcome::Computer
-                                                                : MatchRecord::Outcome::Draw;
+    const std::optional<Result> expected = totals[0] < totals[1] ? Result::PlayerWins
+        : totals[1] < totals[0]                                  ? Result::ComputerWins
+                                                                 : Result::Draw;
     if (record.result != expected)
         return std::string("il risultato non e' quello dei totali (") + resultName(expected) + ")";
     return std::nullopt;
@@ -311,8 +311,9 @@ Complaint parse(std::string_view line, MatchRecord& record)
     if (Complaint c = textField(fields.result, "result", result))
         return c;
     bool known = false;
-    for (auto r : {MatchRecord::Outcome::Player, MatchRecord::Outcome::Computer,
-             MatchRecord::Outcome::Draw, MatchRecord::Outcome::Abandoned})
+    const std::optional<Result> results[]
+        = {Result::PlayerWins, Result::ComputerWins, Result::Draw, std::nullopt};
+    for (const std::optional<Result> r : results)
         if (result == resultName(r)) {
             record.result = r;
             known = true;

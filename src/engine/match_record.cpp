@@ -24,37 +24,24 @@ MatchRecord recordOf(const Match& match, bool abandoned)
     record.playerTotal = match.player().total;
     record.computerTotal = match.computer().total;
     record.level = match.level;
-    if (abandoned) {
-        record.result = MatchRecord::Outcome::Abandoned;
-    } else {
-        switch (matchResult(match)) {
-        case Result::PlayerWins:
-            record.result = MatchRecord::Outcome::Player;
-            break;
-        case Result::ComputerWins:
-            record.result = MatchRecord::Outcome::Computer;
-            break;
-        case Result::Draw:
-            record.result = MatchRecord::Outcome::Draw;
-            break;
-        }
-    }
+    if (!abandoned)
+        record.result = matchResult(match);
     return record;
 }
 
-const char* resultName(MatchRecord::Outcome result)
+const char* resultName(std::optional<Result> result)
 {
-    switch (result) {
-    case MatchRecord::Outcome::Player:
+    if (!result)
+        return "abandoned";
+    switch (*result) {
+    case Result::PlayerWins:
         return "player";
-    case MatchRecord::Outcome::Computer:
+    case Result::ComputerWins:
         return "computer";
-    case MatchRecord::Outcome::Draw:
-        return "draw";
-    case MatchRecord::Outcome::Abandoned:
+    case Result::Draw:
         break;
     }
-    return "abandoned";
+    return "draw";
 }
 
 const char* sideName(Side side)

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "engine/match.h"
+#include "engine/result.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace travolinde {
 
 // What a record keeps of one match: enough to replay it letter by letter.
 struct MatchRecord {
-    enum class Outcome { Player, Computer, Draw, Abandoned };
-
     std::array<Cell, kLetters> cells {}; // letter i's cell, A first
     Side opener = Side::Player;
     std::string letters; // every letter taken, in order; the sides alternate from the opener
     int playerTotal = 0;
     int computerTotal = 0;
-    Outcome result = Outcome::Abandoned;
+    std::optional<Result> result; // none for a match left before its end: "abandoned"
     int level = 1;
     std::string opponent; // who held the player's side in the arena; empty in the game
 };
@@ -34,7 +34,7 @@ inline Side pickSide(const MatchRecord& record, int pick)
 // The record as one line of JSON with its line end, fields in a fixed order.
 std::string recordLine(const MatchRecord& record);
 
-const char* resultName(MatchRecord::Outcome result);
+const char* resultName(std::optional<Result> result);
 const char* sideName(Side side);
 
 } // namespace travolinde

@@ -114,9 +114,9 @@ MatchRecord readThroughDocument(const std::string& line)
     record.playerTotal = whole(json, "player_total");
     record.computerTotal = whole(json, "computer_total");
     const std::string result = text(json, "result");
-    const std::vector<std::pair<std::string, MatchRecord::Outcome>> results {
-        {"player", MatchRecord::Outcome::Player}, {"computer", MatchRecord::Outcome::Computer},
-        {"draw", MatchRecord::Outcome::Draw}, {"abandoned", MatchRecord::Outcome::Abandoned}};
+    const std::vector<std::pair<std::string, std::optional<Result>>> results {
+        {"player", Result::PlayerWins}, {"computer", Result::ComputerWins}, {"draw", Result::Draw},
+        {"abandoned", std::nullopt}};
     bool known = false;
     for (const auto& [name, outcome] : results)
         if (result == name) {
@@ -137,7 +137,7 @@ MatchRecord readThroughDocument(const std::string& line)
         throw Refused {"i totali non sono quelli delle lettere (" + std::to_string(p) + " e "
             + std::to_string(c) + ")"};
     const bool finished = record.letters.size() == kLetters;
-    if (record.result == MatchRecord::Outcome::Abandoned) {
+    if (!record.result) {
         if (finished)
             throw Refused {"partita finita segnata come abbandonata"};
         return record;

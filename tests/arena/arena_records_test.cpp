@@ -111,7 +111,7 @@ TEST(Records, AMatchPlayedOverAPipeIsReadBackWithItsBoardAndLetters)
         (k % 2 == 0 ? player : computer) += record.letters[k];
     EXPECT_EQ(player, screen.playerPath);
     EXPECT_EQ(computer, screen.computerPath);
-    EXPECT_NE(record.result, MatchRecord::Outcome::Abandoned);
+    EXPECT_NE(record.result, std::nullopt);
 }
 
 TEST(Records, AMatchLeftBeforeItsEndIsRecordedAsAbandoned)
@@ -132,10 +132,10 @@ TEST(Records, AMatchLeftBeforeItsEndIsRecordedAsAbandoned)
         read.push_back(*r.record);
     }
     ASSERT_EQ(read.size(), 2u);
-    EXPECT_EQ(read[0].result, MatchRecord::Outcome::Abandoned);
+    EXPECT_EQ(read[0].result, std::nullopt);
     EXPECT_EQ(read[0].letters.size(), 2u); // "A" and the computer's start letter
     EXPECT_EQ(read[0].letters[0], 'A');
-    EXPECT_EQ(read[1].result, MatchRecord::Outcome::Abandoned);
+    EXPECT_EQ(read[1].result, std::nullopt);
     EXPECT_EQ(read[1].opener, Side::Computer);
 }
 
@@ -502,7 +502,7 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
         line.pop_back();
         return line;
     };
-    const std::string otherResult = sound.result == MatchRecord::Outcome::Draw ? "player" : "draw";
+    const std::string otherResult = sound.result == Result::Draw ? "player" : "draw";
     std::string firstCell = "[";
     firstCell += cellText(0);
     const std::string secondCell = cellText(1);
@@ -530,10 +530,10 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
         {replaced(std::string("\"result\":\"") + resultName(sound.result),
              "\"result\":\"" + otherResult),
             "il risultato non e' quello dei totali"},
-        {changed([](MatchRecord& r) { r.result = MatchRecord::Outcome::Abandoned; }),
+        {changed([](MatchRecord& r) { r.result = std::nullopt; }),
             "partita finita segnata come abbandonata"},
         {changed([](MatchRecord& r) {
-             const MatchRecord::Outcome result = r.result;
+             const std::optional<Result> result = r.result;
              r = handMade(r.cells, r.letters.substr(0, 25));
              r.result = result;
          }),

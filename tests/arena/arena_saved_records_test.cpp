@@ -55,7 +55,7 @@ TEST(RecordChecksDeathTest, StopOnARecordTheGameCouldNotHaveWritten)
     };
     const Case cases[] = {
         {"total", [](MatchRecord& r) { r.computerTotal = 5; }, "totals"},
-        {"result", [](MatchRecord& r) { r.result = MatchRecord::Outcome::Draw; }, "result"},
+        {"result", [](MatchRecord& r) { r.result = travolinde::Result::Draw; }, "result"},
         {"level", [](MatchRecord& r) { r.level = 9; }, "level"},
         {"letter twice", [](MatchRecord& r) { r.letters = "ABCA"; }, "taken twice"},
         {"shared cell", [](MatchRecord& r) { r.cells[3] = r.cells[2]; }, "one cell"},

@@ -325,7 +325,7 @@ void checkRecords(const std::string& path, int matches, int abandoned)
         ++lines;
         const arena::ReadRecord read = arena::readRecord(line);
         ASSERT_TRUE(read.record) << "line " << lines << ": " << read.error;
-        left += read.record->result == MatchRecord::Outcome::Abandoned ? 1 : 0;
+        left += read.record->result == std::nullopt ? 1 : 0;
     }
     EXPECT_EQ(lines, matches);
     EXPECT_EQ(left, abandoned);

@@ -71,11 +71,10 @@ inline void checkAccepted(const MatchRecord& record, const std::string& line)
     if (totals[0] != record.playerTotal || totals[1] != record.computerTotal)
         recordFault("totals that are not the letters' legs", line);
     const bool finished = record.letters.size() == kLetters;
-    using Outcome = MatchRecord::Outcome;
-    const Outcome expected = !finished ? Outcome::Abandoned
-        : totals[0] < totals[1]        ? Outcome::Player
-        : totals[1] < totals[0]        ? Outcome::Computer
-                                       : Outcome::Draw;
+    const std::optional<Result> expected = !finished ? std::nullopt
+        : totals[0] < totals[1]                      ? std::optional(Result::PlayerWins)
+        : totals[1] < totals[0]                      ? std::optional(Result::ComputerWins)
+                                                     : std::optional(Result::Draw);
     if (record.result != expected)
         recordFault("a result that does not follow from the letters", line);
     if (record.level < 1 || record.level > 8)

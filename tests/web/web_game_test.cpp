@@ -148,7 +148,7 @@ TEST(WebGame, WrongInputChangesNothing)
         EXPECT_EQ(game.personLetter(letter), LetterRefusal::NotYourTurn);
     EXPECT_EQ(game.computerLetter(), ' ');
     EXPECT_TRUE(unchanged(before));
-    EXPECT_NE(game.record().result, MatchRecord::Outcome::Abandoned);
+    EXPECT_NE(game.record().result, std::nullopt);
 }
 
 TEST(WebGame, RecordAndStateOfAMatchSoFar)
@@ -163,7 +163,7 @@ TEST(WebGame, RecordAndStateOfAMatchSoFar)
     const char first = game.computerLetter();
     ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
     const MatchRecord record = game.record();
-    EXPECT_EQ(record.result, MatchRecord::Outcome::Abandoned);
+    EXPECT_EQ(record.result, std::nullopt);
     EXPECT_EQ(record.letters.size(), 2u);
     EXPECT_EQ(record.letters[0], first);
     const std::string state = game.stateJson();
