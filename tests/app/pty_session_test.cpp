@@ -616,4 +616,34 @@ TEST(BrokenMatch, OverPipesIsRecordedAsAbandoned)
     expectAbandonedAfterOneTurn(file);
 }
 
+// SIGTERM while MAESTRO searches for its answer to the person's start letter: the search ends
+// within its budget on the main flow, nothing more is drawn, and the record holds its letter.
+TEST(BrokenMatch, WhileMaestroThinksIsRecordedWhenTheSearchEnds)
+{
+    const std::string path = recordPath("maestro");
+    std::remove(path.c_str());
+    PtyRun run({.arguments = {"--maestro", "--record", path.c_str()}});
+    reachFirstKeyWait(run);
+    run.type("x");
+    ASSERT_TRUE(run.waitForOutput(kMenu, 10s));
+    run.type("8\r");
+    ASSERT_TRUE(run.waitForOutput(kWhoStarts, 10s));
+    run.type("1\r");
+    ASSERT_TRUE(run.waitForOutput("INSERISCI POSIZIONE DI PARTENZA: ", 10s)) << run.output;
+    const std::size_t from = run.output.size();
+    run.type("A\r");
+    ASSERT_TRUE(run.waitForOutput("sto pensando", 10s, from)) << run.output.substr(from);
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(run.waitForExit(15s, status)) << "the program did not end after the signal";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(run.lineMode()) << "line mode and echo not restored";
+    EXPECT_EQ(run.output.find(kArrivalPrompt, from), std::string::npos)
+        << "a screen was drawn after the signal";
+    const std::string file = readFile(path);
+    std::remove(path.c_str());
+    expectAbandonedAfterOneTurn(file);
+}
+
 } // namespace
