@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The page: the web build with Debian's emscripten, the behaviour signature of levels 1 to 8
 # under Node compared line for line with the native arena's, then the page played in Debian's
-# headless Chromium by its test (node and puppeteer-core from npm, pointed at the system's
-# browser). Skipped, with the reason, only when the packages or the test's npm module cannot be
+# headless Chromium by its tests (node and puppeteer-core from npm, pointed at the system's
+# browser): the matches, then the page's infrastructure (size, load, releases, failures,
+# installability, axe-core, Lighthouse, screenshots in build/web/screenshots). Skipped, with the reason, only when the packages or the test's npm module cannot be
 # installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,7 @@ command -v emcc >/dev/null 2>&1 || need+=(emscripten)
 command -v chromium >/dev/null 2>&1 || need+=(chromium)
 command -v node >/dev/null 2>&1 || need+=(nodejs)
 command -v npm >/dev/null 2>&1 || need+=(npm)
+command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
 if [ ${#need[@]} -gt 0 ] && ! (install_packages "the page's checks" "${need[@]}"); then
   echo "== web checks skipped: could not install ${need[*]}"
   exit 0
@@ -47,4 +49,9 @@ if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
 fi
 echo "load: $(uptime | sed 's/.*load average: //') (the timing budgets are printed, not enforced, on a shared machine)"
 node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena"
+if [ -f tests/web/phone_test.mjs ]; then
+  node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native"
+fi
+echo "load: $(uptime | sed 's/.*load average: //')"
+node tests/web/infra_test.mjs "$web/site" "$web/infra-test"
 echo "== web checks passed"
