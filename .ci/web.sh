@@ -3,8 +3,8 @@
 # under Node compared line for line with the native arena's, then the page played in Debian's
 # headless Chromium by its tests (node and puppeteer-core from npm, pointed at the system's
 # browser): the matches, then the page's infrastructure (size, load, releases, failures,
-# installability, axe-core, Lighthouse, screenshots in build/web/screenshots). Skipped, with the reason, only when the packages or the test's npm module cannot be
-# installed.
+# installability, axe-core, Lighthouse, screenshots in build/web/screenshots). Skipped, with
+# the reason, only when the packages or the test's npm module cannot be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
