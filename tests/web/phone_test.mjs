@@ -251,18 +251,24 @@ await part('a tap between two touching letters takes nothing until confirmed', a
   check(after.player.path === shownNow, `the letter shown was ${shownNow}, the one taken ${after.player.path}`);
   // A letter alone under the finger: the first tap chooses it with its leg's metres, the second
   // on it takes it.
-  // The free letter farthest from every other letter.
+  // Letters alone under a finger (none other within 3 cells), farthest apart first: each tap
+  // on one changes the choice to it, named with its leg's metres; nothing is taken.
   const apart = (i) => Math.min(...after.letters.filter((m, j) => j !== i).map((m) => Math.hypot(m[0] - after.letters[i][0], m[1] - after.letters[i][1])));
-  const alone = after.letters.map((l, i) => i).filter((i) => after.letters[i][2] === 1).sort((x, y) => apart(y) - apart(x))[0];
-  const upper = letterOf(alone);
-  const point = await letterPoint(page, upper);
-  await page.touchscreen.tap(point.x, point.y);
-  await new Promise((done) => setTimeout(done, 150));
-  const legText = await page.$eval('#chosen-text', (e) => e.textContent);
+  const lone = after.letters.map((l, i) => i).filter((i) => after.letters[i][2] === 1 && apart(i) > 3).sort((x, y) => apart(y) - apart(x)).slice(0, 8);
+  check(lone.length >= 3, `only ${lone.length} letters alone under a finger`);
   const last = after.letters[after.player.path.charCodeAt(0) - 65];
-  const leg = Math.floor(Math.hypot(after.letters[alone][0] - last[0], after.letters[alone][1] - last[1]) + 1e-9);
-  check(legText.endsWith(`: ${leg} METRI`), `the chosen letter's leg: '${legText}', ${leg} metres expected`);
-  check((await page.evaluate(() => window.travolinde.state)).player.path.length === 1, 'the first tap on a lone letter took it');
+  let point = null;
+  let upper = null;
+  for (const alone of lone) {
+    upper = letterOf(alone);
+    point = await letterPoint(page, upper);
+    await page.touchscreen.tap(point.x, point.y);
+    await new Promise((done) => setTimeout(done, 100));
+    const legText = await page.$eval('#chosen-text', (e) => e.textContent);
+    const leg = Math.floor(Math.hypot(after.letters[alone][0] - last[0], after.letters[alone][1] - last[1]) + 1e-9);
+    check(legText.startsWith(`LETTERA ${upper},`) && legText.endsWith(`: ${leg} METRI`), `tapped ${upper}: '${legText}', ${leg} metres expected`);
+  }
+  check((await page.evaluate(() => window.travolinde.state)).player.path.length === 1, 'a first tap on a lone letter took it');
   await page.touchscreen.tap(point.x, point.y);
   const taken = await waitForPerson(page, 1);
   check(taken.player.path.endsWith(upper), `a second tap on ${upper}: the path is ${taken.player.path}`);
@@ -442,9 +448,17 @@ await part("the terminal's keys", async () => {
   await page.reload();
   await ready(page);
   check(await page.$eval('input[name=level][value="3"]', (e) => e.checked), 'the level was not remembered');
+  // The board of the day after yesterday's: three days in a row, and a match of level 1 counted.
+  await page.evaluate(() => {
+    const d = new Date(Date.now() - 86400000);
+    const pad = (n) => String(n).padStart(2, '0');
+    localStorage.setItem('travolinde.history', JSON.stringify({ levels: {}, daily: { last: `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`, streak: 2, best: 2 } }));
+  });
+  await page.reload();
+  await ready(page);
   await page.click('input[name=level][value="1"]');
-  await page.keyboard.press('Enter');
-  await finish(page);
+  await page.click('#daily');
+  const record = await finish(page);
   check(await page.evaluate(() => document.activeElement.id === 'result-text'), 'the focus is not on the result at the end');
   const seen = await page.$eval('#result', (e) => { const r = e.getBoundingClientRect(); return r.top >= 0 && r.top < innerHeight; });
   check(seen, 'the result is not brought into view');
@@ -462,6 +476,9 @@ await part("the terminal's keys", async () => {
   check(await page.$eval('#again-question', (e) => e.hidden), "'n' at the end did not answer the question");
   await page.keyboard.press('0');
   check(await page.$eval('#menu', (e) => !e.hidden), "'0' after the end did not go to the menu");
+  const history = await page.$eval('#history-body', (e) => e.innerText.replace(/\s+/g, ' '));
+  const won = record.player_total < record.computer_total ? 1 : 0;
+  check(history.includes(`ELEMENTARE 1 ${won}`) && history.includes('3 GIORNI DI FILA (RECORD 3)'), `the history shows '${history}'`);
   const unnamed = await page.$$eval('button', (bs) => bs.filter((b) => b.offsetParent !== null && !(b.getAttribute('aria-label') || b.textContent.trim())).map((b) => b.id));
   check(unnamed.length === 0, `buttons without a name: ${unnamed}`);
   await page.close();
