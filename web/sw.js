@@ -65,7 +65,13 @@ function download(release) {
           const sum = [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
             .map((b) => b.toString(16).padStart(2, '0')).join('');
           if (sum !== file.sha256) throw new Error(`${file.name}: not the file of release ${release.release}`);
-          await building.put(url, response);
+          // Kept as never fresh: the browser's own memory of a file (kept across a reload
+          // by URL) would otherwise hand a page the last release's copy without asking here.
+          const headers = new Headers(response.headers);
+          headers.set('Cache-Control', 'no-cache');
+          headers.delete('Content-Encoding');
+          headers.delete('Content-Length');
+          await building.put(url, new Response(bytes, { status: 200, headers }));
         }));
       } catch (error) {
         await caches.delete(partial);

@@ -225,6 +225,8 @@ async function marks(page) {
     texts: window.travolinde.texts && window.travolinde.texts.releaseMark,
     ...(globalThis.releaseMarks || {}),
   }));
+  const controlled = await page.evaluate(() => Boolean(navigator.serviceWorker.controller));
+  if (!controlled) console.log('  (this load was not controlled by the service worker)');
   const workers = page.workers();
   for (const worker of workers) {
     const w = await worker.evaluate(() => ({ worker: self.releaseMark, module: self.moduleMark })).catch(() => ({}));
