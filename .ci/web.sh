@@ -28,9 +28,9 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 
 # The native side of the comparisons: the arena of the developer build.
-if [ ! -x "$native/travolinde-arena" ]; then
+if [ ! -x "$native/travolinde-arena" ] || [ ! -x "$native/travolinde" ]; then
   cmake --preset dev >/dev/null
-  cmake --build --preset dev --target travolinde-arena
+  cmake --build --preset dev --target travolinde-arena travolinde
 fi
 
 echo "== the behaviour signature under Node against the native arena's"
