@@ -244,6 +244,8 @@ function startMatch({ mode = 'computer', code = randomCode(), level = app.settin
   resetBoardState();
   app.screen = 'game';
   app.linkCode = null;
+  // The link's code has been played: a reload now brings this match back, not the menu.
+  if (location.search) history.replaceState(null, '', location.pathname);
   keepMatch();
   sentAt = performance.now();
   app.busy = true;

@@ -305,7 +305,7 @@ async function survives(level, opener, code) {
     check(await p.$eval('#game', (e) => !e.hidden), `level ${level}, ${how}: the board is not shown`);
   };
   await play(3);
-  await page.goto(origin);
+  await page.reload();
   await same(page, 'a reload');
   await play(2);
   await page.goto('about:blank');
@@ -382,7 +382,13 @@ await part("a board's link opens its deal, and again with the other side opening
   await page.goto(`${origin}?tavola=7`);
   await ready(page);
   await startFromMenu(page, 1, 1);
-  await finish(page);
+  const record = await finish(page);
+  // The share: the board's link and the result, none of the letters taken.
+  await page.tap('#share');
+  await page.waitForFunction(() => window.travolinde.lastShare);
+  const { text, url } = await page.evaluate(() => window.travolinde.lastShare);
+  const said = /^TRAVOLINDE, TAVOLA 7 \(livello ELEMENTARE\): (ho vinto (\d+) a (\d+) metri|ho perso (\d+) a (\d+) metri|pareggio a (\d+) metri)\. Prova la stessa tavola:$/.exec(text);
+  check(new URL(url).searchParams.get('tavola') === '7' && said && text.includes(`${record.player_total}`), `the share says '${text}' ${url}`);
   await page.tap('#same-board-other');
   const again = await waitForPerson(page);
   check(JSON.stringify(again.letters.map(([r, c]) => [r, c])) === JSON.stringify(nativeDeal(7)) && again.opener === 'computer',
