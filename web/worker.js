@@ -17,6 +17,10 @@ function fail(reason, detail) {
   if (channel) channel.postMessage(message);
 }
 
+// Anything this worker did not catch stops it as surely: said the same way.
+self.addEventListener('error', (event) => fail('fault', event.message));
+self.addEventListener('unhandledrejection', (event) => fail('fault', event.reason && event.reason.message));
+
 class Failure extends Error {
   constructor(reason) {
     super(reason);

@@ -343,6 +343,25 @@ if (wanted('failures')) {
     await context.close();
   }
 
+  // A worker that stops on an error of its own, outside any message: said, not left silent.
+  {
+    const { context, page } = await newPerson();
+    await page.goto(origin);
+    await ready(page);
+    await startMatch(page, 1);
+    const workers = page.workers();
+    await workers[workers.length - 1].evaluate(() => {
+      setTimeout(() => {
+        throw new Error('planted');
+      }, 0);
+    });
+    await page.waitForSelector('#failure', { visible: true, timeout: 10000 }).catch(() => {});
+    const shown = await failureShown(page);
+    check(shown && shown.visible && shown.button && shown.text.includes('FERMATO'),
+      `a worker that stopped on an error: no message (${JSON.stringify(shown)})`);
+    await context.close();
+  }
+
   // Memory refused: MAESTRO's table takes what there is and the match goes on; below the
   // table's floor (the analysis' table beside MAESTRO's, all growth refused) the message.
   const { context, page } = await newPerson();
