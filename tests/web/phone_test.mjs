@@ -121,10 +121,19 @@ async function ready(page) {
 
 // The person's turn, or the end, with the person's path longer than `shorter` letters.
 async function waitForPerson(page, shorter = -1, timeout = 30000) {
-  await page.waitForFunction((n) => {
-    const s = window.travolinde.state;
-    return s && (s.result || (s.next && s.next.side === 'player' && s.player.path.length > n));
-  }, { timeout }, shorter);
+  try {
+    await page.waitForFunction((n) => {
+      const s = window.travolinde.state;
+      return s && (s.result || (s.next && s.next.side === 'player' && s.player.path.length > n));
+    }, { timeout }, shorter);
+  } catch (error) {
+    // What the page was doing, for the failure's message.
+    const seen = await page.evaluate(() => JSON.stringify({
+      infra: window.travolindeInfra, workerReady: window.travolinde.workerReady, screen: window.travolinde.app.screen,
+      busy: window.travolinde.app.busy, state: window.travolinde.state && window.travolinde.state.next, url: location.href,
+    })).catch(() => 'no page');
+    throw new Error(`${error.message}: ${seen}`);
+  }
   return page.evaluate(() => window.travolinde.state);
 }
 
