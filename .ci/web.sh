@@ -28,10 +28,9 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 
 # The native side of the comparisons: the arena of the developer build.
-if [ ! -x "$native/travolinde-arena" ] || [ ! -x "$native/travolinde" ]; then
-  cmake --preset dev >/dev/null
-  cmake --build --preset dev --target travolinde-arena travolinde
-fi
+# Built every time (a no-op when up to date), so that a stale binary never judges the page.
+[ -f "$native/CMakeCache.txt" ] || cmake --preset dev >/dev/null
+cmake --build --preset dev --target travolinde-arena travolinde
 
 echo "== the behaviour signature under Node against the native arena's"
 node "$web/travolinde-signature.js" >"$web/signature-node.txt"
@@ -48,10 +47,16 @@ if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
   exit 0
 fi
 echo "load: $(uptime | sed 's/.*load average: //') (the timing budgets are printed, not enforced, on a shared machine)"
-node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena"
+# Each test runs whatever the one before said, so that one run shows every failure.
+failed=()
+node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena" || failed+=(page_test)
 if [ -f tests/web/phone_test.mjs ]; then
-  node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native"
+  node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)
 fi
 echo "load: $(uptime | sed 's/.*load average: //')"
-node tests/web/infra_test.mjs "$web/site" "$web/infra-test"
+node tests/web/infra_test.mjs "$web/site" "$web/infra-test" || failed+=(infra_test)
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== web checks failed: ${failed[*]}"
+  exit 1
+fi
 echo "== web checks passed"
