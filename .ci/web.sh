@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The page: the web build with Debian's emscripten, the behaviour signature of levels 1 to 8
 # under Node compared line for line with the native arena's, then the page played in Debian's
-# headless Chromium by its test (node and puppeteer-core from npm, pointed at the system's
-# browser). Skipped, with the reason, only when the packages or the test's npm module cannot be
-# installed.
+# headless Chromium by its tests (node and puppeteer-core from npm, pointed at the system's
+# browser): the matches, then the page's infrastructure (size, load, releases, failures,
+# installability, axe-core, Lighthouse, screenshots in build/web/screenshots). Skipped, with
+# the reason, only when the packages or the test's npm module cannot be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,7 @@ command -v emcc >/dev/null 2>&1 || need+=(emscripten)
 command -v chromium >/dev/null 2>&1 || need+=(chromium)
 command -v node >/dev/null 2>&1 || need+=(nodejs)
 command -v npm >/dev/null 2>&1 || need+=(npm)
+command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
 if [ ${#need[@]} -gt 0 ] && ! (install_packages "the page's checks" "${need[@]}"); then
   echo "== web checks skipped: could not install ${need[*]}"
   exit 0
@@ -26,10 +28,9 @@ cmake --preset web >/dev/null
 cmake --build --preset web
 
 # The native side of the comparisons: the arena of the developer build.
-if [ ! -x "$native/travolinde-arena" ]; then
-  cmake --preset dev >/dev/null
-  cmake --build --preset dev --target travolinde-arena
-fi
+# Built every time (a no-op when up to date), so that a stale binary never judges the page.
+[ -f "$native/CMakeCache.txt" ] || cmake --preset dev >/dev/null
+cmake --build --preset dev --target travolinde-arena travolinde
 
 echo "== the behaviour signature under Node against the native arena's"
 node "$web/travolinde-signature.js" >"$web/signature-node.txt"
@@ -46,5 +47,16 @@ if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
   exit 0
 fi
 echo "load: $(uptime | sed 's/.*load average: //') (the timing budgets are printed, not enforced, on a shared machine)"
-node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena"
+# Each test runs whatever the one before said, so that one run shows every failure.
+failed=()
+node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena" || failed+=(page_test)
+if [ -f tests/web/phone_test.mjs ]; then
+  node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)
+fi
+echo "load: $(uptime | sed 's/.*load average: //')"
+node tests/web/infra_test.mjs "$web/site" "$web/infra-test" || failed+=(infra_test)
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "== web checks failed: ${failed[*]}"
+  exit 1
+fi
 echo "== web checks passed"

@@ -1,23 +1,47 @@
-// The page: the menu, the board and the result, drawn from the state the worker hands back.
-// Every rule and every choice of the computer is the engine's, in the worker; the page only
-// shows and asks.
+// The page: the menu, the board and the result, drawn by one render from the page's state and
+// the last state the worker handed back. Every rule and every choice of the computer is the
+// engine's, in the worker; the page only shows, asks and keeps the match in the browser.
+
+import { boardSeed, codeText, dayBefore, dayCode, localDate, parseCode, randomCode, seedHalves } from './deal.js';
+import * as store from './store.js';
 
 const ROWS = 25;
 const COLS = 40;
 const SVG = 'http://www.w3.org/2000/svg';
+// A finger covers about this many CSS pixels around the point it touches.
+const FINGER_PX = 24;
 const $ = (id) => document.getElementById(id);
+const upperOf = (i) => String.fromCharCode(65 + i);
+const indexOf = (upper) => upper.charCodeAt(0) - 65;
 
 let texts = null;
 let worker = null;
-let state = null; // the last state the worker sent
-let busy = false; // a letter is with the worker: nothing else is sent until it answers
 let sentAt = 0;
-let analysing = false;
-let settings = { level: 1, opener: 1 };
+let lastPointer = 'mouse';
+let boardKey = '';
 const letterNodes = [];
 
-// What a test or a curious person can read: the computer's reply times and the last record.
-const shared = { ready: false, timings: [], record: null, state: null, analysis: null };
+// The page's state; render() draws all of it.
+const app = {
+  screen: 'menu',
+  settings: { level: 1, opener: 1 },
+  match: null, // { mode, level, opener, asked, code, daily, letters, analysis, result, counted }
+  engine: null, // the worker's last state
+  busy: false, // a letter or a start is with the worker: nothing else is sent until it answers
+  analysing: false,
+  choice: null, // the letter a tap chose, not taken yet
+  candidates: [], // the letters under the last tap, when more than one
+  message: '',
+  shown: null, // the analysis' row shown on the board
+  newest: null, // the letter whose leg is drawn with a short animation
+  linkCode: null, // a deal opened by a link, until played
+  shareNote: '',
+  againAsked: true,
+  history: { levels: {}, daily: { last: null, streak: 0, best: 0 } },
+};
+
+// What a test or a curious person can read.
+const shared = { ready: false, timings: [], record: null, state: null, analysis: null, said: [], app };
 window.travolinde = shared;
 
 function fill(template, ...values) {
@@ -25,16 +49,68 @@ function fill(template, ...values) {
   return template.replace(/%[dcs]/g, () => String(values[k++]));
 }
 
+const two = () => app.match && app.match.mode === 'two';
+const finished = () => Boolean(app.engine && app.engine.result);
+const inProgress = () => app.match && !(app.match.result || finished());
+
+function sideName(side) {
+  const p = texts.page;
+  if (two()) return side === 'player' ? p.one : p.twoName;
+  return side === 'player' ? p.playerName : p.computerName;
+}
+
+// The metres of the leg from a side's last letter to `upper`; none for a start letter.
+function legMetres(current, side, upper) {
+  const path = current[side].path;
+  if (!path) return 0;
+  const [r1, c1] = current.letters[indexOf(path[path.length - 1])];
+  const [r2, c2] = current.letters[indexOf(upper)];
+  return Math.floor(Math.sqrt((r1 - r2) ** 2 + (c1 - c2) ** 2) + 1e-9);
+}
+
+// The letters of a state in the order they were taken: the opener's first, then in turns.
+function lettersInOrder(current) {
+  const first = current[current.opener].path;
+  const second = current[current.opener === 'player' ? 'computer' : 'player'].path;
+  let order = '';
+  for (let k = 0; k < first.length; k += 1) order += first[k] + (second[k] || '');
+  return order;
+}
+
+function say(text) {
+  // Emptied first, so that the same sentence twice is said twice.
+  const live = $('live');
+  live.textContent = '';
+  requestAnimationFrame(() => {
+    live.textContent = text;
+  });
+  shared.said.push(text);
+}
+
+function totalsSentence(current) {
+  const p = texts.page;
+  const one = two() ? p.one : 'giocatore';
+  const other = two() ? p.twoName : 'computer';
+  return [one, current.player.total, other, current.computer.total];
+}
+
+// ---------------------------------------------------------------- the worker
+
 function newWorker() {
   if (worker) worker.terminate();
   worker = new Worker('worker.js');
   shared.workerReady = false;
   worker.onmessage = (event) => receive(event.data);
   worker.onerror = (event) => {
-    $('message').textContent = event.message;
+    app.message = event.message || '';
+    render();
   };
-  busy = false;
-  analysing = false;
+  app.busy = false;
+  app.analysing = false;
+}
+
+function post(message) {
+  worker.postMessage(message);
 }
 
 function receive(message) {
@@ -44,70 +120,304 @@ function receive(message) {
       shared.workerReadyAt = performance.now();
       break;
     case 'thinking':
-      $('prompt').textContent = texts.thinking;
-      $('prompt').classList.add('thinking');
+      app.thinking = true;
+      render();
       break;
     case 'state':
       if (message.computerLetter) {
         shared.timings.push({ level: message.state.level, page: performance.now() - sentAt, worker: message.ms });
       }
-      show(message.state);
+      takeState(message.state, message);
       break;
     case 'refused':
-      busy = false;
-      if (message.reason === 1) $('message').textContent = texts.errors.notALetter;
-      else if (message.reason === 2) $('message').textContent = texts.errors.alreadyUsed;
-      showPrompt();
+      app.busy = false;
+      app.message = message.reason === 1 ? texts.errors.notALetter : message.reason === 2 ? texts.errors.alreadyUsed : '';
+      render();
       break;
     case 'record':
       shared.record = message.line;
       saveRecord(message.line);
       break;
     case 'analysis':
-      analysing = false;
+      app.analysing = false;
+      if (app.match) {
+        app.match.analysis = message.analysis;
+        app.match.worst = worstOf(message.analysis);
+        keepMatch();
+      }
       shared.analysis = message.analysis;
-      showAnalysis(message.analysis);
+      render();
       break;
     default:
       break;
   }
 }
 
-// The board for a new deal: the frame, the paths and one named button per letter.
+function takeState(current, message) {
+  const before = app.engine;
+  const match = app.match;
+  if (!match) return;
+  if (message.resumed === false) {
+    // The saved letters do not play on this deal any more: say so and start afresh.
+    store.save('match', null);
+    app.match = null;
+    app.engine = null;
+    app.screen = 'menu';
+    app.linkMessage = texts.page.resumeFailed;
+    render();
+    return;
+  }
+  app.engine = current;
+  shared.state = current;
+  app.thinking = false;
+  app.busy = Boolean(current.next && current.next.side === 'computer' && !two());
+  const order = lettersInOrder(current);
+  const added = order.slice(match.letters.length);
+  match.letters = order;
+  if (message.resumed) {
+    say(fill(texts.page.sayResumed, current.turn, current.next && current.next.side === 'player' && !two() ? texts.page.yourTurn : ''));
+  } else if (added.length === 1 && before) {
+    const side = current.player.path.endsWith(added) ? 'player' : 'computer';
+    const metres = current[side].total - before[side].total;
+    const path = current[side].path;
+    say(path.length === 1
+      ? fill(texts.page.sayStart, sideName(side), added, ...totalsSentence(current))
+      : fill(texts.page.sayLetter, sideName(side), added, metres, ...totalsSentence(current)));
+    app.newest = added;
+  } else if (!before) {
+    say(fill(texts.page.sayStartMatch, two() ? texts.page.two : texts.levels[match.level - 1],
+      current.next && current.next.side === 'player' && !two() ? texts.page.yourTurn : ''));
+  }
+  if (app.choice && current.letters[indexOf(app.choice)][2] !== 1) app.choice = null;
+  const ending = current.result && !match.result;
+  if (current.result) match.result = current.result;
+  if (ending) countResult(match, current);
+  keepMatch();
+  if (current.result && !match.analysis && !two() && !app.analysing) {
+    app.analysing = true;
+    post({ type: 'analyse' });
+  }
+  render();
+  if (ending && !message.resumed) {
+    // The player's eyes go to the result: the question and the analysis right under it.
+    $('result').scrollIntoView({ block: 'start' });
+    $('result-text').focus({ preventScroll: true });
+  }
+}
+
+// ---------------------------------------------------------------- what the browser keeps
+
+function keepMatch() {
+  const m = app.match;
+  if (!m) return;
+  store.save('match', {
+    mode: m.mode, level: m.level, opener: m.opener, asked: m.asked, code: m.code, daily: m.daily,
+    letters: m.letters, analysis: m.analysis || null, result: m.result || null, counted: Boolean(m.counted),
+  });
+}
+
+function countResult(match, current) {
+  if (match.counted) return;
+  match.counted = true;
+  const h = app.history;
+  if (match.mode !== 'two') {
+    const row = h.levels[match.level] || { played: 0, won: 0 };
+    row.played += 1;
+    if (current.result === 'player') row.won += 1;
+    h.levels[match.level] = row;
+    if (match.daily && h.daily.last !== match.daily) {
+      h.daily.streak = h.daily.last === dayBefore(match.daily) ? h.daily.streak + 1 : 1;
+      h.daily.last = match.daily;
+      h.daily.best = Math.max(h.daily.best, h.daily.streak);
+    }
+  }
+  store.save('history', h);
+}
+
+// ---------------------------------------------------------------- starting and leaving
+
+function startMatch({ mode = 'computer', code = randomCode(), level = app.settings.level, asked = app.settings.opener, daily = null } = {}) {
+  // "Random" is drawn here, so that the board comes from the code alone.
+  const opener = asked === 3 ? 1 + (crypto.getRandomValues(new Uint8Array(1))[0] & 1) : asked;
+  if (app.busy || app.analysing || (app.engine && app.engine.level === 8) || level === 8) newWorker();
+  app.match = { mode, level: mode === 'two' ? 1 : level, opener, asked, code, daily, letters: '', analysis: null, result: null, counted: false };
+  resetBoardState();
+  app.screen = 'game';
+  app.linkCode = null;
+  // The link's code has been played: a reload now brings this match back, not the menu.
+  if (location.search) history.replaceState(null, '', location.pathname);
+  keepMatch();
+  sentAt = performance.now();
+  app.busy = true;
+  post({ type: 'start', level: app.match.level, opener, seed: seedHalves(boardSeed(code)), two: mode === 'two' });
+  render();
+  $('board').focus({ preventScroll: true });
+}
+
+// A saved match: its deal again and its letters, to the same position.
+function resumeMatch(saved) {
+  app.match = { ...saved, worst: saved.analysis ? worstOf(saved.analysis) : null };
+  resetBoardState();
+  app.screen = 'game';
+  app.busy = true;
+  post({
+    type: 'resume', level: saved.level, opener: saved.opener, seed: seedHalves(boardSeed(saved.code)),
+    letters: saved.letters, two: saved.mode === 'two',
+  });
+  render();
+  $('board').focus({ preventScroll: true });
+}
+
+function resetBoardState() {
+  app.engine = null;
+  shared.state = null;
+  shared.analysis = app.match ? app.match.analysis : null;
+  shared.record = null;
+  app.choice = null;
+  app.candidates = [];
+  app.message = '';
+  app.shown = null;
+  app.newest = null;
+  app.shareNote = '';
+  app.againAsked = true;
+}
+
+function toMenu() {
+  if (app.busy || app.analysing || (app.engine && app.engine.level === 8 && !finished())) newWorker();
+  store.save('match', null);
+  app.match = null;
+  app.engine = null;
+  shared.state = null;
+  app.screen = 'menu';
+  render();
+  $('play').focus();
+}
+
+// "0> Menu": a match in progress is left only when the player says so.
+function askToLeave() {
+  if (!inProgress()) {
+    toMenu();
+    return;
+  }
+  $('leave-dialog').showModal();
+  $('leave-no').focus();
+}
+
+// ---------------------------------------------------------------- taking a letter
+
+// A letter of the person: a click, a key, the confirm button or a second tap.
+function offer(typed) {
+  const current = app.engine;
+  if (!current || !current.next || current.result || app.busy) return;
+  if (!two() && current.next.side !== 'player') return;
+  app.message = '';
+  if (!/^[A-Za-z]$/.test(typed)) {
+    app.message = texts.errors.notALetter;
+    render();
+    return;
+  }
+  const upper = typed.toUpperCase();
+  if (current.letters[indexOf(upper)][2] !== 1) {
+    app.message = texts.errors.alreadyUsed;
+    render();
+    return;
+  }
+  app.busy = true;
+  app.choice = null;
+  app.candidates = [];
+  sentAt = performance.now();
+  post({ type: 'letter', letter: upper, code: upper.charCodeAt(0) });
+  render();
+}
+
+// The board's point under an event, in cells.
+function boardPoint(event) {
+  const board = $('board');
+  const point = board.createSVGPoint();
+  point.x = event.clientX;
+  point.y = event.clientY;
+  return point.matrixTransform(board.getScreenCTM().inverse());
+}
+
+function distance2(current, i, at) {
+  const [row, col] = current.letters[i];
+  return (col + 0.5 - at.x) ** 2 + (row + 0.5 - at.y) ** 2;
+}
+
+// A mouse takes the letter nearest the click at once, within a cell's reach. A finger only
+// chooses: the letters under it, all of them when more than one, and a second tap on a letter
+// alone under the finger, or the confirm button, takes it.
+function boardClick(event) {
+  const current = app.engine;
+  if (!current || !current.next || current.result || app.busy) return;
+  const type = event.pointerType || lastPointer;
+  const at = boardPoint(event);
+  const free = current.letters.map((l, i) => i).filter((i) => current.letters[i][2] === 1);
+  if (type !== 'touch' && type !== 'pen') {
+    // Taken letters count too: a click on one says it is taken, as a typed one does.
+    let nearest = -1;
+    let best = 1.2 * 1.2;
+    current.letters.forEach((l, i) => {
+      const d = distance2(current, i, at);
+      if (d < best) {
+        best = d;
+        nearest = i;
+      }
+    });
+    if (nearest >= 0) offer(upperOf(nearest));
+    return;
+  }
+  const cellsPerPx = 42 / $('board').getBoundingClientRect().width;
+  const reach = Math.max(1.2, FINGER_PX * cellsPerPx);
+  const under = free.filter((i) => distance2(current, i, at) <= reach * reach)
+    .sort((a, b) => distance2(current, a, at) - distance2(current, b, at)).map(upperOf);
+  app.message = '';
+  if (under.length === 1 && under[0] === app.choice) {
+    offer(app.choice);
+    return;
+  }
+  if (under.length === 1) {
+    app.choice = under[0];
+    app.candidates = [];
+  } else {
+    app.choice = null;
+    app.candidates = under;
+  }
+  render();
+}
+
+function choose(upper) {
+  app.choice = upper;
+  app.candidates = [];
+  render();
+  $('take').focus({ preventScroll: true });
+}
+
+// ---------------------------------------------------------------- the board
+
+function svg(name, attributes) {
+  const node = document.createElementNS(SVG, name);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, String(value));
+  return node;
+}
+
+// The board of a deal: the frame, the paths' lines under the letters, the marks, one named
+// button per letter on top.
 function drawBoard(current) {
   const board = $('board');
   board.replaceChildren();
-  const frame = document.createElementNS(SVG, 'rect');
-  frame.setAttribute('x', '-0.5');
-  frame.setAttribute('y', '-0.5');
-  frame.setAttribute('width', String(COLS + 1));
-  frame.setAttribute('height', String(ROWS + 1));
-  frame.setAttribute('fill', 'none');
-  frame.setAttribute('stroke', '#1b1b1b');
-  frame.setAttribute('stroke-width', '0.15');
-  board.append(frame);
-  for (const side of ['player', 'computer']) {
-    const line = document.createElementNS(SVG, 'polyline');
-    line.setAttribute('class', `path ${side}`);
-    line.id = `${side}-line`;
-    board.append(line);
-  }
+  board.append(svg('rect', { x: -0.5, y: -0.5, width: COLS + 1, height: ROWS + 1, class: 'frame' }));
+  for (const side of ['player', 'computer']) board.append(svg('polyline', { class: `path ${side}`, id: `${side}-line` }));
+  board.append(svg('line', { id: 'newest-leg', class: 'newest' }));
+  board.append(svg('line', { id: 'shown-leg', class: 'shown' }));
   letterNodes.length = 0;
   current.letters.forEach(([row, col], i) => {
-    const upper = String.fromCharCode(65 + i);
-    const g = document.createElementNS(SVG, 'g');
-    g.setAttribute('class', 'letter');
-    g.setAttribute('role', 'button');
-    g.setAttribute('tabindex', '0');
+    const upper = upperOf(i);
+    const g = svg('g', { class: 'letter', role: 'button', tabindex: 0 });
     g.dataset.letter = upper;
-    const hit = document.createElementNS(SVG, 'circle');
-    hit.setAttribute('cx', String(col + 0.5));
-    hit.setAttribute('cy', String(row + 0.5));
-    hit.setAttribute('r', '0.7');
-    const text = document.createElementNS(SVG, 'text');
-    text.setAttribute('x', String(col + 0.5));
-    text.setAttribute('y', String(row + 0.5));
-    g.append(hit, text);
+    // A disc of the board's colour under the letter: the lines pass beneath it.
+    g.append(svg('circle', { cx: col + 0.5, cy: row + 0.5, r: 0.75, class: 'disc' }));
+    g.append(svg('text', { x: col + 0.5, y: row + 0.5 }));
     g.addEventListener('keydown', (event) => {
       if (event.key === 'Enter' || event.key === ' ') {
         event.preventDefault();
@@ -120,131 +430,268 @@ function drawBoard(current) {
   });
 }
 
-// A click or a tap on the board takes the letter nearest to it, within a cell's reach: on a
-// phone a cell is a few pixels wide.
-function boardClick(event) {
-  if (!state) return;
-  const board = $('board');
-  const point = board.createSVGPoint();
-  point.x = event.clientX;
-  point.y = event.clientY;
-  const at = point.matrixTransform(board.getScreenCTM().inverse());
-  let nearest = -1;
-  let best = 1.2 * 1.2;
-  state.letters.forEach(([row, col], i) => {
-    const d = (col + 0.5 - at.x) ** 2 + (row + 0.5 - at.y) ** 2;
-    if (d < best) {
-      best = d;
-      nearest = i;
-    }
-  });
-  if (nearest >= 0) offer(String.fromCharCode(65 + nearest));
-}
-
-function owner(current, upper) {
-  if (current.player.path.includes(upper)) return 'player';
-  if (current.computer.path.includes(upper)) return 'computer';
-  return null;
-}
-
 function centre(current, upper) {
-  const [row, col] = current.letters[upper.charCodeAt(0) - 65];
-  return `${col + 0.5},${row + 0.5}`;
+  const [row, col] = current.letters[indexOf(upper)];
+  return [col + 0.5, row + 0.5];
 }
 
-function show(current) {
-  const fresh = !state || state.letters.some(([r, c], i) => r !== current.letters[i][0] || c !== current.letters[i][1]);
-  state = current;
-  shared.state = current;
-  if (fresh) drawBoard(current);
+function renderBoard(current) {
+  const key = JSON.stringify(current.letters.map(([r, c]) => [r, c]));
+  if (key !== boardKey) {
+    drawBoard(current);
+    boardKey = key;
+  }
+  const owner = (upper) => (current.player.path.includes(upper) ? 'player' : current.computer.path.includes(upper) ? 'computer' : null);
+  const names = two() ? [texts.page.one.toLowerCase(), texts.page.twoName.toLowerCase()] : ['giocatore', 'computer'];
   letterNodes.forEach((g, i) => {
-    const upper = String.fromCharCode(65 + i);
+    const upper = upperOf(i);
     const [row, col] = current.letters[i];
     const free = current.letters[i][2] === 1;
-    const side = owner(current, upper);
+    const side = owner(upper);
+    const path = side ? current[side].path : '';
+    const classes = ['letter'];
+    if (!free) classes.push('taken');
+    if (side) classes.push(side);
+    if (side && path[0] === upper) classes.push('first');
+    if (side && path[path.length - 1] === upper) classes.push('last');
+    if (app.choice === upper) classes.push('chosen');
+    if (app.candidates.includes(upper)) classes.push('candidate');
+    if (app.shown && app.shown.letter === upper) classes.push('shown-taken');
+    if (app.shown && app.shown.best === upper) classes.push('shown-best');
+    if (app.match && app.match.worst === upper) classes.push('worst-letter');
+    g.setAttribute('class', classes.join(' '));
     g.querySelector('text').textContent = free ? upper : upper.toLowerCase();
-    g.setAttribute('class', `letter${free ? '' : ' taken'}${side ? ` ${side}` : ''}`);
-    const where = `riga ${row + 1}, colonna ${col + 1}`;
-    const taken = side === 'player' ? 'presa dal giocatore' : 'presa dal computer';
-    g.setAttribute('aria-label', `${free ? upper : upper.toLowerCase()}, ${free ? 'libera' : taken}, ${where}`);
+    let label = `${free ? upper : upper.toLowerCase()}, ${free ? 'libera' : `presa dal ${side === 'player' ? names[0] : names[1]}`}, riga ${row + 1}, colonna ${col + 1}`;
+    if (side && path[0] === upper) label += ', inizio del percorso';
+    if (side && path.length > 1 && path[path.length - 1] === upper) label += ', ultima lettera';
+    g.setAttribute('aria-label', label);
     if (free) g.removeAttribute('aria-disabled');
     else g.setAttribute('aria-disabled', 'true');
   });
   for (const side of ['player', 'computer']) {
-    $(`${side}-line`).setAttribute('points', [...current[side].path].map((l) => centre(current, l)).join(' '));
-    $(`${side}-path`).textContent = [...current[side].path].map((l) => l.toLowerCase()).join(' ');
+    const path = [...current[side].path];
+    // The newest leg is drawn on its own, growing; the path's line stops before it.
+    const drawn = app.newest && path[path.length - 1] === app.newest && path.length > 1 ? path.slice(0, -1) : path;
+    $(`${side}-line`).setAttribute('points', drawn.map((l) => centre(current, l).join(',')).join(' '));
   }
-  const s = texts.screen;
-  $('level-title').textContent = `${s.level}${texts.levels[current.level - 1]})`;
-  $('turn').textContent = `${s.turn}${Math.min(current.turn, 12)}${current.opener === 'player' ? s.playerFirst : s.computerFirst}`;
-  $('player-total').textContent = `${s.playerTotal}${current.player.total}${s.metres}`;
-  $('computer-total').textContent = `${s.computerTotal}${current.computer.total}${s.metres}`;
-  busy = Boolean(current.next && current.next.side === 'computer');
-  showPrompt();
-  if (current.result) showResult(current);
+  const newest = $('newest-leg');
+  const owner2 = app.newest && owner(app.newest);
+  const newestPath = owner2 ? current[owner2].path : '';
+  if (owner2 && newestPath.length > 1) {
+    const [x1, y1] = centre(current, newestPath[newestPath.length - 2]);
+    const [x2, y2] = centre(current, app.newest);
+    const length = Math.hypot(x2 - x1, y2 - y1);
+    if (newest.dataset.leg !== app.newest) {
+      newest.dataset.leg = app.newest;
+      for (const [k, v] of Object.entries({ x1, y1, x2, y2 })) newest.setAttribute(k, v);
+      newest.setAttribute('class', `newest ${owner2}`);
+      newest.style.setProperty('--length', String(length));
+      // Restarts the drawing animation for the new leg.
+      newest.getBoundingClientRect();
+      newest.classList.add('grow');
+    }
+    newest.removeAttribute('visibility');
+  } else {
+    newest.setAttribute('visibility', 'hidden');
+    delete newest.dataset.leg;
+  }
+  const shownLeg = $('shown-leg');
+  if (app.shown && app.shown.best && app.shown.best !== app.shown.letter) {
+    const [x1, y1] = centre(current, app.shown.letter);
+    const [x2, y2] = centre(current, app.shown.best);
+    for (const [k, v] of Object.entries({ x1, y1, x2, y2 })) shownLeg.setAttribute(k, v);
+    shownLeg.removeAttribute('visibility');
+  } else {
+    shownLeg.setAttribute('visibility', 'hidden');
+  }
 }
 
-function showPrompt() {
+// ---------------------------------------------------------------- render
+
+function render() {
+  $('menu').hidden = app.screen !== 'menu';
+  $('game').hidden = app.screen !== 'game';
+  if (app.screen === 'menu') renderMenu();
+  else renderGame();
+}
+
+function renderMenu() {
+  const p = texts.page;
+  $('level-title').textContent = '';
+  for (const input of document.querySelectorAll('input[name=level]')) input.checked = Number(input.value) === app.settings.level;
+  for (const input of document.querySelectorAll('input[name=opener]')) input.checked = Number(input.value) === app.settings.opener;
+  const note = $('link-note');
+  const noteText = app.linkMessage || (app.linkCode !== null ? fill(p.linkBoard, codeText(app.linkCode)) : '');
+  note.hidden = !noteText;
+  note.textContent = noteText;
+  $('history-title').textContent = p.history;
+  const body = $('history-body');
+  const rows = Object.entries(app.history.levels).filter(([, r]) => r.played > 0).sort(([a], [b]) => a - b);
+  const parts = [];
+  if (rows.length) {
+    const table = document.createElement('table');
+    const head = table.createTHead().insertRow();
+    for (const name of p.historyColumns) {
+      const th = document.createElement('th');
+      th.scope = 'col';
+      th.textContent = name;
+      head.append(th);
+    }
+    const tbody = table.createTBody();
+    for (const [level, r] of rows) {
+      const tr = tbody.insertRow();
+      const th = document.createElement('th');
+      th.scope = 'row';
+      th.textContent = texts.levels[level - 1];
+      tr.append(th);
+      tr.insertCell().textContent = String(r.played);
+      tr.insertCell().textContent = String(r.won);
+    }
+    parts.push(table);
+  } else {
+    parts.push(paragraph(p.noHistory));
+  }
+  const d = app.history.daily;
+  const today = localDate();
+  const streak = d.last === today || d.last === dayBefore(today) ? d.streak : 0;
+  parts.push(paragraph(fill(p.streak, streak, d.best)));
+  body.replaceChildren(...parts);
+}
+
+function renderGame() {
+  const current = app.engine;
+  const match = app.match;
+  const s = texts.screen;
+  const p = texts.page;
+  if (!match) return;
+  $('deal-code').textContent = match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, codeText(match.code));
+  $('message').textContent = app.message;
+  if (!current) {
+    $('prompt').textContent = texts.thinking;
+    $('choice').hidden = true;
+    $('result').hidden = true;
+    return;
+  }
+  renderBoard(current);
+  $('level-title').textContent = two() ? p.two : `${s.level}${texts.levels[current.level - 1]})`;
+  const firstName = current.opener === 'player' ? (two() ? ` - ${p.one} INIZIA PER PRIMO.` : s.playerFirst) : (two() ? ` - ${p.twoName} INIZIA PER PRIMO.` : s.computerFirst);
+  $('turn').textContent = `${s.turn}${Math.min(current.turn, 12)}${firstName}`;
+  $('player-total').textContent = `${two() ? p.oneTotal : s.playerTotal}${current.player.total}${s.metres}`;
+  $('computer-total').textContent = `${two() ? p.twoTotal : s.computerTotal}${current.computer.total}${s.metres}`;
+  $('player-path-name').textContent = two() ? p.onePath : s.playerPath;
+  $('computer-path-name').textContent = two() ? p.twoPath : s.computerPath;
+  $('player-path').textContent = [...current.player.path].map((l) => l.toLowerCase()).join(' ');
+  $('computer-path').textContent = [...current.computer.path].map((l) => l.toLowerCase()).join(' ');
   const prompt = $('prompt');
   prompt.classList.remove('thinking');
-  if (!state || !state.next) {
+  if (!current.next) {
     prompt.textContent = '';
-  } else if (state.next.side === 'computer') {
+  } else if (current.next.side === 'computer' && !two()) {
     prompt.textContent = texts.thinking;
     prompt.classList.add('thinking');
   } else {
-    prompt.textContent = state.next.opening ? texts.prompts.start : texts.prompts.turn;
+    const who = two() ? (current.next.side === 'player' ? p.oneTurn : p.twoTurn) : '';
+    prompt.textContent = who + (current.next.opening ? texts.prompts.start : texts.prompts.turn);
   }
+  renderChoice(current);
+  renderResult(current);
 }
 
-// A letter of the person: a click, a key or a letter's button.
-function offer(typed) {
-  if (!state || !state.next || state.result || busy) return;
-  $('message').textContent = '';
-  if (!/^[A-Za-z]$/.test(typed)) {
-    $('message').textContent = texts.errors.notALetter;
-    return;
+function renderChoice(current) {
+  const p = texts.page;
+  const open = !current.result && current.next && (two() || current.next.side === 'player') && (app.choice || app.candidates.length > 0);
+  $('choice').hidden = !open;
+  if (!open) return;
+  $('choice-among').textContent = app.candidates.length ? p.chooseAmong : '';
+  $('choice-among').hidden = !app.candidates.length;
+  $('candidates').replaceChildren(...app.candidates.map((upper) => {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'big candidate';
+    button.textContent = upper;
+    button.setAttribute('aria-label', fill(p.chooseLabel, upper));
+    button.addEventListener('click', () => choose(upper));
+    return button;
+  }));
+  const chosen = app.choice;
+  $('chosen-box').hidden = !chosen;
+  $('take').hidden = !chosen;
+  if (chosen) {
+    const [row, col] = current.letters[indexOf(chosen)];
+    const side = current.next.side;
+    $('chosen-letter').textContent = chosen;
+    $('chosen-text').textContent = current[side].path
+      ? fill(p.chosen, chosen, row + 1, col + 1, legMetres(current, side, chosen))
+      : fill(p.chosenStart, chosen, row + 1, col + 1);
+    $('take').textContent = fill(p.take, chosen);
+    $('take').setAttribute('aria-label', fill(p.takeLabel, chosen));
   }
-  const upper = typed.toUpperCase();
-  if (state.letters[upper.charCodeAt(0) - 65][2] !== 1) {
-    $('message').textContent = texts.errors.alreadyUsed;
-    return;
-  }
-  busy = true;
-  sentAt = performance.now();
-  worker.postMessage({ type: 'letter', letter: upper, code: upper.charCodeAt(0) });
+  $('cancel').textContent = p.cancel;
 }
 
-function showResult(current) {
+function renderResult(current) {
+  const p = texts.page;
   const r = texts.result;
-  $('result-text').textContent = `${r.end} ${r[current.result === 'draw' ? 'draw' : current.result]}`;
-  $('result').hidden = false;
-  $('again-question').hidden = false;
-  $('analysis').replaceChildren(paragraph(texts.analysis.wait));
-  analysing = true;
-  worker.postMessage({ type: 'analyse' });
+  const match = app.match;
+  $('result').hidden = !current.result;
+  $('leave').hidden = false;
+  if (!current.result) return;
+  let verdict;
+  if (two()) verdict = current.result === 'draw' ? p.twoDraw : current.result === 'player' ? p.oneWins : p.twoWins;
+  else verdict = r[current.result === 'draw' ? 'draw' : current.result];
+  $('result-text').textContent = `${r.end} ${verdict}`;
+  $('again-question').hidden = !app.againAsked;
+  $('again-buttons').hidden = !app.againAsked;
+  $('rematch').textContent = p.rematch;
+  $('same-board').textContent = p.sameBoard;
+  $('same-board-other').textContent = p.sameBoardOther;
+  $('share').textContent = p.share;
+  $('download').hidden = two();
+  $('share-note').textContent = app.shareNote;
+  const section = $('analysis');
+  if (two()) {
+    section.replaceChildren();
+  } else if (!match.analysis) {
+    section.replaceChildren(paragraph(texts.analysis.wait));
+  } else if (section.dataset.for !== `${match.code}:${match.letters}`) {
+    section.dataset.for = `${match.code}:${match.letters}`;
+    section.replaceChildren(...analysisNodes(match.analysis));
+  }
+  $('shown-text').textContent = app.shown ? fill(p.shownRow, app.shown.turn, app.shown.letter, app.shown.best, app.shown.loss) : '';
 }
 
 function paragraph(text) {
-  const p = document.createElement('p');
-  p.textContent = text;
-  return p;
+  const node = document.createElement('p');
+  node.textContent = text;
+  return node;
 }
 
-function showAnalysis(analysis) {
+// The person's letter that lost most metres against perfect play, if any lost some.
+function worstOf(analysis) {
+  let worst = null;
+  for (const move of analysis.moves) {
+    if (move.side === 'player' && move.proven && move.loss > 0 && (!worst || move.loss > worst.loss)) worst = move;
+  }
+  return worst ? worst.letter : null;
+}
+
+// The analysis: the letter that cost most first, then the table, each rated row a button that
+// shows its letter and the best one on the board.
+function analysisNodes(analysis) {
   const a = texts.analysis;
-  const section = $('analysis');
+  const p = texts.page;
   const table = document.createElement('table');
   const caption = document.createElement('caption');
   caption.textContent = a.title;
   table.append(caption);
-  const head = table.insertRow();
+  const head = table.createTHead().insertRow();
   for (const name of a.columns) {
     const th = document.createElement('th');
     th.scope = 'col';
     th.textContent = name;
     head.append(th);
   }
+  const body = table.createTBody();
   let rated = 0;
   let letters = 0;
   let lost = 0;
@@ -252,8 +699,24 @@ function showAnalysis(analysis) {
   for (const move of analysis.moves) {
     if (move.side !== 'player') continue;
     letters += 1;
-    const row = table.insertRow();
-    const cells = move.proven ? [move.turn, move.letter, move.best, move.loss] : [move.turn, move.letter, '-', a.unrated];
+    const row = body.insertRow();
+    const turnCell = row.insertCell();
+    if (move.proven) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'row-button';
+      button.textContent = String(move.turn);
+      button.setAttribute('aria-label', fill(p.showRow, move.turn));
+      button.addEventListener('click', () => {
+        app.shown = move;
+        render();
+        $('board').scrollIntoView({ block: 'nearest' });
+      });
+      turnCell.append(button);
+    } else {
+      turnCell.textContent = String(move.turn);
+    }
+    const cells = move.proven ? [move.letter, move.best, move.loss] : [move.letter, '-', a.unrated];
     for (const value of cells) row.insertCell().textContent = String(value);
     if (!move.proven) continue;
     rated += 1;
@@ -268,22 +731,9 @@ function showAnalysis(analysis) {
     const metres = Math.abs(margin);
     lines.push(`${margin === 0 ? a.wouldDraw : fill(a.wouldWin, margin < 0 ? a.playerSide : a.computerSide, metres, metres === 1 ? a.metre : a.metres)}.`);
   }
-  section.replaceChildren(table, ...lines.map(paragraph));
-  if (worst) markWorst(worst.letter);
-}
-
-// The letter that lost most, ringed on the board and named so.
-function markWorst(letter) {
-  const g = letterNodes[letter.charCodeAt(0) - 65];
-  const ring = document.createElementNS(SVG, 'circle');
-  const hit = g.querySelector('circle');
-  ring.setAttribute('class', 'worst');
-  ring.setAttribute('cx', hit.getAttribute('cx'));
-  ring.setAttribute('cy', hit.getAttribute('cy'));
-  ring.setAttribute('r', '0.9');
-  g.append(ring);
-  g.setAttribute('aria-label', `${g.getAttribute('aria-label')}, la lettera che ha perso di più`);
-  g.classList.add('worst-letter');
+  const first = paragraph(worst ? fill(p.worst, worst.letter, worst.turn, worst.loss, worst.best) : p.noWorst);
+  first.className = 'worst-line';
+  return [first, table, ...lines.map(paragraph)];
 }
 
 function saveRecord(line) {
@@ -296,34 +746,48 @@ function saveRecord(line) {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
-function startMatch() {
-  const form = new FormData($('setup'));
-  settings = { level: Number(form.get('level')), opener: Number(form.get('opener')) };
-  // A search left running by the last match, or its analysis, ends with its worker.
-  if (busy || analysing || (state && state.level === 8)) newWorker();
-  state = null;
-  shared.analysis = null;
-  shared.record = null;
-  $('message').textContent = '';
-  $('result').hidden = true;
-  $('analysis').replaceChildren();
-  $('menu').hidden = true;
-  $('game').hidden = false;
-  const seed = crypto.getRandomValues(new Uint32Array(2));
-  sentAt = performance.now();
-  busy = true;
-  worker.postMessage({ type: 'start', level: settings.level, opener: settings.opener, seed: [seed[0], seed[1]] });
+// ---------------------------------------------------------------- sharing
+
+function shareLink(code) {
+  const url = new URL(location.href);
+  url.search = `?tavola=${codeText(code)}`;
+  url.hash = '';
+  return url.href;
 }
 
-function showMenu() {
-  if (busy || analysing || (state && state.level === 8 && !state.result)) newWorker();
-  state = null;
-  shared.state = null;
-  $('game').hidden = true;
-  $('menu').hidden = false;
-  $('level-title').textContent = '';
-  $('play').focus();
+// The board and the result, never the letters.
+async function share() {
+  const p = texts.page;
+  const match = app.match;
+  const current = app.engine;
+  if (!match || !current) return;
+  const [mine, theirs] = [current.player.total, current.computer.total];
+  let result;
+  if (two()) result = fill(p.shareTwo, mine, theirs);
+  else if (current.result === 'draw') result = fill(p.shareDraw, mine);
+  else result = fill(current.result === 'player' ? p.shareWon : p.shareLost, mine, theirs);
+  const board = match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, codeText(match.code));
+  const text = fill(p.shareText, board, two() ? p.two : texts.levels[match.level - 1], result);
+  const url = shareLink(match.code);
+  shared.lastShare = { text, url };
+  try {
+    if (navigator.share) {
+      await navigator.share({ title: 'TRAVOLINDE', text, url });
+      return;
+    }
+  } catch (error) {
+    if (error && error.name === 'AbortError') return;
+  }
+  try {
+    await navigator.clipboard.writeText(`${text} ${url}`);
+    app.shareNote = p.shared;
+  } catch {
+    app.shareNote = fill(p.shareFailed, url);
+  }
+  render();
 }
+
+// ---------------------------------------------------------------- the menu and the keys
 
 function buildMenu() {
   const levels = $('levels');
@@ -333,66 +797,189 @@ function buildMenu() {
     input.type = 'radio';
     input.name = 'level';
     input.value = String(i + 1);
-    input.checked = i === 0;
     label.append(input, ` ${i + 1}> ${name}`);
     levels.append(label);
   });
-  const openers = $('openers');
-  const choices = texts.whoStarts.split('\n').map((line) => line.trim()).filter((line) => /^[1-3]> /.test(line));
-  $('openers').querySelector('legend').textContent = texts.whoStarts.split('\n').map((l) => l.trim()).find((l) => l.endsWith('?'));
-  choices.forEach((text, i) => {
+  const lines = texts.whoStarts.split('\n').map((line) => line.trim());
+  $('openers').querySelector('legend').textContent = lines.find((l) => l.endsWith('?'));
+  lines.filter((line) => /^[1-3]> /.test(line)).forEach((text, i) => {
     const label = document.createElement('label');
     const input = document.createElement('input');
     input.type = 'radio';
     input.name = 'opener';
     input.value = String(i + 1);
-    input.checked = i === 0;
     label.append(input, ` ${text}`);
-    openers.append(label);
+    $('openers').append(label);
   });
-  // The help's paragraphs, their justified lines joined again.
+  $('setup').addEventListener('change', () => {
+    const form = new FormData($('setup'));
+    app.settings = { level: Number(form.get('level')) || 1, opener: Number(form.get('opener')) || 1 };
+    store.save('settings', app.settings);
+  });
+  $('daily').textContent = texts.page.daily;
+  $('two').textContent = texts.page.two;
+  // The help: the page's own paragraphs, then the game's, their justified lines joined again,
+  // less those that speak of the terminal.
   const help = $('help-text');
+  for (const text of texts.page.help) help.append(paragraph(text));
   for (const page of texts.help) {
     for (const block of page.split('\n\n')) {
       const text = block.split('\n').map((line) => line.trim()).join(' ').replace(/ {2,}/g, ' ').trim();
-      if (text && text !== 'AIUTO DI TRAVOLINDE') help.append(paragraph(text));
+      if (!text || text === 'AIUTO DI TRAVOLINDE') continue;
+      if (texts.page.skipHelp.some((start) => text.startsWith(start))) continue;
+      help.append(paragraph(text));
     }
   }
   $('information-text').textContent = texts.information.replace(/^\n+/, '').replace(/\s+$/, '');
+  $('information-page').textContent = texts.page.information;
+  $('leave-question').textContent = texts.page.leaveQuestion;
+  $('leave-yes').textContent = 'S';
+  $('leave-yes').setAttribute('aria-label', texts.page.yes);
+  $('leave-no').textContent = 'N';
+  $('leave-no').setAttribute('aria-label', texts.page.no);
+  $('again-yes').setAttribute('aria-label', texts.page.againYes);
+  $('again-no').setAttribute('aria-label', texts.page.againNo);
+  $('cancel').textContent = texts.page.cancel;
+  $('board').setAttribute('aria-label', texts.page.boardLabel);
 }
 
-document.addEventListener('keydown', (event) => {
-  if (event.ctrlKey || event.metaKey || event.altKey || event.key.length !== 1) return;
-  if ($('game').hidden || document.querySelector('dialog[open]')) return;
+// Help and information open at their top.
+function openDialog(id) {
+  const dialog = $(id);
+  dialog.showModal();
+  dialog.scrollTop = 0;
+  dialog.querySelector('h2').focus();
+}
+
+function onKey(event) {
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  const key = event.key;
+  if ($('leave-dialog').open) {
+    if (key === 's' || key === 'S') $('leave-yes').click();
+    else if (key === 'n' || key === 'N') $('leave-no').click();
+    else return;
+    event.preventDefault();
+    return;
+  }
+  if (document.querySelector('dialog[open]')) return;
+  const target = event.target;
+  if (app.screen === 'menu') {
+    if (/^[1-8]$/.test(key)) {
+      const input = document.querySelector(`input[name=level][value="${key}"]`);
+      input.checked = true;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+      input.focus();
+    } else if (key === 'b' || key === 'B') openDialog('help-dialog');
+    else if (key === 'c' || key === 'C') openDialog('information-dialog');
+    else if (key === 'Enter' && !(target instanceof HTMLButtonElement)) $('play').click();
+    else return;
+    event.preventDefault();
+    return;
+  }
+  if (key.length !== 1) {
+    if (key === 'Escape' && (app.choice || app.candidates.length)) {
+      app.choice = null;
+      app.candidates = [];
+      render();
+    }
+    return;
+  }
+  if (key === '0') {
+    event.preventDefault();
+    askToLeave();
+    return;
+  }
+  if (finished()) {
+    if (key === 's' || key === 'S') $('again-yes').click();
+    else if (key === 'n' || key === 'N') $('again-no').click();
+    else return;
+    event.preventDefault();
+    return;
+  }
   // A letter goes to the game wherever the focus is; the space bar stays with the button or
   // the board's letter it presses.
-  const target = event.target;
-  if (target instanceof HTMLInputElement) return;
   const presses = target instanceof HTMLButtonElement || (target.classList && target.classList.contains('letter'));
-  if (event.key === ' ' && presses) return;
+  if (key === ' ' && presses) return;
   event.preventDefault();
-  offer(event.key);
-});
+  offer(key);
+}
+
+function wire() {
+  const board = $('board');
+  board.addEventListener('pointerdown', (event) => {
+    lastPointer = event.pointerType;
+  });
+  board.addEventListener('click', boardClick);
+  $('setup').addEventListener('submit', (event) => {
+    event.preventDefault();
+    startMatch({ code: app.linkCode !== null ? app.linkCode : randomCode() });
+  });
+  $('daily').addEventListener('click', () => {
+    const date = localDate();
+    startMatch({ code: dayCode(date), daily: date });
+  });
+  $('two').addEventListener('click', () => startMatch({ mode: 'two', asked: 1 }));
+  $('show-help').addEventListener('click', () => openDialog('help-dialog'));
+  $('show-information').addEventListener('click', () => openDialog('information-dialog'));
+  $('leave').addEventListener('click', askToLeave);
+  $('leave-yes').addEventListener('click', () => {
+    $('leave-dialog').close();
+    toMenu();
+  });
+  $('leave-no').addEventListener('click', () => {
+    $('leave-dialog').close();
+    $('board').focus({ preventScroll: true });
+  });
+  $('take').addEventListener('click', () => {
+    if (app.choice) offer(app.choice);
+  });
+  $('cancel').addEventListener('click', () => {
+    app.choice = null;
+    app.candidates = [];
+    render();
+  });
+  $('again-yes').addEventListener('click', toMenu);
+  $('again-no').addEventListener('click', () => {
+    app.againAsked = false;
+    render();
+  });
+  const again = (changes) => () => {
+    const m = app.match;
+    startMatch({ mode: m.mode, level: m.level, asked: m.asked, code: randomCode(), ...changes(m) });
+  };
+  $('rematch').addEventListener('click', again(() => ({})));
+  $('same-board').addEventListener('click', again((m) => ({ code: m.code, daily: m.daily, asked: m.opener })));
+  $('same-board-other').addEventListener('click', again((m) => ({ code: m.code, daily: m.daily, asked: 3 - m.opener })));
+  $('share').addEventListener('click', share);
+  $('download').addEventListener('click', () => post({ type: 'record' }));
+  document.addEventListener('keydown', onKey);
+  // The newest leg's drawing ends; the line is then part of its path.
+  board.addEventListener('animationend', () => {
+    app.newest = null;
+    $('newest-leg').classList.remove('grow');
+    if (app.engine) renderBoard(app.engine);
+  });
+}
 
 async function main() {
   texts = await (await fetch('texts.json')).json();
+  shared.texts = texts;
+  const settings = store.load('settings', null);
+  if (settings && settings.level >= 1 && settings.level <= 8 && settings.opener >= 1 && settings.opener <= 3) app.settings = settings;
+  const history = store.load('history', null);
+  if (history && history.levels && history.daily) app.history = history;
   buildMenu();
+  wire();
   newWorker();
-  $('board').addEventListener('click', boardClick);
-  $('setup').addEventListener('submit', (event) => {
-    event.preventDefault();
-    startMatch();
-  });
-  $('show-help').addEventListener('click', () => $('help-dialog').showModal());
-  $('show-information').addEventListener('click', () => $('information-dialog').showModal());
-  $('leave').addEventListener('click', showMenu);
-  $('again-yes').addEventListener('click', showMenu);
-  $('again-no').addEventListener('click', () => {
-    $('again-question').hidden = true;
-  });
-  $('download').addEventListener('click', () => worker.postMessage({ type: 'record' }));
-  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+  const code = parseCode(new URLSearchParams(location.search).get('tavola'));
+  const saved = store.load('match', null);
+  if (code !== null) {
+    app.linkCode = code;
+    render();
+  } else if (saved && typeof saved.code === 'number' && typeof saved.letters === 'string') {
+    resumeMatch(saved);
+  } else {
+    render();
   }
   shared.ready = true;
   shared.readyAt = performance.now();

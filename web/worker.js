@@ -2,7 +2,37 @@
 // never waits. One message at a time; while the person chooses, MAESTRO thinks in short slices
 // between messages.
 /* global createTravolinde */
-importScripts('travolinde.js');
+
+// A failure is said, never left as a worker that no longer answers: the page hears it as a
+// 'failed' message (and on the channel below, which web/infra.js shows without the page's
+// own code), then this worker takes no more messages; the page offers to start again.
+const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('travolinde') : null;
+let failed = null;
+
+function fail(reason, detail) {
+  if (failed) return;
+  failed = reason;
+  const message = { type: 'failed', reason, detail: String(detail || '') };
+  postMessage(message);
+  if (channel) channel.postMessage(message);
+}
+
+// Anything this worker did not catch stops it as surely: said the same way.
+self.addEventListener('error', (event) => fail('fault', event.message));
+self.addEventListener('unhandledrejection', (event) => fail('fault', event.reason && event.reason.message));
+
+class Failure extends Error {
+  constructor(reason) {
+    super(reason);
+    this.reason = reason;
+  }
+}
+
+try {
+  importScripts('travolinde.js');
+} catch (error) {
+  fail('wasm', error && error.message);
+}
 
 // The longest slice of thinking ahead: a letter of the person waits at most this long.
 const SLICE_MS = 100;
@@ -15,6 +45,8 @@ const ANALYSIS_START_MS = 500;
 let api = null;
 const pending = [];
 let thinking = false;
+// Two people on one screen: the computer never chooses, both sides' letters come from the page.
+let twoPeople = false;
 
 function state() {
   return JSON.parse(api.UTF8ToString(api._tv_state()));
@@ -23,6 +55,7 @@ function state() {
 // The computer's letter, when it is its turn, timed from the question to the answer.
 function computerTurn() {
   let current = state();
+  if (twoPeople) return;
   while (current.next && current.next.side === 'computer') {
     postMessage({ type: 'thinking' });
     const began = performance.now();
@@ -42,7 +75,13 @@ function startThinking(current) {
 }
 
 function thinkSlice() {
-  if (pending.length > 0 || !api._tv_think(SLICE_MS)) {
+  let more = false;
+  try {
+    more = !failed && pending.length === 0 && api._tv_think(SLICE_MS) === 1;
+  } catch (error) {
+    fail(error instanceof Failure ? error.reason : 'fault', error && error.message);
+  }
+  if (!more) {
     thinking = false;
     return;
   }
@@ -52,14 +91,37 @@ function thinkSlice() {
 function handle(message) {
   switch (message.type) {
     case 'start': {
+      twoPeople = Boolean(message.two);
       const current = JSON.parse(api.UTF8ToString(
         api._tv_start(message.level, message.opener, message.seed[0] >>> 0, message.seed[1] >>> 0)));
       postMessage({ type: 'state', state: current });
       computerTurn();
       break;
     }
+    case 'resume': {
+      // A match brought back: dealt again from its seed, then its letters in order. A level's
+      // letters are asked of it again (the same draws give the same letters); MAESTRO's,
+      // from a search on a clock, and the second person's are played as given.
+      twoPeople = Boolean(message.two);
+      api._tv_start(message.level, message.opener, message.seed[0] >>> 0, message.seed[1] >>> 0);
+      let ok = true;
+      for (const letter of message.letters) {
+        const next = state().next;
+        if (!next) { ok = false; break; }
+        const code = letter.charCodeAt(0);
+        if (next.side === 'player' || twoPeople || message.level === 8) {
+          if ((next.side === 'player' ? api._tv_person(code) : api._tv_replay(code)) !== 0) { ok = false; break; }
+        } else if (api._tv_computer() !== code) {
+          ok = false;
+          break;
+        }
+      }
+      postMessage({ type: 'state', state: state(), resumed: ok });
+      computerTurn();
+      break;
+    }
     case 'letter': {
-      const refusal = api._tv_person(message.code);
+      const refusal = twoPeople ? api._tv_replay(message.code) : api._tv_person(message.code);
       if (refusal !== 0) {
         postMessage({ type: 'refused', reason: refusal, letter: message.letter });
         startThinking(state());
@@ -84,7 +146,29 @@ function handle(message) {
 }
 
 function drain() {
-  while (api && pending.length > 0) handle(pending.shift());
+  while (api && !failed && pending.length > 0) {
+    try {
+      handle(pending.shift());
+    } catch (error) {
+      fail(error instanceof Failure ? error.reason : 'fault', error && error.message);
+    }
+  }
+}
+
+// The module's calls, each checked: the engine catches its own exceptions and says which
+// failure it met (1 memory refused below the table's floor, 2 another fault).
+function checked(module) {
+  const api = { UTF8ToString: (pointer) => module.UTF8ToString(pointer) };
+  for (const name of Object.keys(module)) {
+    if (!name.startsWith('_tv_') || name === '_tv_failure') continue;
+    api[name] = (...args) => {
+      const value = module[name](...args);
+      const failure = module._tv_failure();
+      if (failure !== 0) throw new Failure(failure === 1 ? 'memory' : 'fault');
+      return value;
+    };
+  }
+  return api;
 }
 
 onmessage = (event) => {
@@ -92,8 +176,10 @@ onmessage = (event) => {
   drain();
 };
 
-createTravolinde().then((module) => {
-  api = module;
-  postMessage({ type: 'ready' });
-  drain();
-});
+if (!failed) {
+  createTravolinde({ printErr: () => {} }).then((module) => {
+    api = checked(module);
+    postMessage({ type: 'ready' });
+    drain();
+  }, (error) => fail('wasm', error && error.message));
+}

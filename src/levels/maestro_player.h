@@ -6,6 +6,7 @@
 #include "solver/solver.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
     // of positions for the next slice while the other side's position stays the same. False
     // when there is nothing left worth searching there. Needs no pondering setting.
     bool thinkSlice(const Match& match, std::chrono::nanoseconds slice);
+    // The slices' list as it stands (the other side's position first, then those after its
+    // likely answers) and the index of the next one a slice searches.
+    const std::vector<Position>& slicePlan() const { return slicePositions_; }
+    std::size_t sliceNext() const { return sliceNext_; }
 
     // How the match ends for this side under best play from the first position it proved:
     // the other side's final total minus its own (positive wins, zero draws). Empty until a

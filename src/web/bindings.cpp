@@ -1,9 +1,13 @@
-// The functions the page's worker calls: one game, its state as JSON text.
+// The functions the page's worker calls: one game, its state as JSON text. None lets an
+// exception out: the worker hears of a failure as a value and tells the page, which says so
+// and offers to start again, instead of a worker that dies mid-match.
 
 #include "web/web_game.h"
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <new>
 #include <string>
 
 using namespace travolinde;
@@ -28,55 +32,106 @@ const char* hand(std::string text)
     return kept.c_str();
 }
 
+// Why the last call failed: 1 memory refused below the table's floor, 2 any other fault.
+int failure = 0;
+
+// Runs `call`; a failure is kept for tv_failure and `failed` handed back instead.
+template <typename Call, typename Value> auto guarded(Call call, Value failed) -> decltype(call())
+{
+    failure = 0;
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        failure = 1;
+    } catch (const std::exception&) {
+        failure = 2;
+    } catch (...) {
+        failure = 2;
+    }
+    return failed;
+}
+
 } // namespace
 
 extern "C" {
+
+// Why the last call failed: 0 it did not, 1 memory refused, 2 another fault.
+int tv_failure()
+{
+    return failure;
+}
 
 // A new match; `seedHigh` and `seedLow` are the seed's two halves.
 const char* tv_start(int level, int opener, std::uint32_t seedHigh, std::uint32_t seedLow)
 {
     const std::uint64_t seed = std::uint64_t {seedHigh} << 32 | seedLow;
-    game().start(level,
-        opener == 2       ? OpenerChoice::Computer
-            : opener == 3 ? OpenerChoice::Random
-                          : OpenerChoice::Player,
-        seed);
-    return hand(game().stateJson());
+    return guarded(
+        [&] {
+            game().start(level,
+                opener == 2       ? OpenerChoice::Computer
+                    : opener == 3 ? OpenerChoice::Random
+                                  : OpenerChoice::Player,
+                seed);
+            return hand(game().stateJson());
+        },
+        "");
 }
 
-// The person's letter: 0 taken, 1 not a letter, 2 already used, 3 not the person's turn.
+// The person's letter: 0 taken, 1 not a letter, 2 already used, 3 not the person's turn, -1
+// a failure.
 int tv_person(int typed)
 {
     if (typed <= 0 || typed > 127)
         return static_cast<int>(LetterRefusal::NotALetter);
-    return static_cast<int>(game().personLetter(static_cast<char>(typed)));
+    return guarded(
+        [&] { return static_cast<int>(game().personLetter(static_cast<char>(typed))); }, -1);
 }
 
-// The computer's letter, taken; 0 when it is not the computer's turn.
+// A letter for the side to move, the computer's included, without asking it: 0 taken, 1
+// not a letter, 2 already used, 3 no match under way, -1 a failure.
+int tv_replay(int typed)
+{
+    if (typed <= 0 || typed > 127)
+        return static_cast<int>(LetterRefusal::NotALetter);
+    return guarded(
+        [&] { return static_cast<int>(game().replayLetter(static_cast<char>(typed))); }, -1);
+}
+
+// The computer's letter, taken; 0 when it is not the computer's turn, -1 a failure.
 int tv_computer()
 {
-    const char letter = game().computerLetter();
-    return letter == ' ' ? 0 : letter;
+    return guarded(
+        [] {
+            const char letter = game().computerLetter();
+            return letter == ' ' ? 0 : static_cast<int>(letter);
+        },
+        -1);
 }
 
-// One slice of thinking on the person's time; 1 while there is more worth doing.
+// One slice of thinking on the person's time; 1 while there is more worth doing, -1 a
+// failure.
 int tv_think(int milliseconds)
 {
-    return game().thinkAhead(std::chrono::milliseconds(milliseconds)) ? 1 : 0;
+    return guarded(
+        [&] { return game().thinkAhead(std::chrono::milliseconds(milliseconds)) ? 1 : 0; }, -1);
 }
 
 const char* tv_state()
 {
-    return hand(game().stateJson());
+    return guarded([] { return hand(game().stateJson()); }, "");
 }
 
 // The match's record as one line of JSON, without its line end.
 const char* tv_record()
 {
-    std::string line = recordLine(game().record());
-    if (!line.empty() && line.back() == '\n')
-        line.pop_back();
-    return hand(std::move(line));
+    return guarded(
+        [] {
+            std::string line = recordLine(game().record());
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            return hand(std::move(line));
+        },
+        "");
 }
 
 // The person's letters weighed against perfect play, each position given `milliseconds`,
@@ -86,7 +141,7 @@ const char* tv_analyse(int milliseconds, int startMilliseconds)
     WeighingLimits limits;
     limits.budget = std::chrono::milliseconds(milliseconds);
     limits.startBudget = std::chrono::milliseconds(startMilliseconds);
-    return hand(analysisJson(game().analyse(kTableBytes, limits)));
+    return guarded([&] { return hand(analysisJson(game().analyse(kTableBytes, limits))); }, "");
 }
 
 } // extern "C"

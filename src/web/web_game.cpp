@@ -88,6 +88,13 @@ LetterRefusal WebGame::personLetter(char typed)
 {
     if (!begun_ || finished() || nextMove(match_).side != Side::Player)
         return LetterRefusal::NotYourTurn;
+    return replayLetter(typed);
+}
+
+LetterRefusal WebGame::replayLetter(char typed)
+{
+    if (!begun_ || finished())
+        return LetterRefusal::NotYourTurn;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
     const int i = letterIndex(letter);
     if (i < 0)
@@ -105,7 +112,7 @@ bool WebGame::computerToMove() const
 
 char WebGame::computerLetter()
 {
-    if (!computerToMove())
+    if (!computerToMove() || !computer_)
         return ' ';
     const NextMove next = nextMove(match_);
     const Answer answer = computer_->choose(match_, next.side, next.opening, nobody());
@@ -131,8 +138,12 @@ MatchRecord WebGame::record() const
 
 MatchAnalysis WebGame::analyse(std::size_t tableBytes, const WeighingLimits& limits)
 {
-    computer_.reset();
-    maestro_ = nullptr;
+    // Over, the match needs its computer no more, and MAESTRO's table makes room for the
+    // analysis' own. A match still under way keeps it: the computer answers its next letter.
+    if (finished()) {
+        computer_.reset();
+        maestro_ = nullptr;
+    }
     solver::SolverOptions options;
     options.threads = 1;
     options.tableBytes = tableBytes;

@@ -50,6 +50,12 @@ public:
     // The person's letter, as typed: a lower-case letter stands for its capital.
     LetterRefusal personLetter(char typed);
 
+    // A letter taken for the side to move, whichever it is, without asking the computer: a
+    // match brought back letter by letter (MAESTRO's letters come from a search on a clock,
+    // so they are replayed as they were), or two people on one screen. The computer's
+    // generator is not drawn from. NotYourTurn only when no match is under way.
+    LetterRefusal replayLetter(char typed);
+
     // Whether the computer is to choose now.
     bool computerToMove() const;
 
@@ -60,6 +66,8 @@ public:
     // when there is nothing worth thinking about (another level, the computer to move, the
     // match over or not begun).
     bool thinkAhead(std::chrono::nanoseconds slice);
+    // The computer when it is MAESTRO, else null: what its thinking ahead has planned.
+    const MaestroPlayer* maestro() const { return maestro_; }
 
     // A match is under way or finished; its state below.
     bool begun() const { return begun_; }
@@ -70,7 +78,8 @@ public:
     MatchRecord record() const;
 
     // The person's letters weighed against perfect play (see analyseMatch), with a table of
-    // `tableBytes`; MAESTRO's table goes first, as the match is over.
+    // `tableBytes`. Once the match is over MAESTRO's table goes first; a match under way goes
+    // on afterwards with its computer as it was.
     MatchAnalysis analyse(std::size_t tableBytes, const WeighingLimits& limits);
 
     // The state a page draws, as one JSON object: level, opener, turn, both sides' totals and

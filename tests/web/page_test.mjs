@@ -138,8 +138,16 @@ async function load() {
   return page.evaluate(() => Math.max(window.travolinde.readyAt, window.travolinde.workerReadyAt));
 }
 
+// "0> Menu": in mid-match the page asks first, and the answer is yes.
+async function leave() {
+  await page.click('#leave');
+  const asked = await page.waitForSelector('#leave-dialog[open]', { timeout: 1000 }).then(() => true, () => false);
+  if (asked) await page.click('#leave-yes');
+  await page.waitForSelector('#menu:not([hidden])', { timeout: 5000 });
+}
+
 async function startMatch(level, opener) {
-  if (await page.$eval('#menu', (e) => e.hidden)) await page.click('#leave');
+  if (await page.$eval('#menu', (e) => e.hidden)) await leave();
   await page.click(`input[name=level][value="${level}"]`);
   await page.click(`input[name=opener][value="${opener}"]`);
   const began = Date.now();
@@ -290,7 +298,7 @@ await noSideScroll('the phone, the menu');
 const boardTimes = [];
 const replies = [];
 boardTimes.push(await startMatch(1, 1));
-await page.click('#leave');
+await leave();
 replies.push(...await playMatch(1, 1, 'click', { name: 'phone-level1', badInput: true }));
 await noSideScroll('the phone, the result');
 errorsSoFar('phone, level 1 by clicks');
@@ -303,12 +311,15 @@ await page.waitForFunction(() => window.travolinde && window.travolinde.ready &&
 await page.setOfflineMode(false);
 errorsSoFar('offline');
 
-// A reload mid-match leaves a fresh menu that plays on.
+// A reload mid-match brings the same match back at the same position; it then plays on.
 await startMatch(2, 1);
 await page.keyboard.type(chooseLetter(await pageState()));
-await waitForPerson(0);
+const beforeReload = await waitForPerson(0);
 loadTimes.push(await load());
-check(await page.$eval('#menu', (e) => !e.hidden), 'after a reload the menu is not shown');
+const afterReload = await waitForPerson(0);
+check(afterReload && afterReload.player.path === beforeReload.player.path && afterReload.computer.path === beforeReload.computer.path,
+  `after a reload the match is not where it was: ${beforeReload.player.path}/${beforeReload.computer.path} then ${afterReload && afterReload.player.path}/${afterReload && afterReload.computer.path}`);
+await leave();
 replies.push(...await playMatch(2, 3, 'type'));
 errorsSoFar('reload mid-match');
 
@@ -343,7 +354,7 @@ await page.focus('#leave');
 await page.keyboard.type('b');
 let state = await waitForPerson(0);
 check(state.player.path === 'B', `'b' typed on the menu button: the path is ${state.player.path}`);
-await page.click('#leave');
+await leave();
 await startMatch(1, 1);
 state = await pageState();
 await page.evaluate(() => document.querySelector('g.letter').focus());
@@ -354,7 +365,7 @@ check(state.player.path === focused, `Enter on the focused letter '${focused}': 
 const labels = await page.$$eval('g.letter', (gs) => gs.map((g) => g.getAttribute('aria-label')));
 check(labels.length === 26 && labels.every((l) => /^[A-Za-z], (libera|presa dal (giocatore|computer)), riga \d+, colonna \d+/.test(l)),
   `the letters' names: ${labels[0]}`);
-await page.click('#leave');
+await leave();
 errorsSoFar('keyboard');
 
 // MAESTRO on the phone, opened by the computer, with its memory sampled.

@@ -1,4 +1,5 @@
 #include "ai/nearest_letter.h"
+#include "ai/openings.h"
 #include "app/analysis_screen.h"
 #include "app/game_screen.h"
 #include "app/human_player.h"
@@ -7,6 +8,7 @@
 #include "engine/play_match.h"
 #include "engine/rules.h"
 #include "levels/level_table.h"
+#include "levels/maestro_player.h"
 #include "platform/console.h"
 #include "test_files.h"
 #include "test_support.h"
@@ -14,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace travolinde {
 namespace {
@@ -192,16 +196,133 @@ TEST(WebGame, MaestroThinksInShortSlicesOnlyWhileThePersonChooses)
     ASSERT_NE(game.computerLetter(), ' ');
     ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
     ASSERT_NE(game.computerLetter(), ' ');
-    // Turn 1, the person to choose among 22 letters: work enough for many slices.
+    // Turn 1, the person to choose among 22 letters: work enough for many slices, and the
+    // match as it was before the thinking, letter for letter.
+    const Match before = game.match();
     for (int k = 0; k < 5; ++k) {
         const auto began = std::chrono::steady_clock::now();
         EXPECT_TRUE(game.thinkAhead(std::chrono::milliseconds(30)));
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500));
     }
-    const Match before = game.match();
-    EXPECT_EQ(game.match().position, before.position); // thinking takes nothing
+    EXPECT_EQ(game.match().position, before.position);
+    EXPECT_EQ(game.match().player().path, before.player().path);
+    EXPECT_EQ(game.match().computer().path, before.computer().path);
+    EXPECT_EQ(game.match().player().total, before.player().total);
+    EXPECT_EQ(game.match().computer().total, before.computer().total);
+    EXPECT_EQ(game.match().turn, before.turn);
+    // Read on its own: free is every letter on neither path.
+    for (int i = 0; i < kLetters; ++i) {
+        const char letter = upperLetter(i);
+        const auto& mine = before.player().path;
+        const auto& theirs = before.computer().path;
+        const bool taken = std::find(mine.begin(), mine.end(), letter) != mine.end()
+            || std::find(theirs.begin(), theirs.end(), letter) != theirs.end();
+        EXPECT_EQ(game.match().isFree(i), !taken) << letter;
+    }
     playToTheEnd(game);
     EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20)));
+}
+
+// The least distance from each free letter to another free one: how near a start letter lies
+// to the rest, read off the board's cells as a straight count of moves.
+int nearestOther(const Match& match, int letter)
+{
+    int nearest = 1000;
+    for (int other = 0; other < kLetters; ++other)
+        if (other != letter && match.isFree(other))
+            nearest = std::min(nearest, match.position.leg(letter, other));
+    return nearest;
+}
+
+TEST(WebGame, WhileThePersonChoosesAStartLetterMaestroThinksOfEachAnswerOnceUsualOpeningsFirst)
+{
+    WebGame game(kSmallTable);
+    for (const std::uint64_t seed : {3ULL, 41ULL}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        game.start(kMaestroLevel, OpenerChoice::Computer, seed);
+        ASSERT_NE(game.computerLetter(), ' '); // MAESTRO opens at once
+        const Match match = game.match();
+        ASSERT_TRUE(match.position.opening());
+        ASSERT_NE(game.maestro(), nullptr);
+
+        // What the person is likely to take, as the usual openings of the levels take it:
+        // the frame's letter, the fullest quarter's, the centre's, then the letters with the
+        // nearest neighbour.
+        std::vector<int> usual;
+        for (const char letter : {openFrame(match), openQuadrant(match), openCentre(match)})
+            if (std::find(usual.begin(), usual.end(), letterIndex(letter)) == usual.end())
+                usual.push_back(letterIndex(letter));
+
+        // Think in short slices until there is nothing left; note which position each slice
+        // searched.
+        std::vector<Position> searched;
+        int slices = 0;
+        bool more = true;
+        while (more && slices < 2000) {
+            const MaestroPlayer& maestro = *game.maestro();
+            const std::size_t next = maestro.slicePlan().empty() ? 1 : maestro.sliceNext();
+            more = game.thinkAhead(std::chrono::milliseconds(1));
+            ++slices;
+            ASSERT_LT(next, maestro.slicePlan().size());
+            if (searched.empty() || !(searched.back() == maestro.slicePlan()[next]))
+                searched.push_back(maestro.slicePlan()[next]);
+        }
+        ASSERT_FALSE(more) << "still thinking after " << slices << " slices";
+        EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(1))); // nothing thought again
+
+        // The person's own choice is not searched: at 25 free letters it would take all the
+        // person's time. The answers come at once, the usual ones first, each once.
+        ASSERT_EQ(searched.size(), static_cast<std::size_t>(match.position.freeCount()));
+        for (std::size_t k = 0; k < usual.size(); ++k)
+            EXPECT_EQ(searched[k], match.position.after(usual[k])) << "answer " << k;
+        std::vector<bool> seen(kLetters, false);
+        int previousDistance = 0;
+        for (std::size_t k = 0; k < searched.size(); ++k) {
+            int answer = -1;
+            for (int i = 0; i < kLetters; ++i)
+                if (match.isFree(i) && searched[k] == match.position.after(i))
+                    answer = i;
+            ASSERT_GE(answer, 0) << "slice list entry " << k << " is no answer of the person";
+            EXPECT_FALSE(seen[answer]) << upperLetter(answer) << " thought about twice";
+            seen[answer] = true;
+            if (k >= usual.size()) {
+                // Past the usual openings, the nearer a letter's neighbour the sooner.
+                EXPECT_GE(nearestOther(match, answer), previousDistance) << upperLetter(answer);
+                previousDistance = nearestOther(match, answer);
+            }
+        }
+        // The match is as MAESTRO left it, and the person's letter is taken as usual.
+        EXPECT_EQ(game.match().position, match.position);
+        EXPECT_EQ(game.personLetter(upperLetter(usual[0])), LetterRefusal::Taken);
+        EXPECT_NE(game.computerLetter(), ' ');
+    }
+}
+
+TEST(WebGame, AnalysisOfAMatchUnderWayLeavesTheComputerToAnswer)
+{
+    for (const int level : {1, 5, kMaestroLevel}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        WebGame game(kSmallTable);
+        game.start(level, OpenerChoice::Player, 17);
+        ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+        ASSERT_NE(game.computerLetter(), ' ');
+        ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+        WeighingLimits limits;
+        limits.budget = std::chrono::milliseconds(50);
+        limits.startBudget = std::chrono::milliseconds(50);
+        const MatchAnalysis analysis = game.analyse(kSmallTable, limits);
+        EXPECT_FALSE(analysis.moves.empty());
+        EXPECT_LE(analysis.moves.size(), 3u); // no more than the letters taken
+        ASSERT_TRUE(game.computerToMove());
+        const char answer = game.computerLetter();
+        ASSERT_NE(answer, ' ');
+        EXPECT_FALSE(game.match().isFree(letterIndex(answer)));
+        playToTheEnd(game);
+        EXPECT_TRUE(game.finished());
+        // Over, the analysis may take MAESTRO's room: the computer is asked nothing more.
+        game.analyse(kSmallTable, limits);
+        EXPECT_EQ(game.computerLetter(), ' ');
+    }
 }
 
 // The page shows the terminal's own words: each of these must be in its texts file as the
