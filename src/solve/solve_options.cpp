@@ -17,7 +17,7 @@ constexpr int kMostBoards = 100000000;
 constexpr int kMostThreads = 64;
 // The table takes the largest power of two that fits: 2 GiB leaves room for the rest of a
 // 4 GiB worker.
-constexpr std::size_t kDefaultTableMiB = 2048;
+constexpr std::size_t kWholeBoardTableMiB = 2048;
 constexpr std::size_t kMostTableMiB = std::size_t {1} << 20;
 
 std::optional<std::uint64_t> wholeIn(std::string_view text, std::uint64_t low, std::uint64_t high)
@@ -40,11 +40,25 @@ std::optional<double> positiveSeconds(const std::string& text)
 
 } // namespace
 
+std::size_t defaultTableMiB(int letterCount)
+{
+    // A board cut to K letters has at most 2^K sets of free letters, each with K x K pairs of
+    // last letters: an entry of 8 bytes for each, twice over for room in the buckets, is all
+    // the table can use. Fresh pages cost their zeroing, so a small board gets a small table
+    // (14 letters: 64 MiB, not 2 GiB); from 18 letters on, the whole board's.
+    const double entries = std::ldexp(1.0, letterCount) * letterCount * letterCount;
+    const double mib = entries * 8 * 2 / (1 << 20);
+    std::size_t table = 1;
+    while (table < kWholeBoardTableMiB && static_cast<double>(table) < mib)
+        table *= 2;
+    return table;
+}
+
 ParsedArguments parseArguments(const std::vector<std::string>& arguments)
 {
     ParsedArguments parsed;
     RunOptions& run = parsed.run;
-    run.tableMiB = kDefaultTableMiB;
+    bool tableGiven = false;
     run.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
 
     auto fail = [&parsed](std::string complaint) {
@@ -120,6 +134,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
             if (!mib)
                 return fail("memoria non valida: '" + *value + "' (MiB, da 1 a 1048576)");
             run.tableMiB = static_cast<std::size_t>(*mib);
+            tableGiven = true;
         } else if (name == "--threads") {
             auto threads = wholeIn(*value, 1, kMostThreads);
             if (!threads)
@@ -138,6 +153,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
             return fail("opzione sconosciuta: '" + arguments[a] + "'");
         }
     }
+    // The size given is kept as given; without one the table fits the letters in play,
+    // whatever the order of the options.
+    if (!tableGiven)
+        run.tableMiB = defaultTableMiB(run.letterCount);
     return parsed;
 }
 
@@ -164,7 +183,8 @@ std::string helpText()
            "  --values all     esatto il valore di ogni lettera di partenza (più lento)\n"
            "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
            "                   risolta, con i limiti trovati\n"
-           "  --table-mib MIB  memoria della tabella del risolutore (2048 se manca)\n"
+           "  --table-mib MIB  memoria della tabella del risolutore (se manca: 2048, meno\n"
+           "                   con --letters, quanta ne serve alle lettere in gioco)\n"
            "  --threads N      thread della ricerca (uno per core, fino a 4, se manca)\n"
            "  --stats          per ogni tavola, tempo, nodi e memoria sullo standard error\n"
            "  --plain-search   alfa-beta semplice con la tabella, per misurare\n"
