@@ -193,3 +193,31 @@ TEST(ManualPages, GlueNoWordToAPunctuationMark)
         }
     }
 }
+
+// The pages' synopses give both programs -h, --help and --version, and both versions are the
+// same release.
+TEST(ManualPages, BothProgramsTakeTheHelpAndVersionTheirPagesShow)
+{
+    using Action = travolinde::CommandLine::Action;
+    EXPECT_EQ(travolinde::parseCommandLine({"-h"}).action, Action::Help);
+    EXPECT_EQ(travolinde::parseCommandLine({"--help"}).action, Action::Help);
+    EXPECT_EQ(travolinde::parseCommandLine({"--version"}).action, Action::Version);
+    for (const char* help : {"-h", "--help"}) {
+        const auto parsed = travolinde::arena::parseArguments({help}, 1);
+        EXPECT_TRUE(parsed.help && !parsed.version && parsed.error.empty()) << help;
+    }
+    const auto parsed = travolinde::arena::parseArguments({"--version"}, 1);
+    EXPECT_TRUE(parsed.version && !parsed.help && parsed.error.empty());
+
+    const std::string game = travolinde::versionText();
+    const std::string arena = travolinde::arena::versionText();
+    ASSERT_TRUE(game.starts_with("travolinde ")) << game;
+    ASSERT_TRUE(arena.starts_with("travolinde-arena ")) << arena;
+    EXPECT_EQ(arena.substr(arena.find(' ')), game.substr(game.find(' ')));
+    for (const char* page : {"travolinde.6", "travolinde-arena.6"}) {
+        const std::string synopsis
+            = section(travolinde::testing::readFile(std::string(TRAVOLINDE_MAN_DIR) + "/" + page),
+                "SINTASSI");
+        EXPECT_NE(synopsis.find("\\-\\-version"), std::string::npos) << page;
+    }
+}
