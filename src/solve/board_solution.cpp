@@ -92,23 +92,32 @@ std::vector<int> byPromise(const std::array<Cell, kLetters>& cells, std::uint32_
     return letters;
 }
 
-} // namespace
-
-BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
-    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost,
-    const SolvePlan& plan)
-{
+// One board's search under its budget: the solution so far, the nodes spent, and whether the
+// budget stopped it.
+struct BoardSearch {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+
+    BoardSearch(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
+        std::uint32_t inPlay, std::optional<std::chrono::nanoseconds> budget)
+        : solver(solver)
+        , cells(cells)
+        , inPlay(inPlay)
+        , budget(budget)
+    {
+    }
+
+    solver::Solver& solver;
+    const std::array<Cell, kLetters>& cells;
+    std::uint32_t inPlay;
+    std::optional<std::chrono::nanoseconds> budget;
+    Clock::time_point start = Clock::now();
     BoardSolution solution;
-    solution.cells = cells;
-    solution.letterCount = letterCount;
-    solution.values = plan.values;
-    const std::uint32_t inPlay = letterCount >= kLetters ? kAllLetters : (1u << letterCount) - 1;
     std::uint64_t nodes = 0;
     bool stopped = false;
+
     // The time left of the budget, nothing when there is none; sets `stopped` once it is spent.
-    const auto timeLeft = [&]() -> std::optional<std::optional<std::chrono::nanoseconds>> {
+    std::optional<std::optional<std::chrono::nanoseconds>> timeLeft()
+    {
         if (!budget)
             return std::optional<std::chrono::nanoseconds>();
         const auto left = *budget - (Clock::now() - start);
@@ -117,8 +126,10 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             return std::nullopt;
         }
         return std::optional<std::chrono::nanoseconds>(left);
-    };
-    const auto solveLetter = [&](int i) {
+    }
+
+    void solveLetter(int i)
+    {
         const auto left = timeLeft();
         if (!left)
             return;
@@ -126,12 +137,20 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
         nodes += result.nodes;
         solution.letters[i] = openerValue(result);
         stopped = stopped || !result.proven;
-    };
+    }
 
-    if (plan.values == Values::all) {
-        for (int i = 0; i < letterCount; ++i)
-            solveLetter(i);
-    } else {
+    // Solves letter i exactly and raises the best value so far when it beats it.
+    void solveAndRaise(int i, int& best)
+    {
+        solveLetter(i);
+        if (solution.letters[i].proven())
+            best = std::max(best, solution.letters[i].lower);
+    }
+
+    // The best margin and the letters the plan wants exact, solved exactly; every other letter
+    // only proven no better than the best, or solved when it is better.
+    void solveTheBest(const SolvePlan& plan, int letterCount)
+    {
         const std::vector<int> order = byPromise(cells, inPlay);
         std::array<bool, kLetters> exact {};
         exact[order.front()] = true;
@@ -139,13 +158,9 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             if (i >= 0 && i < letterCount)
                 exact[i] = true;
         int best = -kWidestMargin - 1;
-        for (int i : order) {
-            if (!exact[i] || stopped)
-                continue;
-            solveLetter(i);
-            if (solution.letters[i].proven())
-                best = std::max(best, solution.letters[i].lower);
-        }
+        for (int i : order)
+            if (exact[i] && !stopped)
+                solveAndRaise(i, best);
         for (int i : order) {
             if (exact[i] || stopped)
                 continue;
@@ -156,22 +171,40 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             // least minus the best.
             const solver::TestResult test = solver.test(afterStart(cells, inPlay, i), -best, *left);
             nodes += test.nodes;
-            if (!test.atLeast) {
+            if (!test.atLeast)
                 stopped = true;
-            } else if (*test.atLeast) {
+            else if (*test.atLeast)
                 solution.letters[i] = {-kWidestMargin, best};
-            } else {
-                solveLetter(i);
-                if (solution.letters[i].proven())
-                    best = std::max(best, solution.letters[i].lower);
-            }
+            else
+                solveAndRaise(i, best);
         }
     }
-    if (stopped)
+};
+
+} // namespace
+
+BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
+    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost,
+    const SolvePlan& plan)
+{
+    const std::uint32_t inPlay = letterCount >= kLetters ? kAllLetters : (1u << letterCount) - 1;
+    BoardSearch search(solver, cells, inPlay, budget);
+    BoardSolution& solution = search.solution;
+    solution.cells = cells;
+    solution.letterCount = letterCount;
+    solution.values = plan.values;
+    if (plan.values == Values::all) {
+        for (int i = 0; i < letterCount; ++i)
+            search.solveLetter(i);
+    } else {
+        search.solveTheBest(plan, letterCount);
+    }
+    if (search.stopped)
         solution.budgetSeconds = std::chrono::duration<double>(*budget).count();
     if (cost) {
-        cost->nodes = nodes;
-        cost->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cost->nodes = search.nodes;
+        cost->seconds
+            = std::chrono::duration<double>(BoardSearch::Clock::now() - search.start).count();
     }
     return solution;
 }
