@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 namespace travolinde::solve {
@@ -339,6 +340,102 @@ ReadLine failed(std::string why)
     return read;
 }
 
+// Each reader below takes its fields of a line into `solution` and gives the reason the line
+// cannot be used, or nothing.
+
+// The run and the board: seed, board number, letters in play.
+std::string readBoard(const json& object, BoardSolution& solution)
+{
+    const json& seed = object.value("seed", json());
+    if (!seed.is_number_unsigned())
+        return "seme mancante o non valido";
+    solution.seed = seed.get<std::uint64_t>();
+    const auto board = wholeIn(object.value("board", json()), 1, 1000000000);
+    if (!board)
+        return "numero di tavola mancante o non valido";
+    solution.board = static_cast<int>(*board);
+    if (object.contains("letters")) {
+        const auto count = wholeIn(object["letters"], 2, kLetters - 1);
+        if (!count)
+            return "numero di lettere non valido";
+        solution.letterCount = static_cast<int>(*count);
+    }
+    return {};
+}
+
+// The 26 cells, each on the board and no two alike.
+std::string readCells(const json& object, BoardSolution& solution)
+{
+    const json& cells = object.value("cells", json());
+    if (!cells.is_array() || cells.size() != kLetters)
+        return "\"cells\" non ha 26 caselle";
+    std::array<std::array<bool, kCols>, kRows> taken {};
+    for (int i = 0; i < kLetters; ++i) {
+        const json& cell = cells[static_cast<std::size_t>(i)];
+        const bool pair = cell.is_array() && cell.size() == 2;
+        // -1 for a cell off the board or not a pair of numbers.
+        const long long row = pair ? wholeIn(cell[0], 0, kRows - 1).value_or(-1) : -1;
+        const long long col = pair ? wholeIn(cell[1], 0, kCols - 1).value_or(-1) : -1;
+        if (row < 0 || col < 0 || taken[row][col])
+            return "casella della lettera " + std::string(1, static_cast<char>('A' + i))
+                + " non valida";
+        taken[row][col] = true;
+        solution.cells[i] = {static_cast<int>(row), static_cast<int>(col)};
+    }
+    return {};
+}
+
+// A value for each letter in play, whether only the best are exact, and MAESTRO's letter.
+std::string readValues(const json& object, BoardSolution& solution)
+{
+    const json& values = object.value("values", json());
+    if (!values.is_array() || values.size() != static_cast<std::size_t>(solution.letterCount))
+        return "\"values\" non ha un valore per lettera";
+    for (int i = 0; i < solution.letterCount; ++i) {
+        auto value = letterValue(values[static_cast<std::size_t>(i)]);
+        if (!value)
+            return "valore della lettera " + std::string(1, static_cast<char>('A' + i))
+                + " non valido";
+        solution.letters[i] = *value;
+    }
+    if (object.contains("exact")) {
+        if (object["exact"] != "best")
+            return "\"exact\" non valido";
+        solution.values = Values::best;
+    }
+    if (object.contains("maestro")) {
+        solution.maestro = letterNamed(object["maestro"], solution.letterCount);
+        if (solution.maestro < 0)
+            return "\"maestro\" non è una lettera in gioco";
+    }
+    return {};
+}
+
+// What follows from the values: solved or not (and then the budget), the margin, the best
+// letter. A line that says otherwise was changed by hand or written by something else.
+std::string readWhatFollows(const json& object, BoardSolution& solution)
+{
+    const json& solved = object.value("solved", json());
+    if (!solved.is_boolean() || solved.get<bool>() != solution.solved())
+        return "\"solved\" non segue dai valori";
+    if (!solution.solved()) {
+        const json& budget = object.value("budget", json());
+        if (!budget.is_number() || budget.get<double>() < 0.0)
+            return "\"budget\" mancante o non valido";
+        solution.budgetSeconds = budget.get<double>();
+    }
+    if (letterValue(object.value("margin", json())) != solution.margin())
+        return "\"margin\" non segue dai valori";
+    if (solution.solved()) {
+        const std::string best(1, static_cast<char>('A' + solution.best()));
+        if (object.value("best", json()) != best)
+            return "\"best\" non segue dai valori";
+        if (solution.maestro >= 0 && !solution.letters[solution.maestro].proven())
+            return "la lettera di \"maestro\" non ha un valore esatto";
+    }
+    return {};
+}
+
 } // namespace
 
 ReadLine readSolutionLine(std::string_view line)
@@ -354,80 +451,9 @@ ReadLine readSolutionLine(std::string_view line)
         return failed("formato sconosciuto");
 
     BoardSolution solution;
-    const json& seed = object.value("seed", json());
-    if (!seed.is_number_unsigned())
-        return failed("seme mancante o non valido");
-    solution.seed = seed.get<std::uint64_t>();
-    const auto board = wholeIn(object.value("board", json()), 1, 1000000000);
-    if (!board)
-        return failed("numero di tavola mancante o non valido");
-    solution.board = static_cast<int>(*board);
-    if (object.contains("letters")) {
-        const auto count = wholeIn(object["letters"], 2, kLetters - 1);
-        if (!count)
-            return failed("numero di lettere non valido");
-        solution.letterCount = static_cast<int>(*count);
-    }
-
-    const json& cells = object.value("cells", json());
-    if (!cells.is_array() || cells.size() != kLetters)
-        return failed("\"cells\" non ha 26 caselle");
-    std::array<std::array<bool, kCols>, kRows> taken {};
-    for (int i = 0; i < kLetters; ++i) {
-        const json& cell = cells[static_cast<std::size_t>(i)];
-        const bool pair = cell.is_array() && cell.size() == 2;
-        // -1 for a cell off the board or not a pair of numbers.
-        const long long row = pair ? wholeIn(cell[0], 0, kRows - 1).value_or(-1) : -1;
-        const long long col = pair ? wholeIn(cell[1], 0, kCols - 1).value_or(-1) : -1;
-        if (row < 0 || col < 0 || taken[row][col])
-            return failed("casella della lettera " + std::string(1, static_cast<char>('A' + i))
-                + " non valida");
-        taken[row][col] = true;
-        solution.cells[i] = {static_cast<int>(row), static_cast<int>(col)};
-    }
-
-    const json& values = object.value("values", json());
-    if (!values.is_array() || values.size() != static_cast<std::size_t>(solution.letterCount))
-        return failed("\"values\" non ha un valore per lettera");
-    for (int i = 0; i < solution.letterCount; ++i) {
-        auto value = letterValue(values[static_cast<std::size_t>(i)]);
-        if (!value)
-            return failed("valore della lettera " + std::string(1, static_cast<char>('A' + i))
-                + " non valido");
-        solution.letters[i] = *value;
-    }
-
-    if (object.contains("exact")) {
-        if (object["exact"] != "best")
-            return failed("\"exact\" non valido");
-        solution.values = Values::best;
-    }
-    if (object.contains("maestro")) {
-        solution.maestro = letterNamed(object["maestro"], solution.letterCount);
-        if (solution.maestro < 0)
-            return failed("\"maestro\" non è una lettera in gioco");
-    }
-
-    const json& solved = object.value("solved", json());
-    if (!solved.is_boolean() || solved.get<bool>() != solution.solved())
-        return failed("\"solved\" non segue dai valori");
-    if (!solution.solved()) {
-        const json& budget = object.value("budget", json());
-        if (!budget.is_number() || budget.get<double>() < 0.0)
-            return failed("\"budget\" mancante o non valido");
-        solution.budgetSeconds = budget.get<double>();
-    }
-    // The margin and the best letter follow from the values: a line that says otherwise was
-    // changed by hand or written by something else.
-    if (letterValue(object.value("margin", json())) != solution.margin())
-        return failed("\"margin\" non segue dai valori");
-    if (solution.solved()) {
-        const std::string best(1, static_cast<char>('A' + solution.best()));
-        if (object.value("best", json()) != best)
-            return failed("\"best\" non segue dai valori");
-        if (solution.maestro >= 0 && !solution.letters[solution.maestro].proven())
-            return failed("la lettera di \"maestro\" non ha un valore esatto");
-    }
+    for (auto reader : {readBoard, readCells, readValues, readWhatFollows})
+        if (std::string why = reader(object, solution); !why.empty())
+            return failed(std::move(why));
     ReadLine read;
     read.solution = solution;
     return read;
