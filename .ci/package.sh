@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package, round trip: build the .deb with CPack, check it with lintian, install it
 # with dpkg, play from the path until the end of input, find the manual, remove the package and
-# check that none of its files is left.
+# check that none of its files is left. Skipped (status 77), with the reason, off Debian or
+# when not root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,12 +10,10 @@ source .ci/lib.sh
 build=build/package
 
 if ! command -v dpkg >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
-  echo "skipped: not a Debian system (no dpkg or apt-get)"
-  exit 0
+  skip_step "not a Debian system (no dpkg or apt-get)"
 fi
 if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: installing the package with dpkg needs root"
-  exit 0
+  skip_step "installing the package with dpkg needs root"
 fi
 
 need=()

@@ -5,24 +5,23 @@
 # written, cut to 4 tasks over `--shard K/4` of 8 boards of 16 letters, the four files joined
 # with cat against one process's run; then one task stopped midway and started again, which
 # must leave the same joined file. Then the README's GNU parallel example on local slots.
-# The daemons are stopped however the step ends. Skipped, with the reason, when it cannot run:
-# not root (the daemons and the packages need it) or the packages cannot be installed.
+# The daemons are stopped however the step ends. Skipped (status 77), with the reason, when it
+# cannot run: not root (the daemons and the packages need it) or the packages cannot be
+# installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 started=$SECONDS
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "== cluster checks skipped: starting the Slurm and munge daemons needs root"
-  exit 0
+  skip_step "starting the Slurm and munge daemons needs root"
 fi
 need=()
 command -v slurmctld >/dev/null 2>&1 || need+=(slurm-wlm)
 command -v munged >/dev/null 2>&1 || need+=(munge)
 command -v parallel >/dev/null 2>&1 || need+=(parallel)
 if [ ${#need[@]} -gt 0 ] && ! (install_packages "the cluster checks" "${need[@]}"); then
-  echo "== cluster checks skipped: could not install ${need[*]}"
-  exit 0
+  skip_step "could not install ${need[*]}"
 fi
 
 solve=$PWD/build/dev/travolinde-solve

@@ -19,8 +19,7 @@ command -v node >/dev/null 2>&1 || need+=(nodejs)
 command -v npm >/dev/null 2>&1 || need+=(npm)
 command -v rsvg-convert >/dev/null 2>&1 || need+=(librsvg2-bin)
 if [ ${#need[@]} -gt 0 ] && ! (install_packages "the page's checks" "${need[@]}"); then
-  echo "== web checks skipped: could not install ${need[*]}"
-  exit 0
+  skip_step "could not install ${need[*]}"
 fi
 
 echo "== web build ($(emcc --version | sed -n 1p))"
@@ -43,8 +42,7 @@ echo "$(wc -l <"$web/signature-node.txt") lines, the same"
 
 echo "== the page in headless Chromium"
 if ! (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); then
-  echo "== page test skipped: npm could not install puppeteer-core"
-  exit 0
+  skip_step "npm could not install puppeteer-core (the build and the signature passed)"
 fi
 echo "load: $(uptime | sed 's/.*load average: //') (the timing budgets are printed, not enforced, on a shared machine)"
 # Each test runs whatever the one before said, so that one run shows every failure.

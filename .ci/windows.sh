@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game for Windows: a static cross build with mingw-w64, its unit tests run under wine, and
 # piped sessions of travolinde.exe and of the transcript program compared byte for byte with
-# the Linux build's. Skipped, with the reason, only when the cross compiler or wine cannot be
-# installed.
+# the Linux build's. Skipped (status 77), with the reason, only when the cross compiler or wine
+# cannot be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +15,7 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-
 [ -x /usr/lib/wine/wine64 ] || need+=(wine wine64)
 [ -f /usr/src/googletest/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ] && ! (install_packages "the Windows checks" "${need[@]}"); then
-  echo "== Windows checks skipped: could not install ${need[*]}"
-  exit 0
+  skip_step "could not install ${need[*]}"
 fi
 
 echo "== cross build for Windows (mingw-w64, static)"

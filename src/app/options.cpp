@@ -18,7 +18,7 @@ struct OptionRow {
     void (*apply)(CommandLine& line, const std::string& value);
 };
 
-constexpr std::array<OptionRow, 5> kOptions = {{
+constexpr std::array<OptionRow, 6> kOptions = {{
     {"--maestro", "", "aggiunge al menu il livello 8, MAESTRO, che gioca in modo perfetto",
         [](CommandLine& line, const std::string&) { line.options.topLevel = kMaestroLevel; }},
     {"--record", "FILE", "aggiunge a FILE una riga JSON per ogni partita giocata",
@@ -36,6 +36,9 @@ constexpr std::array<OptionRow, 5> kOptions = {{
         [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Help; }},
     {"--version", "", "mostra la versione ed esce",
         [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Version; }},
+    // The short form most programs take, written beside --help in the usage text.
+    {"-h", "", "",
+        [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Help; }},
 }};
 
 const OptionRow* findOption(std::string_view name)
@@ -61,7 +64,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     CommandLine line;
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         const std::string& argument = arguments[a];
-        if (!argument.starts_with("--") || argument == "--")
+        if ((!argument.starts_with("--") || argument == "--") && !findOption(argument))
             return fail("argomento inatteso: '" + argument + "'");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
@@ -94,8 +97,12 @@ std::string usageText()
                        "Gioca a TRAVOLINDE, il gioco dei percorsi tra le lettere, contro il "
                        "computer.\n\n";
     for (const OptionRow& row : kOptions) {
+        if (row.help.empty())
+            continue;
         // The descriptions line up in one column, as in GNU programs' usage texts.
         std::string line(2, ' ');
+        if (row.name == "--help")
+            line.append("-h, ");
         line.append(row.name);
         if (!row.value.empty()) {
             line.push_back(' ');

@@ -114,7 +114,7 @@ std::optional<ThinkTime> thinkTime(std::string_view text)
     return think;
 }
 
-const std::array<OptionRow, 14> kOptions = {{
+const std::array<OptionRow, 15> kOptions = {{
     {"--level", "LIVELLI",
         "i livelli del computer, da 1 a 8: uno, un intervallo o un elenco\n"
         "(5, 1-7, 1,3,8); senza --level e --all-levels: da 1 a 7",
@@ -222,6 +222,11 @@ const std::array<OptionRow, 14> kOptions = {{
     {"--help", "", "questo aiuto",
         [](ParsedArguments& parsed, const std::string&) {
             parsed.help = true;
+            return std::string();
+        }},
+    {"--version", "", "mostra la versione ed esce",
+        [](ParsedArguments& parsed, const std::string&) {
+            parsed.version = true;
             return std::string();
         }},
     {"-h", "", "",
@@ -341,6 +346,14 @@ std::string helpText()
     text += "\nLe opzioni con un valore si scrivono anche --opzione=valore.\n";
     text += exitStatusText(kExitStatuses);
     return text;
+}
+
+std::string versionText()
+{
+    return "travolinde-arena " TRAVOLINDE_VERSION "\n"
+           "Copyright (C) 2022-2026 Travolinde Team.\n"
+           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+           "Scritto da Travolinde Team.\n";
 }
 
 } // namespace travolinde::arena

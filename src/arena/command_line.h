@@ -15,6 +15,7 @@ namespace travolinde::arena {
 struct ParsedArguments {
     ArenaOptions options;
     bool help = false;
+    bool version = false;
     bool signature = false; // --signature: print the behaviour signatures only
     bool levelsChosen = false; // --level or --all-levels was given
     std::string recordsFile; // --records FILE: every match played appended there
@@ -28,6 +29,9 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
 // The text of --help, made from the table of options.
 std::string helpText();
 
+// The text of --version: the version, the copyright and the authors, as the game's.
+std::string versionText();
+
 // A list of levels: numbers from 1 to 8 and ranges "A-B", separated by commas ("1-7",
 // "1,3,8"); each level once. Empty when the text is not one.
 std::vector<int> levelList(std::string_view text);
@@ -40,7 +44,7 @@ constexpr int kRecordsStatus = 1;
 
 // Every exit status of the program and when it comes, as the help text lists them.
 inline constexpr ExitStatus kExitStatuses[] = {
-    {0, "a corsa finita, e dopo --help e --signature"},
+    {0, "a corsa finita, e dopo --help, --version e --signature"},
     {kRecordsStatus,
         "se non tutti i record di --records sono stati scritti,\n"
         "o se --analyse ha scartato dei record"},

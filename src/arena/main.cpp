@@ -122,6 +122,10 @@ int main(int argc, char** argv)
         std::cout << helpText();
         return finishOutput(0);
     }
+    if (parsed.version) {
+        std::cout << versionText();
+        return finishOutput(0);
+    }
 
     if (parsed.signature) {
         std::vector<int> levels = parsed.options.levels;

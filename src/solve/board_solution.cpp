@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 namespace travolinde::solve {
@@ -92,23 +93,32 @@ std::vector<int> byPromise(const std::array<Cell, kLetters>& cells, std::uint32_
     return letters;
 }
 
-} // namespace
-
-BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
-    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost,
-    const SolvePlan& plan)
-{
+// One board's search under its budget: the solution so far, the nodes spent, and whether the
+// budget stopped it.
+struct BoardSearch {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
+
+    BoardSearch(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
+        std::uint32_t inPlay, std::optional<std::chrono::nanoseconds> budget)
+        : solver(solver)
+        , cells(cells)
+        , inPlay(inPlay)
+        , budget(budget)
+    {
+    }
+
+    solver::Solver& solver;
+    const std::array<Cell, kLetters>& cells;
+    std::uint32_t inPlay;
+    std::optional<std::chrono::nanoseconds> budget;
+    Clock::time_point start = Clock::now();
     BoardSolution solution;
-    solution.cells = cells;
-    solution.letterCount = letterCount;
-    solution.values = plan.values;
-    const std::uint32_t inPlay = letterCount >= kLetters ? kAllLetters : (1u << letterCount) - 1;
     std::uint64_t nodes = 0;
     bool stopped = false;
+
     // The time left of the budget, nothing when there is none; sets `stopped` once it is spent.
-    const auto timeLeft = [&]() -> std::optional<std::optional<std::chrono::nanoseconds>> {
+    std::optional<std::optional<std::chrono::nanoseconds>> timeLeft()
+    {
         if (!budget)
             return std::optional<std::chrono::nanoseconds>();
         const auto left = *budget - (Clock::now() - start);
@@ -117,8 +127,10 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             return std::nullopt;
         }
         return std::optional<std::chrono::nanoseconds>(left);
-    };
-    const auto solveLetter = [&](int i) {
+    }
+
+    void solveLetter(int i)
+    {
         const auto left = timeLeft();
         if (!left)
             return;
@@ -126,12 +138,20 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
         nodes += result.nodes;
         solution.letters[i] = openerValue(result);
         stopped = stopped || !result.proven;
-    };
+    }
 
-    if (plan.values == Values::all) {
-        for (int i = 0; i < letterCount; ++i)
-            solveLetter(i);
-    } else {
+    // Solves letter i exactly and raises the best value so far when it beats it.
+    void solveAndRaise(int i, int& best)
+    {
+        solveLetter(i);
+        if (solution.letters[i].proven())
+            best = std::max(best, solution.letters[i].lower);
+    }
+
+    // The best margin and the letters the plan wants exact, solved exactly; every other letter
+    // only proven no better than the best, or solved when it is better.
+    void solveTheBest(const SolvePlan& plan, int letterCount)
+    {
         const std::vector<int> order = byPromise(cells, inPlay);
         std::array<bool, kLetters> exact {};
         exact[order.front()] = true;
@@ -139,13 +159,9 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             if (i >= 0 && i < letterCount)
                 exact[i] = true;
         int best = -kWidestMargin - 1;
-        for (int i : order) {
-            if (!exact[i] || stopped)
-                continue;
-            solveLetter(i);
-            if (solution.letters[i].proven())
-                best = std::max(best, solution.letters[i].lower);
-        }
+        for (int i : order)
+            if (exact[i] && !stopped)
+                solveAndRaise(i, best);
         for (int i : order) {
             if (exact[i] || stopped)
                 continue;
@@ -156,22 +172,40 @@ BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters
             // least minus the best.
             const solver::TestResult test = solver.test(afterStart(cells, inPlay, i), -best, *left);
             nodes += test.nodes;
-            if (!test.atLeast) {
+            if (!test.atLeast)
                 stopped = true;
-            } else if (*test.atLeast) {
+            else if (*test.atLeast)
                 solution.letters[i] = {-kWidestMargin, best};
-            } else {
-                solveLetter(i);
-                if (solution.letters[i].proven())
-                    best = std::max(best, solution.letters[i].lower);
-            }
+            else
+                solveAndRaise(i, best);
         }
     }
-    if (stopped)
+};
+
+} // namespace
+
+BoardSolution solveBoard(solver::Solver& solver, const std::array<Cell, kLetters>& cells,
+    int letterCount, std::optional<std::chrono::nanoseconds> budget, SolveCost* cost,
+    const SolvePlan& plan)
+{
+    const std::uint32_t inPlay = letterCount >= kLetters ? kAllLetters : (1u << letterCount) - 1;
+    BoardSearch search(solver, cells, inPlay, budget);
+    BoardSolution& solution = search.solution;
+    solution.cells = cells;
+    solution.letterCount = letterCount;
+    solution.values = plan.values;
+    if (plan.values == Values::all) {
+        for (int i = 0; i < letterCount; ++i)
+            search.solveLetter(i);
+    } else {
+        search.solveTheBest(plan, letterCount);
+    }
+    if (search.stopped)
         solution.budgetSeconds = std::chrono::duration<double>(*budget).count();
     if (cost) {
-        cost->nodes = nodes;
-        cost->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cost->nodes = search.nodes;
+        cost->seconds
+            = std::chrono::duration<double>(BoardSearch::Clock::now() - search.start).count();
     }
     return solution;
 }
@@ -306,6 +340,102 @@ ReadLine failed(std::string why)
     return read;
 }
 
+// Each reader below takes its fields of a line into `solution` and gives the reason the line
+// cannot be used, or nothing.
+
+// The run and the board: seed, board number, letters in play.
+std::string readBoard(const json& object, BoardSolution& solution)
+{
+    const json& seed = object.value("seed", json());
+    if (!seed.is_number_unsigned())
+        return "seme mancante o non valido";
+    solution.seed = seed.get<std::uint64_t>();
+    const auto board = wholeIn(object.value("board", json()), 1, 1000000000);
+    if (!board)
+        return "numero di tavola mancante o non valido";
+    solution.board = static_cast<int>(*board);
+    if (object.contains("letters")) {
+        const auto count = wholeIn(object["letters"], 2, kLetters - 1);
+        if (!count)
+            return "numero di lettere non valido";
+        solution.letterCount = static_cast<int>(*count);
+    }
+    return {};
+}
+
+// The 26 cells, each on the board and no two alike.
+std::string readCells(const json& object, BoardSolution& solution)
+{
+    const json& cells = object.value("cells", json());
+    if (!cells.is_array() || cells.size() != kLetters)
+        return "\"cells\" non ha 26 caselle";
+    std::array<std::array<bool, kCols>, kRows> taken {};
+    for (int i = 0; i < kLetters; ++i) {
+        const json& cell = cells[static_cast<std::size_t>(i)];
+        const bool pair = cell.is_array() && cell.size() == 2;
+        // -1 for a cell off the board or not a pair of numbers.
+        const long long row = pair ? wholeIn(cell[0], 0, kRows - 1).value_or(-1) : -1;
+        const long long col = pair ? wholeIn(cell[1], 0, kCols - 1).value_or(-1) : -1;
+        if (row < 0 || col < 0 || taken[row][col])
+            return "casella della lettera " + std::string(1, static_cast<char>('A' + i))
+                + " non valida";
+        taken[row][col] = true;
+        solution.cells[i] = {static_cast<int>(row), static_cast<int>(col)};
+    }
+    return {};
+}
+
+// A value for each letter in play, whether only the best are exact, and MAESTRO's letter.
+std::string readValues(const json& object, BoardSolution& solution)
+{
+    const json& values = object.value("values", json());
+    if (!values.is_array() || values.size() != static_cast<std::size_t>(solution.letterCount))
+        return "\"values\" non ha un valore per lettera";
+    for (int i = 0; i < solution.letterCount; ++i) {
+        auto value = letterValue(values[static_cast<std::size_t>(i)]);
+        if (!value)
+            return "valore della lettera " + std::string(1, static_cast<char>('A' + i))
+                + " non valido";
+        solution.letters[i] = *value;
+    }
+    if (object.contains("exact")) {
+        if (object["exact"] != "best")
+            return "\"exact\" non valido";
+        solution.values = Values::best;
+    }
+    if (object.contains("maestro")) {
+        solution.maestro = letterNamed(object["maestro"], solution.letterCount);
+        if (solution.maestro < 0)
+            return "\"maestro\" non è una lettera in gioco";
+    }
+    return {};
+}
+
+// What follows from the values: solved or not (and then the budget), the margin, the best
+// letter. A line that says otherwise was changed by hand or written by something else.
+std::string readWhatFollows(const json& object, BoardSolution& solution)
+{
+    const json& solved = object.value("solved", json());
+    if (!solved.is_boolean() || solved.get<bool>() != solution.solved())
+        return "\"solved\" non segue dai valori";
+    if (!solution.solved()) {
+        const json& budget = object.value("budget", json());
+        if (!budget.is_number() || budget.get<double>() < 0.0)
+            return "\"budget\" mancante o non valido";
+        solution.budgetSeconds = budget.get<double>();
+    }
+    if (letterValue(object.value("margin", json())) != solution.margin())
+        return "\"margin\" non segue dai valori";
+    if (solution.solved()) {
+        const std::string best(1, static_cast<char>('A' + solution.best()));
+        if (object.value("best", json()) != best)
+            return "\"best\" non segue dai valori";
+        if (solution.maestro >= 0 && !solution.letters[solution.maestro].proven())
+            return "la lettera di \"maestro\" non ha un valore esatto";
+    }
+    return {};
+}
+
 } // namespace
 
 ReadLine readSolutionLine(std::string_view line)
@@ -321,80 +451,9 @@ ReadLine readSolutionLine(std::string_view line)
         return failed("formato sconosciuto");
 
     BoardSolution solution;
-    const json& seed = object.value("seed", json());
-    if (!seed.is_number_unsigned())
-        return failed("seme mancante o non valido");
-    solution.seed = seed.get<std::uint64_t>();
-    const auto board = wholeIn(object.value("board", json()), 1, 1000000000);
-    if (!board)
-        return failed("numero di tavola mancante o non valido");
-    solution.board = static_cast<int>(*board);
-    if (object.contains("letters")) {
-        const auto count = wholeIn(object["letters"], 2, kLetters - 1);
-        if (!count)
-            return failed("numero di lettere non valido");
-        solution.letterCount = static_cast<int>(*count);
-    }
-
-    const json& cells = object.value("cells", json());
-    if (!cells.is_array() || cells.size() != kLetters)
-        return failed("\"cells\" non ha 26 caselle");
-    std::array<std::array<bool, kCols>, kRows> taken {};
-    for (int i = 0; i < kLetters; ++i) {
-        const json& cell = cells[static_cast<std::size_t>(i)];
-        const bool pair = cell.is_array() && cell.size() == 2;
-        // -1 for a cell off the board or not a pair of numbers.
-        const long long row = pair ? wholeIn(cell[0], 0, kRows - 1).value_or(-1) : -1;
-        const long long col = pair ? wholeIn(cell[1], 0, kCols - 1).value_or(-1) : -1;
-        if (row < 0 || col < 0 || taken[row][col])
-            return failed("casella della lettera " + std::string(1, static_cast<char>('A' + i))
-                + " non valida");
-        taken[row][col] = true;
-        solution.cells[i] = {static_cast<int>(row), static_cast<int>(col)};
-    }
-
-    const json& values = object.value("values", json());
-    if (!values.is_array() || values.size() != static_cast<std::size_t>(solution.letterCount))
-        return failed("\"values\" non ha un valore per lettera");
-    for (int i = 0; i < solution.letterCount; ++i) {
-        auto value = letterValue(values[static_cast<std::size_t>(i)]);
-        if (!value)
-            return failed("valore della lettera " + std::string(1, static_cast<char>('A' + i))
-                + " non valido");
-        solution.letters[i] = *value;
-    }
-
-    if (object.contains("exact")) {
-        if (object["exact"] != "best")
-            return failed("\"exact\" non valido");
-        solution.values = Values::best;
-    }
-    if (object.contains("maestro")) {
-        solution.maestro = letterNamed(object["maestro"], solution.letterCount);
-        if (solution.maestro < 0)
-            return failed("\"maestro\" non è una lettera in gioco");
-    }
-
-    const json& solved = object.value("solved", json());
-    if (!solved.is_boolean() || solved.get<bool>() != solution.solved())
-        return failed("\"solved\" non segue dai valori");
-    if (!solution.solved()) {
-        const json& budget = object.value("budget", json());
-        if (!budget.is_number() || budget.get<double>() < 0.0)
-            return failed("\"budget\" mancante o non valido");
-        solution.budgetSeconds = budget.get<double>();
-    }
-    // The margin and the best letter follow from the values: a line that says otherwise was
-    // changed by hand or written by something else.
-    if (letterValue(object.value("margin", json())) != solution.margin())
-        return failed("\"margin\" non segue dai valori");
-    if (solution.solved()) {
-        const std::string best(1, static_cast<char>('A' + solution.best()));
-        if (object.value("best", json()) != best)
-            return failed("\"best\" non segue dai valori");
-        if (solution.maestro >= 0 && !solution.letters[solution.maestro].proven())
-            return failed("la lettera di \"maestro\" non ha un valore esatto");
-    }
+    for (auto reader : {readBoard, readCells, readValues, readWhatFollows})
+        if (std::string why = reader(object, solution); !why.empty())
+            return failed(std::move(why));
     ReadLine read;
     read.solution = solution;
     return read;

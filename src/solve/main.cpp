@@ -82,6 +82,39 @@ int summaryRun(const ParsedArguments& parsed)
     return status != 0 ? status : summary.complaints.empty() ? 0 : 1;
 }
 
+// What an earlier run left in the output file: its boards are taken out of `boards`, and no line
+// of it is touched, broken or not; each line that cannot be used is named on standard error.
+struct Earlier {
+    bool complained = false; // some line could not be used
+    bool endsMidLine = false; // the file's last line was cut short
+};
+
+Earlier leaveOutWhatIsDone(const RunOptions& options, std::vector<int>& boards)
+{
+    Earlier found;
+    // Only a plain file holds an earlier run: a device or a pipe is written, never read.
+    std::error_code error;
+    std::ifstream earlier;
+    if (std::filesystem::is_regular_file(options.output, error))
+        earlier.open(options.output, std::ios::binary);
+    if (!earlier)
+        return found;
+    const ExistingOutput existing = scanOutput(earlier, options);
+    for (const std::string& complaint : existing.complaints)
+        std::cerr << "travolinde-solve: " << options.output << ", " << complaint
+                  << " (lasciata com'è)\n";
+    found.complained = !existing.complaints.empty();
+    found.endsMidLine = existing.endsMidLine;
+    std::erase_if(boards, [&](int board) { return existing.boards.count(board) > 0; });
+    // A run that finds its work done says so, or a rerun would look like a fault.
+    if (boards.empty())
+        std::cerr << "travolinde-solve: niente da fare: " << options.output
+                  << " ha già tutte le tavole di questa parte della corsa ("
+                  << existing.boards.size() << (existing.boards.size() == 1 ? " tavola" : " tavole")
+                  << " della corsa nel file)\n";
+    return found;
+}
+
 int solveRun(const RunOptions& options)
 {
     std::vector<int> boards = shardBoards(options);
@@ -89,29 +122,9 @@ int solveRun(const RunOptions& options)
     travolinde::AppendFile file;
     bool startNewLine = false;
     if (!options.output.empty()) {
-        // What an earlier run left: its boards are not solved again, and no line of it is
-        // touched, broken or not.
-        // Only a plain file holds an earlier run: a device or a pipe is written, never read.
-        std::error_code error;
-        std::ifstream earlier;
-        if (std::filesystem::is_regular_file(options.output, error))
-            earlier.open(options.output, std::ios::binary);
-        if (earlier) {
-            const ExistingOutput existing = scanOutput(earlier, options);
-            for (const std::string& complaint : existing.complaints)
-                std::cerr << "travolinde-solve: " << options.output << ", " << complaint
-                          << " (lasciata com'è)\n";
-            complained = !existing.complaints.empty();
-            startNewLine = existing.endsMidLine;
-            std::erase_if(boards, [&](int board) { return existing.boards.count(board) > 0; });
-            // A run that finds its work done says so, or a rerun would look like a fault.
-            if (boards.empty())
-                std::cerr << "travolinde-solve: niente da fare: " << options.output
-                          << " ha già tutte le tavole di questa parte della corsa ("
-                          << existing.boards.size()
-                          << (existing.boards.size() == 1 ? " tavola" : " tavole")
-                          << " della corsa nel file)\n";
-        }
+        const Earlier earlier = leaveOutWhatIsDone(options, boards);
+        complained = earlier.complained;
+        startNewLine = earlier.endsMidLine;
         if (!file.open(options.output)) {
             std::cerr << "travolinde-solve: non posso scrivere " << options.output << ": "
                       << file.error() << "\n";

@@ -17,7 +17,7 @@ constexpr int kMostBoards = 100000000;
 constexpr int kMostThreads = 64;
 // The table takes the largest power of two that fits: 2 GiB leaves room for the rest of a
 // 4 GiB worker.
-constexpr std::size_t kDefaultTableMiB = 2048;
+constexpr std::size_t kWholeBoardTableMiB = 2048;
 constexpr std::size_t kMostTableMiB = std::size_t {1} << 20;
 
 std::optional<std::uint64_t> wholeIn(std::string_view text, std::uint64_t low, std::uint64_t high)
@@ -40,17 +40,121 @@ std::optional<double> positiveSeconds(const std::string& text)
 
 } // namespace
 
+std::size_t defaultTableMiB(int letterCount)
+{
+    // A board cut to K letters has at most 2^K sets of free letters, each with K x K pairs of
+    // last letters: an entry of 8 bytes for each, twice over for room in the buckets, is all
+    // the table can use. Fresh pages cost their zeroing, so a small board gets a small table
+    // (14 letters: 64 MiB, not 2 GiB); from 18 letters on, the whole board's.
+    const double entries = std::ldexp(1.0, letterCount) * letterCount * letterCount;
+    const double mib = entries * 8 * 2 / (1 << 20);
+    std::size_t table = 1;
+    while (table < kWholeBoardTableMiB && static_cast<double>(table) < mib)
+        table *= 2;
+    return table;
+}
+
+namespace {
+
+bool takesValue(const std::string& name)
+{
+    return name == "--seed" || name == "--boards" || name == "--shard" || name == "--output"
+        || name == "--budget" || name == "--table-mib" || name == "--threads" || name == "--summary"
+        || name == "--letters" || name == "--values";
+}
+
+// Sets an option that takes no value; false when `name` is none of them.
+bool setSwitch(ParsedArguments& parsed, const std::string& name)
+{
+    if (name == "--help" || name == "-h")
+        parsed.help = true;
+    else if (name == "--version")
+        parsed.version = true;
+    else if (name == "--csv")
+        parsed.csv = true;
+    else if (name == "--no-maestro")
+        parsed.maestro = false;
+    else if (name == "--stats")
+        parsed.run.stats = true;
+    else if (name == "--plain-search")
+        parsed.run.plainSearch = true;
+    else
+        return false;
+    return true;
+}
+
+// "K/N", K from 1 to N: the complaint when it is not one, else nothing.
+std::string setShard(RunOptions& run, const std::string& value)
+{
+    const auto slash = value.find('/');
+    auto shard = slash == std::string::npos ? std::nullopt
+                                            : wholeIn(value.substr(0, slash), 1, kMostBoards);
+    auto shards = slash == std::string::npos ? std::nullopt
+                                             : wholeIn(value.substr(slash + 1), 1, kMostBoards);
+    if (!shard || !shards || *shard > *shards)
+        return "parte non valida: '" + value + "' (K/N, con K da 1 a N)";
+    run.shard = static_cast<int>(*shard);
+    run.shards = static_cast<int>(*shards);
+    return {};
+}
+
+// Sets an option that takes a value (takesValue): the complaint when the value is wrong, else
+// nothing.
+std::string setValue(ParsedArguments& parsed, const std::string& name, const std::string& value)
+{
+    RunOptions& run = parsed.run;
+    if (name == "--output" || name == "--summary") {
+        if (value.empty())
+            return "l'opzione " + name + " vuole il nome di un file";
+        (name == "--output" ? run.output : parsed.summaryFile) = value;
+    } else if (name == "--seed") {
+        auto seed = wholeNumber(value);
+        if (!seed)
+            return "seme non valido: '" + value
+                + "' (un numero intero da 0 a 18446744073709551615)";
+        run.seed = *seed;
+    } else if (name == "--boards") {
+        auto boards = wholeIn(value, 1, kMostBoards);
+        if (!boards)
+            return "numero di tavole non valido: '" + value + "' (da 1 a 100000000)";
+        run.boards = static_cast<int>(*boards);
+    } else if (name == "--shard") {
+        return setShard(run, value);
+    } else if (name == "--budget") {
+        auto seconds = positiveSeconds(value);
+        if (!seconds)
+            return "tempo non valido: '" + value + "' (secondi, più di zero)";
+        run.budgetSeconds = *seconds;
+    } else if (name == "--table-mib") {
+        auto mib = wholeIn(value, 1, kMostTableMiB);
+        if (!mib)
+            return "memoria non valida: '" + value + "' (MiB, da 1 a 1048576)";
+        run.tableMiB = static_cast<std::size_t>(*mib);
+    } else if (name == "--threads") {
+        auto threads = wholeIn(value, 1, kMostThreads);
+        if (!threads)
+            return "numero di thread non valido: '" + value + "' (da 1 a 64)";
+        run.threads = static_cast<int>(*threads);
+    } else if (name == "--values") {
+        if (value != "best" && value != "all")
+            return "valori non validi: '" + value + "' (best o all)";
+        run.values = value == "all" ? Values::all : Values::best;
+    } else if (name == "--letters") {
+        auto letters = wholeIn(value, 2, kLetters);
+        if (!letters)
+            return "numero di lettere non valido: '" + value + "' (da 2 a 26)";
+        run.letterCount = static_cast<int>(*letters);
+    }
+    return {};
+}
+
+} // namespace
+
 ParsedArguments parseArguments(const std::vector<std::string>& arguments)
 {
     ParsedArguments parsed;
-    RunOptions& run = parsed.run;
-    run.tableMiB = kDefaultTableMiB;
-    run.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
-
-    auto fail = [&parsed](std::string complaint) {
-        parsed.error = std::move(complaint);
-        return parsed;
-    };
+    bool tableGiven = false;
+    parsed.run.threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
 
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         std::string name = arguments[a];
@@ -59,85 +163,26 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
             value = name.substr(equals + 1);
             name.resize(equals);
         }
-        const bool takesValue = name == "--seed" || name == "--boards" || name == "--shard"
-            || name == "--output" || name == "--budget" || name == "--table-mib"
-            || name == "--threads" || name == "--summary" || name == "--letters"
-            || name == "--values";
-        if (takesValue && !value) {
-            if (a + 1 == arguments.size())
-                return fail("l'opzione " + name + " vuole un valore");
-            value = arguments[++a];
+        const bool valued = takesValue(name);
+        std::string complaint;
+        if (valued && !value && a + 1 == arguments.size())
+            complaint = "l'opzione " + name + " vuole un valore";
+        else if (!valued && value)
+            complaint = "l'opzione " + name + " non vuole valori";
+        else if (valued)
+            complaint = setValue(parsed, name, value ? *value : arguments[++a]);
+        else if (!setSwitch(parsed, name))
+            complaint = "opzione sconosciuta: '" + arguments[a] + "'";
+        if (!complaint.empty()) {
+            parsed.error = std::move(complaint);
+            return parsed;
         }
-        if (!takesValue && value)
-            return fail("l'opzione " + name + " non vuole valori");
-
-        if (name == "--help" || name == "-h") {
-            parsed.help = true;
-        } else if (name == "--version") {
-            parsed.version = true;
-        } else if (name == "--csv") {
-            parsed.csv = true;
-        } else if (name == "--no-maestro") {
-            parsed.maestro = false;
-        } else if (name == "--stats") {
-            run.stats = true;
-        } else if (name == "--plain-search") {
-            run.plainSearch = true;
-        } else if (name == "--output" || name == "--summary") {
-            if (value->empty())
-                return fail("l'opzione " + name + " vuole il nome di un file");
-            (name == "--output" ? run.output : parsed.summaryFile) = *value;
-        } else if (name == "--seed") {
-            auto seed = wholeNumber(*value);
-            if (!seed)
-                return fail("seme non valido: '" + *value
-                    + "' (un numero intero da 0 a 18446744073709551615)");
-            run.seed = *seed;
-        } else if (name == "--boards") {
-            auto boards = wholeIn(*value, 1, kMostBoards);
-            if (!boards)
-                return fail("numero di tavole non valido: '" + *value + "' (da 1 a 100000000)");
-            run.boards = static_cast<int>(*boards);
-        } else if (name == "--shard") {
-            const auto slash = value->find('/');
-            auto shard = slash == std::string::npos
-                ? std::nullopt
-                : wholeIn(value->substr(0, slash), 1, kMostBoards);
-            auto shards = slash == std::string::npos
-                ? std::nullopt
-                : wholeIn(value->substr(slash + 1), 1, kMostBoards);
-            if (!shard || !shards || *shard > *shards)
-                return fail("parte non valida: '" + *value + "' (K/N, con K da 1 a N)");
-            run.shard = static_cast<int>(*shard);
-            run.shards = static_cast<int>(*shards);
-        } else if (name == "--budget") {
-            auto seconds = positiveSeconds(*value);
-            if (!seconds)
-                return fail("tempo non valido: '" + *value + "' (secondi, più di zero)");
-            run.budgetSeconds = *seconds;
-        } else if (name == "--table-mib") {
-            auto mib = wholeIn(*value, 1, kMostTableMiB);
-            if (!mib)
-                return fail("memoria non valida: '" + *value + "' (MiB, da 1 a 1048576)");
-            run.tableMiB = static_cast<std::size_t>(*mib);
-        } else if (name == "--threads") {
-            auto threads = wholeIn(*value, 1, kMostThreads);
-            if (!threads)
-                return fail("numero di thread non valido: '" + *value + "' (da 1 a 64)");
-            run.threads = static_cast<int>(*threads);
-        } else if (name == "--values") {
-            if (*value != "best" && *value != "all")
-                return fail("valori non validi: '" + *value + "' (best o all)");
-            run.values = *value == "all" ? Values::all : Values::best;
-        } else if (name == "--letters") {
-            auto letters = wholeIn(*value, 2, kLetters);
-            if (!letters)
-                return fail("numero di lettere non valido: '" + *value + "' (da 2 a 26)");
-            run.letterCount = static_cast<int>(*letters);
-        } else {
-            return fail("opzione sconosciuta: '" + arguments[a] + "'");
-        }
+        tableGiven = tableGiven || name == "--table-mib";
     }
+    // The size given is kept as given; without one the table fits the letters in play,
+    // whatever the order of the options.
+    if (!tableGiven)
+        parsed.run.tableMiB = defaultTableMiB(parsed.run.letterCount);
     return parsed;
 }
 
@@ -164,7 +209,8 @@ std::string helpText()
            "  --values all     esatto il valore di ogni lettera di partenza (più lento)\n"
            "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
            "                   risolta, con i limiti trovati\n"
-           "  --table-mib MIB  memoria della tabella del risolutore (2048 se manca)\n"
+           "  --table-mib MIB  memoria della tabella del risolutore (se manca: 2048, meno\n"
+           "                   con --letters, quanta ne serve alle lettere in gioco)\n"
            "  --threads N      thread della ricerca (uno per core, fino a 4, se manca)\n"
            "  --stats          per ogni tavola, tempo, nodi e memoria sullo standard error\n"
            "  --plain-search   alfa-beta semplice con la tabella, per misurare\n"

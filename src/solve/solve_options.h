@@ -4,6 +4,7 @@
 
 #include "solve/solve_run.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ParsedArguments {
 };
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+// The table's MiB when --table-mib is not given: 2048 for a whole board, a power of two as
+// small as the positions of a board cut to `letterCount` letters allow.
+std::size_t defaultTableMiB(int letterCount);
 
 std::string helpText();
 std::string versionText();

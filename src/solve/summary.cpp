@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <istream>
+#include <map>
 #include <tuple>
+#include <utility>
 
 namespace travolinde::solve {
 
@@ -110,16 +112,21 @@ int ruleLetter(const std::string& rule, const Match& match)
     return -1;
 }
 
-Summary summarise(std::istream& in, const SummaryOptions& options)
+namespace {
+
+// Each board once, by seed, letters and number.
+using BoardKey = std::tuple<std::uint64_t, int, int>;
+
+// The boards of the lines of `in`: a solved line wins over an unsolved one, one with every value
+// over one with the best. Each line that cannot be used adds "riga N: why" to `complaints`.
+std::map<BoardKey, BoardSolution> readBoards(std::istream& in, std::vector<std::string>& complaints)
 {
-    Summary summary;
-    // Each board once, by seed, letters and number; a solved line wins over an unsolved one.
-    std::map<std::tuple<std::uint64_t, int, int>, BoardSolution> boards;
+    std::map<BoardKey, BoardSolution> boards;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         const ReadLine read = readSolutionLine(line);
         if (!read.solution) {
-            summary.complaints.push_back("riga " + std::to_string(number) + ": " + read.error);
+            complaints.push_back("riga " + std::to_string(number) + ": " + read.error);
             continue;
         }
         const BoardSolution& solution = *read.solution;
@@ -132,6 +139,59 @@ Summary summarise(std::istream& in, const SummaryOptions& options)
                     && solution.values == Values::all)))
             place->second = solution;
     }
+    return boards;
+}
+
+// What each rule's start letter gives away on a whole solved board, added to its figures; the
+// losses of the rules whose letter is exact, in the rules' order.
+std::vector<int> addRuleLosses(const BoardSolution& solution, std::vector<RuleLoss>& rules)
+{
+    const int margin = solution.margin().lower;
+    const Match match = matchOnCells(solution.cells);
+    std::vector<int> boardLosses;
+    for (RuleLoss& rule : rules) {
+        const int letter = rule.name != "maestro" ? ruleLetter(rule.name, match)
+            : solution.maestro >= 0               ? solution.maestro
+                                                  : maestroLetter(match);
+        if (!solution.letters[letter].proven())
+            continue;
+        const int loss = margin - solution.letters[letter].lower;
+        ++rule.boards;
+        rule.metres += loss;
+        rule.best += loss == 0 ? 1 : 0;
+        rule.worst = std::max(rule.worst, loss);
+        boardLosses.push_back(loss);
+    }
+    return boardLosses;
+}
+
+// The margins' count, range, median, mean and standard deviation (divisor n - 1).
+void addMarginFigures(std::vector<int> margins, Summary& summary)
+{
+    summary.boards = static_cast<int>(margins.size());
+    if (margins.empty())
+        return;
+    std::sort(margins.begin(), margins.end());
+    const std::size_t n = margins.size();
+    summary.lowest = margins.front();
+    summary.highest = margins.back();
+    summary.median = n % 2 == 1 ? margins[n / 2] : (margins[n / 2 - 1] + margins[n / 2]) / 2.0;
+    double sum = 0.0;
+    for (int margin : margins)
+        sum += margin;
+    summary.mean = sum / static_cast<double>(n);
+    double squares = 0.0;
+    for (int margin : margins)
+        squares += (margin - summary.mean) * (margin - summary.mean);
+    summary.spread = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1)) : 0.0;
+}
+
+} // namespace
+
+Summary summarise(std::istream& in, const SummaryOptions& options)
+{
+    Summary summary;
+    const std::map<BoardKey, BoardSolution> boards = readBoards(in, summary.complaints);
 
     std::vector<std::string> names = ruleNames();
     if (options.maestro)
@@ -156,42 +216,12 @@ Summary summarise(std::istream& in, const SummaryOptions& options)
             summary.cutLetters = std::max(summary.cutLetters, solution.letterCount);
             continue;
         }
-        const Match match = matchOnCells(solution.cells);
-        std::vector<int> boardLosses;
-        for (RuleLoss& rule : summary.rules) {
-            const int letter = rule.name != "maestro" ? ruleLetter(rule.name, match)
-                : solution.maestro >= 0               ? solution.maestro
-                                                      : maestroLetter(match);
-            if (!solution.letters[letter].proven())
-                continue;
-            const int loss = margin - solution.letters[letter].lower;
-            ++rule.boards;
-            rule.metres += loss;
-            rule.best += loss == 0 ? 1 : 0;
-            rule.worst = std::max(rule.worst, loss);
-            boardLosses.push_back(loss);
-        }
+        std::vector<int> boardLosses = addRuleLosses(solution, summary.rules);
         if (boardLosses.size() == summary.rules.size())
-            losses.push_back(boardLosses);
+            losses.push_back(std::move(boardLosses));
     }
     summary.heldOut = heldOut(losses, names);
-
-    summary.boards = static_cast<int>(margins.size());
-    if (margins.empty())
-        return summary;
-    std::sort(margins.begin(), margins.end());
-    const std::size_t n = margins.size();
-    summary.lowest = margins.front();
-    summary.highest = margins.back();
-    summary.median = n % 2 == 1 ? margins[n / 2] : (margins[n / 2 - 1] + margins[n / 2]) / 2.0;
-    double sum = 0.0;
-    for (int margin : margins)
-        sum += margin;
-    summary.mean = sum / static_cast<double>(n);
-    double squares = 0.0;
-    for (int margin : margins)
-        squares += (margin - summary.mean) * (margin - summary.mean);
-    summary.spread = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1)) : 0.0;
+    addMarginFigures(std::move(margins), summary);
     return summary;
 }
 

@@ -1,5 +1,5 @@
 // Each program's manual page names every option of its command line and no other, and lists
-// exactly the exit statuses of the program's table.
+// exactly the exit statuses of the program's table; and no page glues two words together.
 
 #include "app/options.h"
 #include "arena/command_line.h"
@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,5 +138,86 @@ TEST(ManualPages, NameEveryOptionOfTheirProgram)
         for (const std::string& option : options)
             EXPECT_NE(text.find(roff(option)), std::string::npos)
                 << program.page << " does not name " << option;
+    }
+}
+
+// The arguments of a line of roff: words split at blanks, a quoted one kept whole.
+std::vector<std::string> roffArguments(const std::string& line)
+{
+    std::vector<std::string> arguments;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ') {
+            ++at;
+        } else if (line[at] == '"') {
+            const std::size_t end = line.find('"', at + 1);
+            arguments.push_back(line.substr(at + 1, end - at - 1));
+            at = end == std::string::npos ? line.size() : end + 1;
+        } else {
+            std::size_t end = at;
+            // An escaped blank ("\ ") belongs to its word.
+            while (end < line.size() && (line[end] != ' ' || line[end - 1] == '\\'))
+                ++end;
+            arguments.push_back(line.substr(at, end - at));
+            at = end;
+        }
+    }
+    return arguments;
+}
+
+// The macros that set their arguments in two fonts by turns write them with no blank between:
+// a word after a punctuation mark (".BR \-\-version , la scelta") reads ",la" on the page.
+// A blank that belongs there must be inside quotes or escaped.
+TEST(ManualPages, GlueNoWordToAPunctuationMark)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(TRAVOLINDE_MAN_DIR)) {
+        if (entry.path().extension() != ".6")
+            continue;
+        std::istringstream lines(travolinde::testing::readFile(entry.path().string()));
+        int number = 0;
+        for (std::string line; std::getline(lines, line);) {
+            ++number;
+            static const std::regex alternating(R"(^\.(BR|RB|IR|RI|BI|IB) )");
+            if (!std::regex_search(line, alternating))
+                continue;
+            const std::vector<std::string> arguments = roffArguments(line.substr(4));
+            for (std::size_t i = 1; i < arguments.size(); ++i) {
+                const std::string& before = arguments[i - 1];
+                const char last = before.back();
+                const char first = arguments[i].front();
+                // A colon may join an option to its value (start:S).
+                const bool punctuation = last == ',' || last == ';' || last == ')';
+                EXPECT_FALSE(punctuation && std::isalpha(static_cast<unsigned char>(first)))
+                    << entry.path().filename().string() << ":" << number << ": " << line;
+            }
+        }
+    }
+}
+
+// The pages' synopses give both programs -h, --help and --version, and both versions are the
+// same release.
+TEST(ManualPages, BothProgramsTakeTheHelpAndVersionTheirPagesShow)
+{
+    using Action = travolinde::CommandLine::Action;
+    EXPECT_EQ(travolinde::parseCommandLine({"-h"}).action, Action::Help);
+    EXPECT_EQ(travolinde::parseCommandLine({"--help"}).action, Action::Help);
+    EXPECT_EQ(travolinde::parseCommandLine({"--version"}).action, Action::Version);
+    for (const char* help : {"-h", "--help"}) {
+        const auto parsed = travolinde::arena::parseArguments({help}, 1);
+        EXPECT_TRUE(parsed.help && !parsed.version && parsed.error.empty()) << help;
+    }
+    const auto parsed = travolinde::arena::parseArguments({"--version"}, 1);
+    EXPECT_TRUE(parsed.version && !parsed.help && parsed.error.empty());
+
+    const std::string game = travolinde::versionText();
+    const std::string arena = travolinde::arena::versionText();
+    ASSERT_TRUE(game.starts_with("travolinde ")) << game;
+    ASSERT_TRUE(arena.starts_with("travolinde-arena ")) << arena;
+    EXPECT_EQ(arena.substr(arena.find(' ')), game.substr(game.find(' ')));
+    for (const char* page : {"travolinde.6", "travolinde-arena.6"}) {
+        const std::string synopsis
+            = section(travolinde::testing::readFile(std::string(TRAVOLINDE_MAN_DIR) + "/" + page),
+                "SINTASSI");
+        EXPECT_NE(synopsis.find("\\-\\-version"), std::string::npos) << page;
     }
 }

@@ -515,6 +515,35 @@ TEST(SolveProgram, CommandLineAndOutputErrors)
     }
 }
 
+// Without --table-mib the table is as large as the positions in play can fill (2^K sets of free
+// letters times K x K last letters, 16 bytes each, to the next power of two): a board cut to
+// 14 letters does not pay for zeroing 2 GiB. A size given is kept, before or after --letters.
+TEST(SolveProgram, TheTableFitsTheLettersInPlayUnlessASizeIsGiven)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::size_t mib;
+    } cases[] = {
+        {{}, 2048},
+        {{"--letters", "26"}, 2048},
+        {{"--letters", "18"}, 2048}, // 2^18 * 324 * 16 bytes: 1.3 GiB
+        {{"--letters", "17"}, 1024}, // 0.6 GiB
+        {{"--letters", "14"}, 64}, // 2^14 * 196 * 16 bytes: 49 MiB
+        {{"--letters=12"}, 16},
+        {{"--letters", "2"}, 1},
+        {{"--letters", "14", "--table-mib", "512"}, 512},
+        {{"--table-mib", "512", "--letters", "14"}, 512},
+        {{"--table-mib", "3"}, 3},
+    };
+    for (const auto& c : cases) {
+        const ParsedArguments parsed = parseArguments(c.arguments);
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.run.tableMiB, c.mib)
+            << (c.arguments.empty() ? std::string("(none)") : c.arguments.front()) << " "
+            << c.arguments.size();
+    }
+}
+
 TEST(SolveProgram, TheProgressLineFitsInSeventyNineColumns)
 {
     const struct {
