@@ -189,12 +189,10 @@ SearchValue Search<Parallel>::node(std::uint32_t mask, int mover, int other, int
     const std::uint8_t* legs = legs_[mover].data();
     const std::uint32_t root = context_.root;
     if (options.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
-        // Each child sits in its own far-off bucket: ask for all of them before reading any,
-        // so that their trips to memory overlap instead of following one another.
-        for (std::uint32_t m = mask; m != 0; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            table_.prefetch(positionKey(mask & ~(1u << i), other, i));
-        }
+        // The children lie side by side in one region of the table: ask for all its lines
+        // before reading any, so that their trips to memory overlap.
+        const int first = std::countr_zero(mask);
+        table_.prefetchRegion(positionKey(mask & ~(1u << first), other, first));
         for (std::uint32_t m = mask; m != 0; m &= m - 1) {
             const int i = std::countr_zero(m);
             TableEntry known;
