@@ -118,8 +118,9 @@ private:
         // The parent's free letters and the mover's last letter: the key with the other
         // side's last letter put back among the free ones (none before its start letter).
         const std::uint64_t other = key >> 31 & 31;
+        // (no letter, 26, shifts its bit out of the free mask's 26 bits.)
         const std::uint64_t shared = (key & ((std::uint64_t {1} << 31) - 1))
-            | (other < 26 ? std::uint64_t {1} << other : 0);
+            | ((std::uint64_t {1} << other) & ((std::uint64_t {1} << 26) - 1));
         const std::uint64_t hash = shared * 0x9E3779B97F4A7C15ull;
         // Two shifts, as one shift by 64 is undefined for a single-region table. Bits below
         // the region's turn the letters' order inside it, so that each bucket gets its share
