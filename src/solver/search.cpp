@@ -5,6 +5,10 @@
 #include <bit>
 #include <numeric>
 
+// The pieces of a node are one function to the compiler: called apart, they cost a tenth
+// more instructions a node.
+#define TRAVOLINDE_INLINE [[gnu::always_inline]] inline
+
 namespace travolinde::solver {
 
 namespace {
@@ -155,7 +159,7 @@ bool Search<Parallel>::staticCut(
 // What the table knows of the node: a value that settles it, or a narrower window and the
 // table's move.
 template <bool Parallel>
-SearchValue Search<Parallel>::probeNode(
+TRAVOLINDE_INLINE SearchValue Search<Parallel>::probeNode(
     std::uint64_t key, int& alpha, int& beta, int& tableMove) const
 {
     TableEntry known;
@@ -176,7 +180,7 @@ SearchValue Search<Parallel>::probeNode(
 // The enhanced cutoff: a child whose upper bound in the table already proves the node at
 // least beta settles it before any child is searched. The value and the child, or nothing.
 template <bool Parallel>
-std::optional<RootResult> Search<Parallel>::childCutoff(
+TRAVOLINDE_INLINE std::optional<RootResult> Search<Parallel>::childCutoff(
     std::uint32_t mask, int mover, int other, int beta) const
 {
     // The children lie side by side in one region of the table: ask for all its lines
@@ -199,7 +203,7 @@ std::optional<RootResult> Search<Parallel>::childCutoff(
 // Keeps what a search within (alphaStart, beta) proved of `key`: fail-soft, a value at or
 // beyond a bound of the window bounds the position on that side only.
 template <bool Parallel>
-void Search<Parallel>::storeResult(
+TRAVOLINDE_INLINE void Search<Parallel>::storeResult(
     std::uint64_t key, int best, int bestMove, int alphaStart, int beta)
 {
     const std::uint32_t root = context_.root;
@@ -241,14 +245,14 @@ SearchValue Search<Parallel>::node(std::uint32_t mask, int mover, int other, int
             return cut->value;
         }
     }
-    return searchChildren(mask, mover, other, key, alpha, beta, tableMove);
+    return searchChildren(mask, mover, other, free, key, alpha, beta, tableMove);
 }
 
 // The node's letters searched one after another, the table's move first, until one cuts;
 // what they proved goes to the table.
 template <bool Parallel>
-SearchValue Search<Parallel>::searchChildren(
-    std::uint32_t mask, int mover, int other, std::uint64_t key, int alpha, int beta, int tableMove)
+TRAVOLINDE_INLINE SearchValue Search<Parallel>::searchChildren(std::uint32_t mask, int mover,
+    int other, int free, std::uint64_t key, int alpha, int beta, int tableMove)
 {
     const std::uint8_t* legs = legs_[mover].data();
     const int alphaStart = alpha;
@@ -270,7 +274,6 @@ SearchValue Search<Parallel>::searchChildren(
         return best >= beta;
     };
 
-    const int free = std::popcount(mask);
     const bool marked = Parallel && free >= kBusyMinFree;
     if (marked)
         context_.busy->mark(key);
