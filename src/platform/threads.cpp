@@ -1,5 +1,6 @@
 #include "platform/threads.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -39,6 +40,9 @@ ThreadGroup::~ThreadGroup()
 bool ThreadGroup::start(std::function<void()> body)
 {
     try {
+        // The room first: a thread that has started can no longer be dropped (destroying a
+        // joinable std::thread ends the program), so nothing may fail after it starts.
+        threads_.reserve(threads_.size() + 1);
         threads_.push_back(signalFreeThread([this, body = std::move(body)] {
             try {
                 body();
@@ -50,6 +54,8 @@ bool ThreadGroup::start(std::function<void()> body)
             }
         }));
     } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     return true;

@@ -46,8 +46,8 @@ public:
     ThreadGroup& operator=(const ThreadGroup&) = delete;
     ~ThreadGroup();
 
-    // Starts `body` on a signal-free thread. False when the system has no thread to give:
-    // `body` is then not run.
+    // Starts `body` on a signal-free thread. False when the system has no thread, or no memory
+    // for one, to give: `body` is then not run.
     bool start(std::function<void()> body);
 
     // Raises the stop request, waits for every thread, then rethrows the first exception a

@@ -5,6 +5,10 @@
 #include <bit>
 #include <numeric>
 
+// The pieces of a node are one function to the compiler: called apart, they cost a tenth
+// more instructions a node.
+#define TRAVOLINDE_INLINE [[gnu::always_inline]] inline
+
 namespace travolinde::solver {
 
 namespace {
@@ -152,6 +156,65 @@ bool Search<Parallel>::staticCut(
     return false;
 }
 
+// What the table knows of the node: a value that settles it, or a narrower window and the
+// table's move.
+template <bool Parallel>
+TRAVOLINDE_INLINE SearchValue Search<Parallel>::probeNode(
+    std::uint64_t key, int& alpha, int& beta, int& tableMove) const
+{
+    TableEntry known;
+    if (!table_.template probe<Parallel>(key, known))
+        return std::nullopt;
+    if (known.lower >= beta)
+        return known.lower;
+    if (known.upper <= alpha)
+        return known.upper;
+    if (known.lower == known.upper)
+        return known.lower;
+    alpha = std::max(alpha, known.lower);
+    beta = std::min(beta, known.upper);
+    tableMove = known.move;
+    return std::nullopt;
+}
+
+// The enhanced cutoff: a child whose upper bound in the table already proves the node at
+// least beta settles it before any child is searched. The value and the child, or nothing.
+template <bool Parallel>
+TRAVOLINDE_INLINE std::optional<RootResult> Search<Parallel>::childCutoff(
+    std::uint32_t mask, int mover, int other, int beta) const
+{
+    // The children lie side by side in one region of the table: ask for all its lines
+    // before reading any, so that their trips to memory overlap.
+    const int first = std::countr_zero(mask);
+    table_.prefetchRegion(positionKey(mask & ~(1u << first), other, first));
+    const std::uint8_t* legs = legs_[mover].data();
+    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
+        TableEntry known;
+        if (table_.template probe<Parallel>(positionKey(mask & ~(1u << i), other, i), known)) {
+            const int atLeast = -legs[i] - known.upper;
+            if (atLeast >= beta)
+                return RootResult {atLeast, i};
+        }
+    }
+    return std::nullopt;
+}
+
+// Keeps what a search within (alphaStart, beta) proved of `key`: fail-soft, a value at or
+// beyond a bound of the window bounds the position on that side only.
+template <bool Parallel>
+TRAVOLINDE_INLINE void Search<Parallel>::storeResult(
+    std::uint64_t key, int best, int bestMove, int alphaStart, int beta)
+{
+    const std::uint32_t root = context_.root;
+    if (best >= beta)
+        table_.template store<Parallel>(key, best, TranspositionTable::kNoUpper, bestMove, root);
+    else if (best <= alphaStart)
+        table_.template store<Parallel>(key, TranspositionTable::kNoLower, best, bestMove, root);
+    else
+        table_.template store<Parallel>(key, best, best, bestMove, root);
+}
+
 template <bool Parallel>
 SearchValue Search<Parallel>::node(std::uint32_t mask, int mover, int other, int alpha, int beta)
 {
@@ -165,18 +228,8 @@ SearchValue Search<Parallel>::node(std::uint32_t mask, int mover, int other, int
     const std::uint64_t key = positionKey(mask, mover, other);
     int tableMove = TranspositionTable::kNoMove;
     if (free >= kTableMinFree) {
-        TableEntry known;
-        if (table_.template probe<Parallel>(key, known)) {
-            if (known.lower >= beta)
-                return known.lower;
-            if (known.upper <= alpha)
-                return known.upper;
-            if (known.lower == known.upper)
-                return known.lower;
-            alpha = std::max(alpha, known.lower);
-            beta = std::min(beta, known.upper);
-            tableMove = known.move;
-        }
+        if (const SearchValue known = probeNode(key, alpha, beta, tableMove))
+            return known;
     }
 
     const SolverOptions& options = context_.options;
@@ -185,30 +238,23 @@ SearchValue Search<Parallel>::node(std::uint32_t mask, int mover, int other, int
         if (staticCut(mask, mover, other, alpha, beta, bound))
             return bound;
     }
-
-    const std::uint8_t* legs = legs_[mover].data();
-    const std::uint32_t root = context_.root;
     if (options.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
-        // Each child sits in its own far-off bucket: ask for all of them before reading any,
-        // so that their trips to memory overlap instead of following one another.
-        for (std::uint32_t m = mask; m != 0; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            table_.prefetch(positionKey(mask & ~(1u << i), other, i));
-        }
-        for (std::uint32_t m = mask; m != 0; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            TableEntry known;
-            if (table_.template probe<Parallel>(positionKey(mask & ~(1u << i), other, i), known)) {
-                const int atLeast = -legs[i] - known.upper;
-                if (atLeast >= beta) {
-                    table_.template store<Parallel>(
-                        key, atLeast, TranspositionTable::kNoUpper, i, root);
-                    return atLeast;
-                }
-            }
+        if (const auto cut = childCutoff(mask, mover, other, beta)) {
+            table_.template store<Parallel>(
+                key, cut->value, TranspositionTable::kNoUpper, cut->move, context_.root);
+            return cut->value;
         }
     }
+    return searchChildren(mask, mover, other, free, key, alpha, beta, tableMove);
+}
 
+// The node's letters searched one after another, the table's move first, until one cuts;
+// what they proved goes to the table.
+template <bool Parallel>
+TRAVOLINDE_INLINE SearchValue Search<Parallel>::searchChildren(std::uint32_t mask, int mover,
+    int other, int free, std::uint64_t key, int alpha, int beta, int tableMove)
+{
+    const std::uint8_t* legs = legs_[mover].data();
     const int alphaStart = alpha;
     int best = -kInfinity;
     int bestMove = TranspositionTable::kNoMove;
@@ -236,17 +282,8 @@ SearchValue Search<Parallel>::node(std::uint32_t mask, int mover, int other, int
         context_.busy->unmark(key);
     if (stopped_)
         return std::nullopt;
-
-    if (free >= kTableMinFree) {
-        if (best >= beta)
-            table_.template store<Parallel>(
-                key, best, TranspositionTable::kNoUpper, bestMove, root);
-        else if (best <= alphaStart)
-            table_.template store<Parallel>(
-                key, TranspositionTable::kNoLower, best, bestMove, root);
-        else
-            table_.template store<Parallel>(key, best, best, bestMove, root);
-    }
+    if (free >= kTableMinFree)
+        storeResult(key, best, bestMove, alphaStart, beta);
     return best;
 }
 
@@ -280,17 +317,8 @@ std::optional<RootResult> Search<Parallel>::root(
         partial_ = best;
         return std::nullopt;
     }
-    if (std::popcount(mask) >= kTableMinFree) {
-        const std::uint32_t root = context_.root;
-        if (best.value >= beta)
-            table_.template store<Parallel>(
-                key, best.value, TranspositionTable::kNoUpper, best.move, root);
-        else if (best.value <= alphaStart)
-            table_.template store<Parallel>(
-                key, TranspositionTable::kNoLower, best.value, best.move, root);
-        else
-            table_.template store<Parallel>(key, best.value, best.value, best.move, root);
-    }
+    if (std::popcount(mask) >= kTableMinFree)
+        storeResult(key, best.value, best.move, alphaStart, beta);
     return best;
 }
 

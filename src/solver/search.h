@@ -68,6 +68,11 @@ public:
 
 private:
     SearchValue node(std::uint32_t mask, int mover, int other, int alpha, int beta);
+    SearchValue probeNode(std::uint64_t key, int& alpha, int& beta, int& tableMove) const;
+    std::optional<RootResult> childCutoff(std::uint32_t mask, int mover, int other, int beta) const;
+    SearchValue searchChildren(std::uint32_t mask, int mover, int other, int free,
+        std::uint64_t key, int alpha, int beta, int tableMove);
+    void storeResult(std::uint64_t key, int best, int bestMove, int alphaStart, int beta);
     int lastTwoPicks(std::uint32_t mask, int mover, int other) const;
     bool staticCut(std::uint32_t mask, int mover, int other, int alpha, int beta, int& bound) const;
     bool stopped();

@@ -23,6 +23,7 @@ constexpr int kMoveShift = 58;
 constexpr std::uint64_t kBoundMask = 0x7FF;
 constexpr int kBoundOffset = 1024;
 constexpr std::uint32_t kFreeMaskBits = (1u << 26) - 1;
+constexpr std::size_t kCacheLine = 64;
 
 std::uint64_t pack(std::uint64_t key, int lower, int upper, int move)
 {
@@ -86,10 +87,15 @@ void TranspositionTable::FreeDeleter::operator()(void* memory) const
 
 TranspositionTable::TranspositionTable(std::size_t bytes)
 {
-    while (bucketCount_ * 2 * sizeof(Bucket) <= bytes) {
+    while (bucketCount_ * 2 * sizeof(Bucket) <= bytes)
         bucketCount_ *= 2;
-        --shift_;
-    }
+    setShape();
+}
+
+void TranspositionTable::setShape()
+{
+    regionMask_ = std::min(bucketCount_, kRegionBuckets) - 1;
+    shift_ = 64 - std::countr_zero(bucketCount_ / (regionMask_ + 1));
 }
 
 template <bool Shared> bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
@@ -97,14 +103,31 @@ template <bool Shared> bool TranspositionTable::probe(std::uint64_t key, TableEn
     if (!buckets_)
         return false;
     const Bucket& bucket = buckets_[index(key)];
+    bool found = false;
     for (const std::uint64_t& slot : bucket.words) {
         const std::uint64_t word = load<Shared>(slot);
-        if ((word & kKeyMask) == key && word != 0) {
-            entry = unpack(word);
+        if ((word & kKeyMask) != key || word == 0)
+            continue;
+        const TableEntry known = unpack(word);
+        // One thread alone never stores a position twice (its store finds the word it
+        // stored), and a word left twice by threads before is merged by the next store.
+        if (!Shared) {
+            entry = known;
             return true;
         }
+        if (!found) {
+            entry = known;
+            found = true;
+            continue;
+        }
+        // The same position in a second word, stored by another thread at the same time:
+        // both hold true bounds, so both apply.
+        entry.lower = std::max(entry.lower, known.lower);
+        entry.upper = std::min(entry.upper, known.upper);
+        if (entry.move == kNoMove)
+            entry.move = known.move;
     }
-    return false;
+    return found;
 }
 
 template <bool Shared>
@@ -114,19 +137,23 @@ void TranspositionTable::store(
     reserve();
     Bucket& bucket = buckets_[index(key)];
     std::uint64_t* victim = nullptr;
+    std::uint64_t* own = nullptr;
     int victimFree = 64;
     for (std::uint64_t& slot : bucket.words) {
         const std::uint64_t word = load<Shared>(slot);
         if (word != 0 && (word & kKeyMask) == key) {
             const TableEntry known = unpack(word);
-            if (known.lower > lower)
-                lower = known.lower;
-            if (known.upper < upper)
-                upper = known.upper;
+            lower = std::max(lower, known.lower);
+            upper = std::min(upper, known.upper);
             if (move == kNoMove)
                 move = known.move;
-            save<Shared>(slot, pack(key, lower, upper, move));
-            return;
+            // A second word of the key (two threads stored it at once) is merged into the
+            // first and emptied, so the bucket keeps one word a position.
+            if (own)
+                save<Shared>(slot, 0);
+            else
+                own = &slot;
+            continue;
         }
         const int free
             = (word == 0 || (freeMaskOf(word) & ~root) != 0) ? -1 : std::popcount(freeMaskOf(word));
@@ -135,7 +162,13 @@ void TranspositionTable::store(
             victim = &slot;
         }
     }
-    save<Shared>(*victim, pack(key, lower, upper, move));
+    save<Shared>(own ? *own : *victim, pack(key, lower, upper, move));
+}
+
+void TranspositionTable::place(std::uint64_t key, int word, int lower, int upper, int move)
+{
+    reserve();
+    buckets_[index(key)].words[word] = pack(key, lower, upper, move);
 }
 
 template bool TranspositionTable::probe<false>(std::uint64_t, TableEntry&) const;
@@ -150,18 +183,19 @@ void TranspositionTable::reserve()
     // calloc hands back zeroed pages that the system maps only when first written. A system
     // that cannot give the whole size gets asked for half, down to the floor: a smaller table
     // costs time, never exactness.
-    void* memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
+    void* memory = std::calloc(bucketCount_ + 2, sizeof(Bucket));
     while (!memory && bucketCount_ * sizeof(Bucket) > kFloorBytes) {
         bucketCount_ /= 2;
-        ++shift_;
-        memory = std::calloc(bucketCount_ + 1, sizeof(Bucket));
+        setShape();
+        memory = std::calloc(bucketCount_ + 2, sizeof(Bucket));
     }
     if (!memory)
         throw std::bad_alloc();
     memory_.reset(memory);
-    std::size_t space = (bucketCount_ + 1) * sizeof(Bucket);
+    // Regions start on a cache line, so that one is read in whole lines.
+    std::size_t space = (bucketCount_ + 2) * sizeof(Bucket);
     buckets_ = static_cast<Bucket*>(
-        std::align(alignof(Bucket), bucketCount_ * sizeof(Bucket), memory, space));
+        std::align(kCacheLine, bucketCount_ * sizeof(Bucket), memory, space));
     adviseHugePages(buckets_, bucketCount_ * sizeof(Bucket));
 }
 

@@ -19,8 +19,14 @@ struct TableEntry {
 
 // A fixed-size table of positions, each packed into one 64-bit word: the 36-bit key (free
 // mask and both last letters), two 11-bit bounds and a 5-bit move. Four words make a bucket,
-// half a cache line, that a key's hash picks; a new position replaces the entry that is empty, no
-// longer reachable from the current root, or holds the fewest free letters (the cheapest to redo).
+// half a cache line; a new position replaces the entry that is empty, no longer reachable from
+// the current root, or holds the fewest free letters (the cheapest to redo).
+//
+// The buckets are grouped in regions of a few adjacent cache lines, and siblings share one:
+// the children of (free F, mover's last m, other's last o) are (F without x, o, x), so the
+// region is chosen by a hash of F and o, the part all children share, and x picks the bucket
+// inside it. The enhanced cutoff's sweep over the children then reads a few adjacent lines
+// instead of one random line a child, and the children's own probes find them still cached.
 // Memory is taken only at the first store (or by touch()) and released by clear(), so an idle
 // solver costs nothing and the pages of a fresh table are only touched as the search fills
 // them, unless touch() wrote them ahead.
@@ -40,10 +46,18 @@ public:
 
     explicit TranspositionTable(std::size_t bytes);
 
+    // Buckets of four entries, and the buckets of one region (16, 512 bytes: eight cache lines).
+    static constexpr std::size_t kBucketBytes = 32;
+    static constexpr std::size_t kRegionBuckets = 16;
+
     // The largest power-of-two number of buckets within the asked size (at least one).
     std::size_t capacityBytes() const { return bucketCount_ * sizeof(Bucket); }
+    // Where `key` is kept: its bucket, counted from the table's first.
+    std::size_t bucketOf(std::uint64_t key) const { return index(key); }
 
-    // `Shared`: other threads may be at the table too.
+    // `Shared`: other threads may be at the table too. Two threads that store a new position
+    // at once may each give it a word of the bucket; a probe takes the tightest bounds of all
+    // the words of its key, and the next store of the key keeps them in one word.
     template <bool Shared = false> bool probe(std::uint64_t key, TableEntry& entry) const;
     // Takes the memory now, if not taken yet; then stores never take it. When the system
     // refuses the size, takes half as much, and so on down to kFloorBytes; below that it
@@ -61,6 +75,17 @@ public:
             __builtin_prefetch(&buckets_[index(key)]);
 #endif
     }
+    // Starts bringing the whole region of `key`, where its siblings lie, into the cache.
+    void prefetchRegion([[maybe_unused]] std::uint64_t key) const
+    {
+#if defined(__GNUC__)
+        if (!buckets_)
+            return;
+        const char* first = reinterpret_cast<const char*>(&buckets_[index(key) & ~regionMask_]);
+        for (std::size_t line = 0; line <= regionMask_ * sizeof(Bucket); line += 64)
+            __builtin_prefetch(first + line);
+#endif
+    }
     // Stores the bounds of `key`, tightening what is already known of the same key. `root`
     // is the free mask of the position being solved: entries with a letter outside it belong
     // to an earlier move and go first.
@@ -74,23 +99,44 @@ public:
 
 private:
     // Aligned, so a bucket never straddles two cache lines: a probe costs one trip to memory.
-    struct alignas(32) Bucket {
+    struct alignas(kBucketBytes) Bucket {
         std::uint64_t words[4];
     };
+    static_assert(sizeof(Bucket) == kBucketBytes);
+    friend struct TranspositionTableTestAccess;
+    // Writes an entry into one given word of the key's bucket, for the tests of what the
+    // table does with a position that two threads stored side by side.
+    void place(std::uint64_t key, int word, int lower, int upper, int move);
+    // Derives the region count and the bucket count's shift from bucketCount_.
+    void setShape();
     struct FreeDeleter {
         void operator()(void* memory) const;
     };
 
     std::size_t index(std::uint64_t key) const
     {
-        // Two shifts, as one shift by 64 is undefined for a single-bucket table.
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 1 >> (shift_ - 1));
+        // The parent's free letters and the mover's last letter: the key with the other
+        // side's last letter put back among the free ones (none before its start letter).
+        const std::uint64_t other = key >> 31 & 31;
+        // (no letter, 26, shifts its bit out of the free mask's 26 bits.)
+        const std::uint64_t shared = (key & ((std::uint64_t {1} << 31) - 1))
+            | ((std::uint64_t {1} << other) & ((std::uint64_t {1} << 26) - 1));
+        const std::uint64_t hash = shared * 0x9E3779B97F4A7C15ull;
+        // Two shifts, as one shift by 64 is undefined for a single-region table. Bits below
+        // the region's turn the letters' order inside it, so that each bucket gets its share
+        // of the letters that outnumber the buckets.
+        const std::size_t region = static_cast<std::size_t>(hash >> 1 >> (shift_ - 1));
+        const std::size_t turn = static_cast<std::size_t>(hash >> 24);
+        return region * (regionMask_ + 1) + ((turn + other) & regionMask_);
     }
 
     std::size_t bucketCount_ = 1;
+    // The buckets of a region less one (a table smaller than a region is one region), and
+    // 64 less the bits of the region count.
+    std::size_t regionMask_ = 0;
     int shift_ = 64;
-    // calloc's block, one bucket larger than the table so that the buckets can start on
-    // their own alignment inside it.
+    // calloc's block, two buckets larger than the table so that the buckets can start on a
+    // cache line inside it.
     std::unique_ptr<void, FreeDeleter> memory_;
     Bucket* buckets_ = nullptr;
 };

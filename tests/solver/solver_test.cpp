@@ -499,16 +499,37 @@ TEST(Solver, RefusesPositionsThatCannotArise)
     EXPECT_EQ(r.move, -1);
 }
 
-TEST(Solver, ClearForgetsAndTheTableStaysWithinItsSize)
+TEST(Solver, TheTableStaysWithinItsSize)
 {
-    Solver s({1000});
-    EXPECT_LE(s.tableCapacityBytes(), 1000u);
-    EXPECT_GT(s.tableCapacityBytes(), 500u);
-    const Position p = testing::nearestPlayPosition(2, 12);
-    const int value = s.solve(p).value;
-    s.clear();
-    EXPECT_EQ(s.solve(p).value, value);
+    EXPECT_LE(Solver({1000}).tableCapacityBytes(), 1000u);
+    EXPECT_GT(Solver({1000}).tableCapacityBytes(), 500u);
     EXPECT_LE(Solver().tableCapacityBytes(), std::size_t {1} << 30);
+}
+
+// After clear() the solver knows nothing of what it searched: the letters it found are
+// forgotten, the same position costs it as many nodes as a new solver, and the same free and
+// last letters on another board get that board's value, never the one of the board before.
+TEST(Solver, AfterClearItKnowsNothingOfTheSearchesBefore)
+{
+    testing::MemoReference reference;
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+        const Position first = testing::nearestPlayPosition(seed, 12);
+        Position second = first;
+        second.cells = testing::randomCells(seed + 200);
+        for (const Position& after : {first, second}) {
+            const bool sameBoard = after.cells == first.cells;
+            Solver solver(defaultOptions(kSmallTable));
+            solver.solve(first);
+            ASSERT_GE(solver.knownMove(first), 0);
+            solver.clear();
+            EXPECT_EQ(solver.knownMove(first), -1) << "seed " << seed;
+            const auto r = solver.solve(after);
+            EXPECT_EQ(r.value, reference.value(after))
+                << "seed " << seed << (sameBoard ? ", same board" : ", another board");
+            EXPECT_EQ(r.nodes, Solver(defaultOptions(kSmallTable)).solve(after).nodes)
+                << "seed " << seed << (sameBoard ? ", same board" : ", another board");
+        }
+    }
 }
 
 // Records read back one after another: the same free letters and last letters on another

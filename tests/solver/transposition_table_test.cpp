@@ -1,0 +1,205 @@
+#include "engine/position.h"
+#include "solver/transposition_table.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace travolinde::solver {
+
+// Reads the words of a bucket as they lie, for the tests of what one bucket holds.
+struct TranspositionTableTestAccess {
+    static int wordsHolding(const TranspositionTable& table, std::uint64_t key)
+    {
+        int count = 0;
+        for (std::uint64_t word : table.buckets_[table.bucketOf(key)].words)
+            count += word != 0 && (word & ((std::uint64_t {1} << 36) - 1)) == key;
+        return count;
+    }
+    static void place(TranspositionTable& table, std::uint64_t key, int word, int lower, int upper)
+    {
+        table.place(key, word, lower, upper, TranspositionTable::kNoMove);
+    }
+};
+
+namespace {
+
+using Table = TranspositionTable;
+using Access = TranspositionTableTestAccess;
+
+constexpr std::size_t kRegionBytes = Table::kRegionBuckets * Table::kBucketBytes;
+
+std::uint32_t randomMask(std::mt19937_64& engine, int free)
+{
+    std::uint32_t mask = 0;
+    while (std::popcount(mask) < free)
+        mask |= 1u << (engine() % kLetters);
+    return mask;
+}
+
+// The keys of the children of (mask, mover, other): (mask without x, other, x).
+std::vector<std::uint64_t> childrenOf(std::uint32_t mask, int other)
+{
+    std::vector<std::uint64_t> children;
+    for (int x = 0; x < kLetters; ++x)
+        if (mask >> x & 1u)
+            children.push_back(positionKey(mask & ~(1u << x), other, x));
+    return children;
+}
+
+// What the table's layout is for: the children of one position lie in one region.
+TEST(TranspositionTable, TheChildrenOfAPositionShareOneRegion)
+{
+    const Table table(std::size_t {64} << 20);
+    std::mt19937_64 engine(3);
+    for (int n = 0; n < 500; ++n) {
+        const std::uint32_t mask = randomMask(engine, 2 + static_cast<int>(engine() % 24));
+        const int other = static_cast<int>(engine() % (kLetters + 1));
+        const auto children = childrenOf(mask & ~(1u << other), other);
+        const std::size_t region = table.bucketOf(children.front()) / Table::kRegionBuckets;
+        for (std::uint64_t child : children)
+            EXPECT_EQ(table.bucketOf(child) / Table::kRegionBuckets, region) << mask;
+    }
+}
+
+// Every child of a position stored, each with bounds of its own, and every one found again
+// with them: siblings sharing a region never push each other out while the region has room,
+// whether the table is that one region or far larger. A full board's 26 children are the most
+// a region ever holds.
+TEST(TranspositionTable, EveryChildIsFoundAgainAfterItsSiblingsFillTheRegion)
+{
+    std::mt19937_64 engine(5);
+    for (const std::size_t bytes : {kRegionBytes, std::size_t {1} << 20}) {
+        for (int n = 0; n < 300; ++n) {
+            Table table(bytes);
+            const int free = n == 0 ? kLetters : 6 + static_cast<int>(engine() % 21);
+            const std::uint32_t mask = randomMask(engine, free);
+            const int other = n == 0 ? kNoLetter : static_cast<int>(engine() % (kLetters + 1));
+            const auto children = childrenOf(mask & ~(other < kLetters ? 1u << other : 0u), other);
+            for (std::size_t c = 0; c < children.size(); ++c)
+                table.store(children[c], -static_cast<int>(c), static_cast<int>(c) + 7,
+                    static_cast<int>(c), kAllLetters);
+            for (std::size_t c = 0; c < children.size(); ++c) {
+                TableEntry known;
+                ASSERT_TRUE(table.probe(children[c], known))
+                    << bytes << " bytes, child " << c << " of " << children.size();
+                EXPECT_EQ(known.lower, -static_cast<int>(c));
+                EXPECT_EQ(known.upper, static_cast<int>(c) + 7);
+                EXPECT_EQ(known.move, static_cast<int>(c));
+            }
+        }
+    }
+}
+
+// Keys of one bucket of a one-region table, `free` free letters each (mover and other fixed).
+std::vector<std::uint64_t> keysOfOneBucket(const Table& table, const std::vector<int>& frees)
+{
+    std::mt19937_64 engine(11);
+    const std::size_t bucket = table.bucketOf(positionKey(randomMask(engine, frees[0]), 3, 4));
+    std::vector<std::uint64_t> keys;
+    for (int free : frees) {
+        std::uint64_t key;
+        do
+            key = positionKey(randomMask(engine, free) & ~(1u << 3 | 1u << 4), 3, 4);
+        while (table.bucketOf(key) != bucket || std::popcount(key & kAllLetters) != free);
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// A full bucket gives up first an entry no longer reachable from the root (a letter of it is
+// taken already), else the entry with the fewest free letters, the cheapest to work out again.
+TEST(TranspositionTable, AFullBucketEvictsTheUnreachableThenTheSmallest)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> frees; // four stored, then a fifth
+        bool firstUnreachable; // the fifth's root leaves out a letter of the first one
+        int evicted; // which of the four goes
+    };
+    const Case cases[] = {
+        {"fewest free letters", {10, 12, 8, 14, 9}, false, 2},
+        {"fewest free letters, stored first", {7, 12, 8, 14, 20}, false, 0},
+        {"unreachable before fewest", {18, 12, 8, 14, 9}, true, 0},
+    };
+    for (const Case& c : cases) {
+        Table table(kRegionBytes);
+        const auto keys = keysOfOneBucket(table, c.frees);
+        std::uint32_t root = kAllLetters;
+        if (c.firstUnreachable)
+            root &= ~(1u << std::countr_zero(static_cast<std::uint32_t>(keys[0])));
+        for (int k = 0; k < 4; ++k)
+            table.store(keys[k], -k, k, k, kAllLetters);
+        table.store(keys[4], -4, 4, 4, root);
+        for (int k = 0; k < 5; ++k) {
+            TableEntry known;
+            EXPECT_EQ(table.probe(keys[k], known), k != c.evicted) << c.name << ", key " << k;
+        }
+    }
+}
+
+// Two threads that store one new position at once may each give it a word of the bucket.
+// The second word must not be shadowed by the first: a probe applies both, and the next store
+// of the position leaves one word.
+TEST(TranspositionTable, APositionInTwoWordsGivesTheBoundsOfBoth)
+{
+    Table table(std::size_t {1} << 20);
+    const std::uint64_t key = positionKey(0x3F00FF, 2, 9);
+    Access::place(table, key, 0, -5, Table::kNoUpper);
+    Access::place(table, key, 2, Table::kNoLower, 3);
+    TableEntry both;
+    ASSERT_TRUE(table.probe<true>(key, both));
+    EXPECT_EQ(both.lower, -5);
+    EXPECT_EQ(both.upper, 3);
+    table.store<true>(key, -4, Table::kNoUpper, 1, kAllLetters);
+    EXPECT_EQ(Access::wordsHolding(table, key), 1);
+    TableEntry known;
+    ASSERT_TRUE(table.probe(key, known));
+    EXPECT_EQ(known.lower, -4);
+    EXPECT_EQ(known.upper, 3);
+    EXPECT_EQ(known.move, 1);
+}
+
+// Two threads storing the same positions at once, one their lower bounds and one their upper
+// bounds: afterwards every position has both, and holds one word. Run under ThreadSanitizer
+// with the other threaded tests.
+TEST(TranspositionTable, TwoThreadsStoringOnePositionLeaveItsTightestBounds)
+{
+    Table table(std::size_t {1} << 20);
+    std::mt19937_64 engine(8);
+    std::vector<std::uint64_t> keys;
+    std::set<std::size_t> taken;
+    while (keys.size() < 64) {
+        const std::uint64_t key = positionKey(randomMask(engine, 12), kNoLetter, kNoLetter);
+        if (taken.insert(table.bucketOf(key)).second)
+            keys.push_back(key);
+    }
+    table.reserve();
+    for (int round = 0; round < 300; ++round) {
+        table.wipe();
+        std::thread lower([&] {
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                table.store<true>(keys[k], -static_cast<int>(k), Table::kNoUpper, 1, kAllLetters);
+        });
+        std::thread upper([&] {
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                table.store<true>(keys[k], Table::kNoLower, static_cast<int>(k), 2, kAllLetters);
+        });
+        lower.join();
+        upper.join();
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            TableEntry known;
+            ASSERT_TRUE(table.probe<true>(keys[k], known));
+            ASSERT_EQ(known.lower, -static_cast<int>(k)) << "round " << round;
+            ASSERT_EQ(known.upper, static_cast<int>(k)) << "round " << round;
+        }
+    }
+}
+
+} // namespace
+} // namespace travolinde::solver
