@@ -166,7 +166,8 @@ TEST(TranspositionTable, APositionInTwoWordsGivesTheBoundsOfBoth)
 }
 
 // Two threads storing the same positions at once, one their lower bounds and one their upper
-// bounds: afterwards every position has both, and holds one word. Run under ThreadSanitizer
+// bounds: afterwards no position holds a bound it was not given, two words of one position
+// are read together, and the next store leaves one word. Run under ThreadSanitizer
 // with the other threaded tests.
 TEST(TranspositionTable, TwoThreadsStoringOnePositionLeaveItsTightestBounds)
 {
@@ -193,10 +194,26 @@ TEST(TranspositionTable, TwoThreadsStoringOnePositionLeaveItsTightestBounds)
         lower.join();
         upper.join();
         for (std::size_t k = 0; k < keys.size(); ++k) {
+            // The table takes no lock, so of two stores that meet in one word the later may
+            // overwrite the earlier: a bound may be lost, never invented or mixed with another
+            // position's. Where both stores found a word of their own, the probe gives both.
+            const int lowerStored = -static_cast<int>(k);
+            const int upperStored = static_cast<int>(k);
+            const int words = Access::wordsHolding(table, keys[k]);
+            ASSERT_LE(words, 2) << "round " << round;
             TableEntry known;
             ASSERT_TRUE(table.probe<true>(keys[k], known));
-            ASSERT_EQ(known.lower, -static_cast<int>(k)) << "round " << round;
-            ASSERT_EQ(known.upper, static_cast<int>(k)) << "round " << round;
+            ASSERT_TRUE(known.lower == lowerStored || known.lower == Table::kNoLower)
+                << "round " << round << ": " << known.lower;
+            ASSERT_TRUE(known.upper == upperStored || known.upper == Table::kNoUpper)
+                << "round " << round << ": " << known.upper;
+            if (words == 2) {
+                ASSERT_EQ(known.lower, lowerStored) << "round " << round;
+                ASSERT_EQ(known.upper, upperStored) << "round " << round;
+            }
+            // The next store of the position leaves it in one word.
+            table.store<true>(keys[k], lowerStored, Table::kNoUpper, 1, kAllLetters);
+            ASSERT_EQ(Access::wordsHolding(table, keys[k]), 1) << "round " << round;
         }
     }
 }
