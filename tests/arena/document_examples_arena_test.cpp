@@ -587,7 +587,7 @@ std::optional<std::string> whyNotRun(const std::string& command)
             return "the fuzzers' own build with clang; .ci/fuzz.sh runs them";
         if (command.find("${SLURM_") != std::string::npos)
             return "a task of a Slurm job array; .ci/slurm.sh runs it on a one-node cluster";
-        if (piece[at].starts_with("old/"))
+        if (piece[at].starts_with("old/") || piece[at].starts_with("../old/"))
             return "an older build of the reader's own";
     }
     return std::nullopt;
@@ -811,6 +811,10 @@ TEST(DocumentExamples, EveryPathTheDocumentsNameIsThere)
              it != std::sregex_iterator(); ++it) {
             const std::string path = (*it)[1];
             if (path.find('/') == std::string::npos || path.find("://") != std::string::npos)
+                continue;
+            // A media type such as `application/wasm` names no file.
+            if (path.starts_with("application/") || path.starts_with("text/")
+                || path.starts_with("image/"))
                 continue;
             const std::string fixed = path.substr(0, path.find('*'));
             if (path.starts_with("build/")) {
