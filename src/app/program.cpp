@@ -11,6 +11,8 @@
 #include "engine/play_match.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/format.h"
+#include "platform/messages.h"
 #include "platform/random.h"
 
 #include <optional>
@@ -53,7 +55,8 @@ struct ScreenObserver final : MatchObserver {
     }
     void thinking(const Match&, Side) override
     {
-        write(console, "\n Un attimo sto pensando...");
+        write(console, "\n ");
+        write(console, tr("Un attimo sto pensando..."));
         // On the screen before the search begins, however long it takes.
         console.out->flush();
     }
@@ -110,6 +113,17 @@ private:
     AnalysisAhead& ahead_;
 };
 
+// The answer to the replay question that means yes, in either case: "s" in Italian.
+bool isYes(const std::string& answer)
+{
+    // TRANSLATORS: the one-letter answer that means yes to the replay question, lower case.
+    const std::string yes = tr("s");
+    if (answer.size() != 1 || yes.size() != 1)
+        return false;
+    const char c = answer[0];
+    return c == yes[0] || (yes[0] >= 'a' && yes[0] <= 'z' && c == yes[0] - 'a' + 'A');
+}
+
 } // namespace
 
 MatchOutcome runMatch(
@@ -142,9 +156,8 @@ MatchOutcome endMatch(
         // A terminal's window cannot hold the table under the board: it gets a screen of its
         // own. A pipe keeps it under the result.
         const bool ownScreen = console.outputIsTerminal;
-        write(console,
-            ownScreen ? "\n UN ATTIMO, ANALIZZO LA PARTITA..."
-                      : "\n\n UN ATTIMO, ANALIZZO LA PARTITA...");
+        write(console, ownScreen ? "\n " : "\n\n ");
+        write(console, tr("UN ATTIMO, ANALIZZO LA PARTITA..."));
         console.out->flush();
         // What the person's time did not prove is proven now; a terminal sees it go on.
         std::optional<AnalysisAhead> fresh;
@@ -164,11 +177,14 @@ MatchOutcome endMatch(
             write(console, analysisText(analysis));
         }
     }
-    write(console, "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
+    write(console, "\n\n ");
+    // TRANSLATORS: the bell rings after the question. The answer that means yes is the next
+    // message, lower case; its upper case is taken too.
+    write(console, tr("VUOI GIOCARE DI NUOVO?\a (S/N) "));
     const auto line = readLine(console);
     if (!line)
         return MatchOutcome::Exit;
-    if (*line == "s" || *line == "S") {
+    if (isYes(*line)) {
         clearScreen(console);
         return MatchOutcome::Menu;
     }
@@ -198,10 +214,11 @@ int runProgram(Console& console, Random& random, const SessionOptions& session)
         } else if (answer == "d") {
             break;
         } else {
+            write(console, "\n\n ");
             write(console,
-                "\n\n ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN LIVELLO DA 1 "
-                "A " + std::to_string(top)
-                    + ". RIPROVA!");
+                format(tr("ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN LIVELLO DA "
+                          "1 A %d. RIPROVA!"),
+                    top));
             write(console, "\n ");
             pauseForKey(console);
         }

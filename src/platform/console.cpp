@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
+#include "platform/format.h"
 #include "platform/legacy_console.h"
+#include "platform/messages.h"
 #include "platform/terminal.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J\x1b[3J";
 constexpr std::string_view kResetColours = "\x1b[0m";
-constexpr std::string_view kPausePrompt = "Premere un tasto per continuare . . . ";
+constexpr const char* kPausePrompt = N_("Premere un tasto per continuare . . . ");
 
 // Text and background SGR codes of the sixteen console colours, by hexadecimal digit.
 constexpr std::array<int, 16> kTextCodes
@@ -104,11 +106,12 @@ void showWindowNotice(Console& console)
     const ScreenSize needed = console.screen->room.needed();
     const WindowSize window = windowSize();
     put(console, kClearTerminal);
+    // TRANSLATORS: the room the screen needs, then the window's: columns and rows each.
     put(console,
-        "\n FINESTRA TROPPO PICCOLA\n\n SERVONO " + std::to_string(needed.columns) + " COLONNE E "
-            + std::to_string(needed.rows) + " RIGHE,\n ORA SONO " + std::to_string(window.columns)
-            + " COLONNE E " + std::to_string(window.rows)
-            + " RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE.");
+        format(tr("\n FINESTRA TROPPO PICCOLA\n\n SERVONO %d COLONNE E %d RIGHE,\n ORA SONO %d "
+                  "COLONNE "
+                  "E %d RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE."),
+            needed.columns, needed.rows, window.columns, window.rows));
     console.screen->noticeShown = true;
     dropTypedKeys(true);
 }
@@ -249,7 +252,7 @@ void setColours(Console& console, std::string_view code)
 
 void pauseForKey(Console& console)
 {
-    write(console, kPausePrompt);
+    write(console, tr(kPausePrompt));
     flushOutput(console);
     if (console.inputIsTerminal)
         waitForOneKey(waitHooks(console));
