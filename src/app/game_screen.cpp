@@ -61,10 +61,10 @@ std::string renderGameScreen(const Match& match, int turn)
     text += "\n\n " + format(tr("TURNO: %d"), turn);
     text += match.opener == Side::Player ? tr(" - IL GIOCATORE INIZIA PER PRIMO.")
                                          : tr(" - IL COMPUTER INIZIA PER PRIMO.");
-    // TRANSLATORS: the totals in metres; the Italian screen says METRI even for 1.
     const int playerTotal = match.player().total;
     const int computerTotal = match.computer().total;
     text += "\n "
+        // TRANSLATORS: the totals in metres; the Italian screen says METRI even for 1.
         + format(trn("DISTANZA TOTALE GIOCATORE> %d METRI", "DISTANZA TOTALE GIOCATORE> %d METRI",
                      static_cast<unsigned long>(playerTotal)),
             playerTotal);

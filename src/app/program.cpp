@@ -178,9 +178,13 @@ MatchOutcome endMatch(
         }
     }
     write(console, "\n\n ");
-    // TRANSLATORS: the bell rings after the question. The answer that means yes is the next
-    // message, lower case; its upper case is taken too.
-    write(console, tr("VUOI GIOCARE DI NUOVO?\a (S/N) "));
+    write(console, tr("VUOI GIOCARE DI NUOVO?"));
+    // The bell rings after the question.
+    write(console, "\a ");
+    // TRANSLATORS: the answers yes and no, upper case; the one that means yes is the next
+    // message.
+    write(console, tr("(S/N)"));
+    write(console, " ");
     const auto line = readLine(console);
     if (!line)
         return MatchOutcome::Exit;

@@ -106,12 +106,11 @@ void showWindowNotice(Console& console)
     const ScreenSize needed = console.screen->room.needed();
     const WindowSize window = windowSize();
     put(console, kClearTerminal);
+    put(console, "\n ");
     // TRANSLATORS: the room the screen needs, then the window's: columns and rows each.
-    put(console,
-        format(tr("\n FINESTRA TROPPO PICCOLA\n\n SERVONO %d COLONNE E %d RIGHE,\n ORA SONO %d "
-                  "COLONNE "
-                  "E %d RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE."),
-            needed.columns, needed.rows, window.columns, window.rows));
+    const char* notice = tr("FINESTRA TROPPO PICCOLA\n\n SERVONO %d COLONNE E %d RIGHE,\n ORA SONO "
+                            "%d COLONNE E %d RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE.");
+    put(console, format(notice, needed.columns, needed.rows, window.columns, window.rows));
     console.screen->noticeShown = true;
     dropTypedKeys(true);
 }

@@ -30,9 +30,11 @@ constexpr const char* kDomain = "travolinde";
 // Set once at start-up, before any thread starts; read-only afterwards.
 bool catalogueInUse = false;
 
+// The locale that asks for the programs' own texts. C.UTF-8 is not it: many systems set it
+// by default, for its characters, and gettext reads LANGUAGE beside it.
 bool isCLocale(std::string_view name)
 {
-    return name == "C" || name == "POSIX" || name.starts_with("C.") || name.starts_with("C@");
+    return name == "C" || name == "POSIX";
 }
 
 std::vector<std::string> splitList(std::string_view list)
