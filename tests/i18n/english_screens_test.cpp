@@ -4,6 +4,7 @@
 #include "app/analysis_screen.h"
 #include "app/game_screen.h"
 #include "app/main_menu.h"
+#include "app/program.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"
 #include "engine/match.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,5 +203,39 @@ TEST_F(English, MetresAreCountedAsEnglishCountsThem)
                                        : "THE COMPUTER WOULD HAVE WON BY 2 METRES."),
             std::string::npos)
             << text;
+    }
+}
+
+// The replay question's yes is the language's own: "y" in English, where "s" means no.
+TEST_F(English, TheReplayQuestionTakesTheAnswerThatMeansYesInEnglish)
+{
+    struct Case {
+        const char* answer;
+        MatchOutcome english;
+        MatchOutcome italian;
+    };
+    const Case cases[] = {
+        {"y", MatchOutcome::Menu, MatchOutcome::Exit},
+        {"Y", MatchOutcome::Menu, MatchOutcome::Exit},
+        {"s", MatchOutcome::Exit, MatchOutcome::Menu},
+        {"S", MatchOutcome::Exit, MatchOutcome::Menu},
+        {"yes", MatchOutcome::Exit, MatchOutcome::Exit},
+    };
+    const Match match;
+    for (const Case& c : cases) {
+        for (const bool english : {true, false}) {
+            if (english)
+                ASSERT_TRUE(useCatalogue("en", TRAVOLINDE_LOCALE_DIR));
+            else
+                useCatalogue("", "");
+            std::istringstream in(std::string(c.answer) + "\n");
+            std::ostringstream out;
+            Console console {&in, &out, false, false};
+            EXPECT_EQ(endMatch(match, console), english ? c.english : c.italian)
+                << c.answer << (english ? " in English" : " in Italian");
+            EXPECT_NE(out.str().find(english ? "DO YOU WANT TO PLAY AGAIN?\a (Y/N) "
+                                             : "VUOI GIOCARE DI NUOVO?\a (S/N) "),
+                std::string::npos);
+        }
     }
 }
