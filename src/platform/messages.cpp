@@ -174,8 +174,9 @@ bool useCatalogue(const std::string& language, const std::string& directory)
 std::string languageText()
 {
     return std::string("\n")
-        + tr("La lingua dei testi e' la prima tra quelle chieste da LANGUAGE, LC_ALL, LC_MESSAGES\n"
-             "e LANG che abbia una traduzione; senza, o con la localizzazione C, e' l'italiano.\n");
+        + tr("La lingua dei testi e' la prima tra quelle chieste da LANGUAGE, LC_ALL,\n"
+             "LC_MESSAGES e LANG che abbia una traduzione; senza, o con la localizzazione C,\n"
+             "e' l'italiano.\n");
 }
 
 void chooseLanguage(const std::string& fallback)

@@ -176,7 +176,8 @@ TEST_F(English, NoItalianWordIsLeftOnAnyScreen)
     all.push_back(analysisScreen(match, analysis));
     const char* italianWords[] = {" IL ", " DI ", " DEL", " PER ", " CHE ", "GIOCATORE", "PARTITA",
         "LIVELL", "METRI", "TURNO", "PERCORSO", "Premere", "AIUTO", "SCEGLI",
-        "PLEASE, MAXIMIZE SOON", "Press any key", "ANALISI", " E' ", "PIU'", "#"};
+        "PLEASE, MAXIMIZE SOON", "Press any key", "ANALISI", " E' ", "PIU'", "ELEMENTARE", "FACILE",
+        "ESPERTO", "PROVETTO", "#"};
     for (const std::string& screen : all)
         for (const char* word : italianWords)
             EXPECT_EQ(screen.find(word), std::string::npos) << word << " in:\n" << screen;

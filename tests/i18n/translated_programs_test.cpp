@@ -149,7 +149,7 @@ TEST(TranslatedPrograms, EachProgramsUsageSaysHowTheLanguageIsChosenInThatLangua
         const std::string italian = run(c.program, "LANG=C", "", "--help", &status);
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(italian.starts_with(c.italian)) << italian;
-        EXPECT_NE(italian.find("LANGUAGE, LC_ALL, LC_MESSAGES\ne LANG"), std::string::npos);
+        EXPECT_NE(italian.find("LANGUAGE, LC_ALL,\nLC_MESSAGES e LANG"), std::string::npos);
         const std::string english = run(c.program, "LANG=en_US.UTF-8", "", "--help", &status);
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(english.starts_with(c.english)) << english;
