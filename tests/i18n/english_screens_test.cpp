@@ -212,15 +212,15 @@ TEST_F(English, TheReplayQuestionTakesTheAnswerThatMeansYesInEnglish)
 {
     struct Case {
         const char* answer;
-        MatchOutcome english;
-        MatchOutcome italian;
+        MatchEnd english;
+        MatchEnd italian;
     };
     const Case cases[] = {
-        {"y", MatchOutcome::Menu, MatchOutcome::Exit},
-        {"Y", MatchOutcome::Menu, MatchOutcome::Exit},
-        {"s", MatchOutcome::Exit, MatchOutcome::Menu},
-        {"S", MatchOutcome::Exit, MatchOutcome::Menu},
-        {"yes", MatchOutcome::Exit, MatchOutcome::Exit},
+        {"y", MatchEnd::Menu, MatchEnd::Exit},
+        {"Y", MatchEnd::Menu, MatchEnd::Exit},
+        {"s", MatchEnd::Exit, MatchEnd::Menu},
+        {"S", MatchEnd::Exit, MatchEnd::Menu},
+        {"yes", MatchEnd::Exit, MatchEnd::Exit},
     };
     const Match match;
     for (const Case& c : cases) {
