@@ -174,6 +174,10 @@ TEST_F(English, NoItalianWordIsLeftOnAnyScreen)
     all.push_back(renderGameScreen(match, 1));
     all.push_back(resultText(match));
     all.push_back(analysisScreen(match, analysis));
+    // With no letter rated the figure of metres lost gives way to its own line.
+    MatchAnalysis unrated;
+    unrated.moves.push_back({1, 1, Side::Player, 'B', '-', 0, false});
+    all.push_back(analysisScreen(match, unrated));
     const char* italianWords[] = {" IL ", " DI ", " DEL", " PER ", " CHE ", "GIOCATORE", "PARTITA",
         "LIVELL", "METRI", "TURNO", "PERCORSO", "Premere", "AIUTO", "SCEGLI",
         "PLEASE, MAXIMIZE SOON", "Press any key", "ANALISI", " E' ", "PIU'", "ELEMENTARE", "FACILE",
