@@ -78,7 +78,8 @@ echo "== travolinde from the path ($user_path) with no input"
 found=$(PATH="$user_path" command -v travolinde)
 [ "$found" = /usr/games/travolinde ] || { echo "travolinde on the path is '$found'"; exit 1; }
 status=0
-PATH="$user_path" timeout 60 travolinde </dev/null >"$build/transcript.txt" || status=$?
+# Italian whatever locale runs this: the menu is looked for by its Italian words.
+LC_ALL=C PATH="$user_path" timeout 60 travolinde </dev/null >"$build/transcript.txt" || status=$?
 [ "$status" -eq 0 ] || { echo "travolinde </dev/null exited with $status"; exit 1; }
 grep -q "SCEGLI L'OPZIONE" "$build/transcript.txt" || { echo "no main menu in the transcript"; exit 1; }
 if grep -q $'\033' "$build/transcript.txt"; then

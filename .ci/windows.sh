@@ -54,7 +54,8 @@ timeout 900 ctest --preset windows
 echo "== piped sessions: Windows against Linux, byte for byte"
 same() { # name, answers file, Linux program, Windows program
   local linux=0 windows=0
-  timeout 120 "$3" <"$2" >"$scratch/linux.out" || linux=$?
+  # The Windows build is Italian only; the Linux one is made so whatever locale runs this.
+  LC_ALL=C timeout 120 "$3" <"$2" >"$scratch/linux.out" || linux=$?
   timeout 120 wine "$4" <"$2" >"$scratch/windows.out" || windows=$?
   if [ "$linux" != 0 ] || [ "$windows" != 0 ]; then
     echo "$1: exit status $linux on Linux, $windows under wine (0 expected on both)"

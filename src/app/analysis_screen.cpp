@@ -4,6 +4,7 @@
 #include "engine/match_record.h"
 #include "platform/console.h"
 #include "platform/format.h"
+#include "platform/messages.h"
 
 #include <cstdlib>
 #include <string>
@@ -16,18 +17,27 @@ namespace {
 std::string outcomeText(int margin)
 {
     if (margin == 0)
-        return "GIOCATORE E COMPUTER AVREBBERO PAREGGIATO";
+        return tr("GIOCATORE E COMPUTER AVREBBERO PAREGGIATO");
     const int metres = std::abs(margin);
-    return format("AVREBBE VINTO %s DI %d %s", margin < 0 ? "IL GIOCATORE" : "IL COMPUTER", metres,
-        metres == 1 ? "METRO" : "METRI");
+    const auto n = static_cast<unsigned long>(metres);
+    return margin < 0 ? format(trn("AVREBBE VINTO IL GIOCATORE DI %d METRO",
+                                   "AVREBBE VINTO IL GIOCATORE DI %d METRI", n),
+               metres)
+                      : format(trn("AVREBBE VINTO IL COMPUTER DI %d METRO",
+                                   "AVREBBE VINTO IL COMPUTER DI %d METRI", n),
+                          metres);
 }
 
 } // namespace
 
 std::string analysisText(const MatchAnalysis& analysis)
 {
-    std::string text = "\n\n ANALISI DELLE TUE MOSSE CONTRO IL GIOCO PERFETTO";
-    text += "\n TURNO  LETTERA  MIGLIORE  METRI PERSI";
+    std::string text = "\n\n ";
+    text += tr("ANALISI DELLE TUE MOSSE CONTRO IL GIOCO PERFETTO");
+    text += "\n ";
+    // TRANSLATORS: the table's heading; its columns are 5, 7, 8 and 11 characters wide, two
+    // spaces apart, each heading flush right over its column.
+    text += tr("TURNO  LETTERA  MIGLIORE  METRI PERSI");
     int lost = 0;
     int rated = 0;
     int letters = 0;
@@ -36,30 +46,39 @@ std::string analysisText(const MatchAnalysis& analysis)
             continue;
         ++letters;
         if (!move.proven) {
-            text += format("\n %5d  %7c  %8c  %11s", move.turn, move.letter, '-', "NON VALUTATA");
+            text += format(
+                "\n %5d  %7c  %8c  %11s", move.turn, move.letter, '-', tr("NON VALUTATA"));
             continue;
         }
         ++rated;
         lost += move.loss;
         text += format("\n %5d  %7c  %8c  %11d", move.turn, move.letter, move.best, move.loss);
     }
-    text += format("\n LETTERE VALUTATE: %d SU %d", rated, letters);
+    text += "\n " + format(tr("LETTERE VALUTATE: %d SU %d"), rated, letters);
     if (rated == letters - 1)
-        text += " (L'ALTRA: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
+        text += tr(" (L'ALTRA: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)");
     else if (rated < letters)
-        text += " (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)";
+        text += tr(" (LE ALTRE: POSIZIONE TROPPO APERTA PER IL TEMPO DATO)");
     // A figure over the rated letters is never read as one over all: the unrated stand beside
     // it, and with none rated there is no figure to show.
     const int unrated = letters - rated;
     if (rated > 0)
-        text += format(
-            "\n METRI PERSI NELLE LETTERE VALUTATE: %d (NON VALUTATE: %d)", lost, unrated);
+        text += "\n "
+            + format(
+                tr("METRI PERSI NELLE LETTERE VALUTATE: %d (NON VALUTATE: %d)"), lost, unrated);
     else
-        text += format("\n METRI PERSI: NESSUNA LETTERA VALUTATA (NON VALUTATE: %d)", unrated);
+        text += "\n "
+            + format(tr("METRI PERSI: NESSUNA LETTERA VALUTATA (NON VALUTATE: %d)"), unrated);
     if (analysis.firstProven >= 0) {
         const MoveVerdict& from = analysis.moves[analysis.firstProven];
-        text += format("\n CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO %d (LETTERA %c DEL %s) IN POI,",
-            from.turn, from.letter, from.side == Side::Player ? "GIOCATORE" : "COMPUTER");
+        text += "\n "
+            + format(from.side == Side::Player
+                    ? tr(
+                        "CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO %d (LETTERA %c DEL GIOCATORE) IN "
+                        "POI,")
+                    : tr("CON GIOCO PERFETTO DI ENTRAMBI DAL TURNO %d (LETTERA %c DEL COMPUTER) IN "
+                         "POI,"),
+                from.turn, from.letter);
         text += "\n " + outcomeText(analysis.perfectMargin) + ".";
     }
     return text;
@@ -67,9 +86,18 @@ std::string analysisText(const MatchAnalysis& analysis)
 
 std::string analysisScreen(const Match& match, const MatchAnalysis& analysis)
 {
-    std::string text = "\n TRAVOLINDE - ANALISI DELLA PARTITA";
-    text += format("\n\n DISTANZA TOTALE GIOCATORE> %d METRI - DISTANZA TOTALE COMPUTER> %d METRI",
-        match.player().total, match.computer().total);
+    std::string text = "\n ";
+    text += tr("TRAVOLINDE - ANALISI DELLA PARTITA");
+    const int playerTotal = match.player().total;
+    const int computerTotal = match.computer().total;
+    text += "\n\n "
+        + format(trn("DISTANZA TOTALE GIOCATORE> %d METRI", "DISTANZA TOTALE GIOCATORE> %d METRI",
+                     static_cast<unsigned long>(playerTotal)),
+            playerTotal)
+        + format(
+            trn(" - DISTANZA TOTALE COMPUTER> %d METRI", " - DISTANZA TOTALE COMPUTER> %d METRI",
+                static_cast<unsigned long>(computerTotal)),
+            computerTotal);
     text += resultText(match);
     return text + analysisText(analysis);
 }

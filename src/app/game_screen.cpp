@@ -4,6 +4,8 @@
 #include "engine/result.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/format.h"
+#include "platform/messages.h"
 
 #include <array>
 
@@ -17,7 +19,8 @@ std::string levelTitle(int number)
     const Level* level = findLevel(number);
     if (!level)
         return "";
-    const std::string text = "LIVELLO:(" + std::string(level->name) + ")";
+    // TRANSLATORS: the game screen's title: the level's name.
+    const std::string text = format(tr("LIVELLO:(%s)"), tr(level->name.data()));
     constexpr std::size_t kWidth = 38;
     return std::string(kWidth > text.size() ? kWidth - text.size() : 0, ' ') + text;
 }
@@ -55,14 +58,25 @@ std::string renderGameScreen(const Match& match, int turn)
         text += "@\n";
     }
     text += rule;
-    text += "\n\n TURNO: " + std::to_string(turn);
-    text += match.opener == Side::Player ? " - IL GIOCATORE INIZIA PER PRIMO."
-                                         : " - IL COMPUTER INIZIA PER PRIMO.";
-    text += "\n DISTANZA TOTALE GIOCATORE> " + std::to_string(match.player().total) + " METRI";
-    text += " - DISTANZA TOTALE COMPUTER> " + std::to_string(match.computer().total) + " METRI";
-    text += "\n PERCORSO GIOCATORE: ";
+    text += "\n\n " + format(tr("TURNO: %d"), turn);
+    text += match.opener == Side::Player ? tr(" - IL GIOCATORE INIZIA PER PRIMO.")
+                                         : tr(" - IL COMPUTER INIZIA PER PRIMO.");
+    const int playerTotal = match.player().total;
+    const int computerTotal = match.computer().total;
+    text += "\n "
+        // TRANSLATORS: the totals in metres; the Italian screen says METRI even for 1.
+        + format(trn("DISTANZA TOTALE GIOCATORE> %d METRI", "DISTANZA TOTALE GIOCATORE> %d METRI",
+                     static_cast<unsigned long>(playerTotal)),
+            playerTotal);
+    text += format(
+        trn(" - DISTANZA TOTALE COMPUTER> %d METRI", " - DISTANZA TOTALE COMPUTER> %d METRI",
+            static_cast<unsigned long>(computerTotal)),
+        computerTotal);
+    text += "\n ";
+    text += tr("PERCORSO GIOCATORE: ");
     appendPath(text, match.player().path);
-    text += "\n PERCORSO COMPUTER: ";
+    text += "\n ";
+    text += tr("PERCORSO COMPUTER: ");
     appendPath(text, match.computer().path);
     text += "\n";
     return text;
@@ -70,14 +84,16 @@ std::string renderGameScreen(const Match& match, int turn)
 
 std::string resultText(const Match& match)
 {
-    std::string text = "\n FINE GIOCO PER ESAURIMENTO POSIZIONI!";
+    std::string text = "\n ";
+    text += tr("FINE GIOCO PER ESAURIMENTO POSIZIONI!");
+    text += "\n ";
     switch (matchResult(match)) {
     case Result::Draw:
-        return text + "\n GIOCATORE E COMPUTER HANNO PAREGGIATO!";
+        return text + tr("GIOCATORE E COMPUTER HANNO PAREGGIATO!");
     case Result::ComputerWins:
-        return text + "\n HA VINTO IL COMPUTER!";
+        return text + tr("HA VINTO IL COMPUTER!");
     case Result::PlayerWins:
-        return text + "\n HA VINTO IL GIOCATORE!";
+        return text + tr("HA VINTO IL GIOCATORE!");
     }
     return text;
 }

@@ -4,6 +4,8 @@
 #include "engine/player.h"
 #include "platform/append_file.h"
 #include "platform/console.h"
+#include "platform/format.h"
+#include "platform/messages.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 
@@ -33,8 +35,9 @@ struct RecordKeeper final : travolinde::MatchObserver {
             return;
         ++lost;
         std::cout.flush();
-        std::cerr << (standardErrorIsTerminal() ? "\n" : "")
-                  << "travolinde: partita non scritta in " << path << ": " << file.error() << "\n"
+        std::cerr << (standardErrorIsTerminal() ? "\n" : "") << "travolinde: "
+                  << format(tr("partita non scritta in %s: %s"), path.c_str(), file.error().c_str())
+                  << "\n"
                   << std::flush;
     }
 };
@@ -44,6 +47,8 @@ struct RecordKeeper final : travolinde::MatchObserver {
 int main(int argc, char** argv)
 {
     using namespace travolinde;
+    // Before any text is made: the usage text and the complaints are translated too.
+    chooseLanguage();
     const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {
     case CommandLine::Action::Help:
@@ -57,8 +62,8 @@ int main(int argc, char** argv)
             stopOnOutputError();
         return 0;
     case CommandLine::Action::Fail:
-        std::cerr << "travolinde: " << line.complaint
-                  << "\nProva 'travolinde --help' per maggiori informazioni.\n";
+        std::cerr << "travolinde: " << line.complaint << "\n"
+                  << tr("Prova 'travolinde --help' per maggiori informazioni.\n");
         return kUsageStatus;
     case CommandLine::Action::Play:
         break;
@@ -79,8 +84,10 @@ int main(int argc, char** argv)
         // Opened before the first screen: a file that cannot be written is said at once, not
         // after a match the player expected to keep.
         if (!records.open(options.recordFile)) {
-            std::cerr << "travolinde: non posso scrivere " << options.recordFile << ": "
-                      << records.error() << "\n";
+            std::cerr << "travolinde: "
+                      << format(tr("non posso scrivere %s: %s"), options.recordFile.c_str(),
+                             records.error().c_str())
+                      << "\n";
             return kFailureStatus;
         }
         session.watcher = &keeper;
@@ -108,16 +115,18 @@ int main(int argc, char** argv)
         restoreColours(console);
         *console.out << "\n";
         console.out->flush();
-        std::cerr << "travolinde: memoria insufficiente per continuare a giocare\n";
+        std::cerr << "travolinde: " << tr("memoria insufficiente per continuare a giocare\n");
         return kFailureStatus;
     }
     // The record is written; the signal ends the program as it would have at once.
     endOnFatalSignal();
     restoreColours(console);
     if (keeper.lost > 0) {
-        std::cerr << "travolinde: " << keeper.lost
-                  << (keeper.lost == 1 ? " partita non scritta" : " partite non scritte") << " in "
-                  << options.recordFile << "\n";
+        std::cerr << "travolinde: "
+                  << format(trn("%d partita non scritta in %s", "%d partite non scritte in %s",
+                                static_cast<unsigned long>(keeper.lost)),
+                         keeper.lost, options.recordFile.c_str())
+                  << "\n";
         return kFailureStatus;
     }
     return status;

@@ -2,6 +2,7 @@
 
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 
 #include <array>
 #include <string>
@@ -39,17 +40,23 @@ std::string mainMenuScreen(int top)
         text += row;
     }
     text += "\n\n " + rule;
-    text += "\n\n\n\n MENU DELLE OPZIONI:";
-    text += "\n\n b> Aiuto di Travolinde";
-    text += "\n\n c> Informazioni";
-    text += "\n\n d> Uscita dal programma";
-    text += "\n\n\n LIVELLI DI DIFFICOLTA':";
+    text += "\n\n\n\n ";
+    text += tr("MENU DELLE OPZIONI:");
+    text += "\n\n b> ";
+    text += tr("Aiuto di Travolinde");
+    text += "\n\n c> ";
+    text += tr("Informazioni");
+    text += "\n\n d> ";
+    text += tr("Uscita dal programma");
+    text += "\n\n\n ";
+    text += tr("LIVELLI DI DIFFICOLTA':");
     text += "\n";
     for (const Level& level : levelsUpTo(top)) {
         text += "\n " + std::to_string(level.number) + "> ";
-        text += level.name;
+        text += tr(level.name.data());
     }
-    text += "\n\n SCEGLI L'OPZIONE O IL LIVELLO CHE PREFERISCI: ";
+    text += "\n\n ";
+    text += tr("SCEGLI L'OPZIONE O IL LIVELLO CHE PREFERISCI: ");
     return text;
 }
 

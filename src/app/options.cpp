@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include "levels/level_table.h"
+#include "platform/format.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <array>
@@ -19,22 +21,22 @@ struct OptionRow {
 };
 
 constexpr std::array<OptionRow, 6> kOptions = {{
-    {"--maestro", "", "aggiunge al menu il livello 8, MAESTRO, che gioca in modo perfetto",
+    {"--maestro", "", N_("aggiunge al menu il livello 8, MAESTRO, che gioca in modo perfetto"),
         [](CommandLine& line, const std::string&) { line.options.topLevel = kMaestroLevel; }},
-    {"--record", "FILE", "aggiunge a FILE una riga JSON per ogni partita giocata",
+    {"--record", N_("FILE"), N_("aggiunge a FILE una riga JSON per ogni partita giocata"),
         [](CommandLine& line, const std::string& value) {
             if (value.empty()) {
                 line.action = CommandLine::Action::Fail;
-                line.complaint = "l'opzione '--record' vuole il nome di un file";
+                line.complaint = tr("l'opzione '--record' vuole il nome di un file");
             }
             line.options.recordFile = value;
         }},
     {"--analysis", "",
-        "a fine partita mostra i metri persi da ogni mossa rispetto al gioco perfetto",
+        N_("a fine partita mostra i metri persi da ogni mossa rispetto al gioco perfetto"),
         [](CommandLine& line, const std::string&) { line.options.analysis = true; }},
-    {"--help", "", "mostra questo aiuto ed esce",
+    {"--help", "", N_("mostra questo aiuto ed esce"),
         [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Help; }},
-    {"--version", "", "mostra la versione ed esce",
+    {"--version", "", N_("mostra la versione ed esce"),
         [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Version; }},
     // The short form most programs take, written beside --help in the usage text.
     {"-h", "", "",
@@ -65,22 +67,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     for (std::size_t a = 0; a < arguments.size(); ++a) {
         const std::string& argument = arguments[a];
         if ((!argument.starts_with("--") || argument == "--") && !findOption(argument))
-            return fail("argomento inatteso: '" + argument + "'");
+            return fail(format(tr("argomento inatteso: '%s'"), argument.c_str()));
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const OptionRow* row = findOption(name);
         if (!row)
-            return fail("opzione sconosciuta: '" + name + "'");
+            return fail(format(tr("opzione sconosciuta: '%s'"), name.c_str()));
         std::string value;
         if (row->value.empty()) {
             if (equals != std::string::npos)
-                return fail("l'opzione '" + name + "' non vuole un valore");
+                return fail(format(tr("l'opzione '%s' non vuole un valore"), name.c_str()));
         } else if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
         } else if (a + 1 < arguments.size()) {
             value = arguments[++a];
         } else {
-            return fail("l'opzione '" + name + "' vuole un valore");
+            return fail(format(tr("l'opzione '%s' vuole un valore"), name.c_str()));
         }
         row->apply(line, value);
         // GNU programs answer --help and --version at once, whatever follows; a wrong value
@@ -93,9 +95,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 
 std::string usageText()
 {
-    std::string text = "Uso: travolinde [OPZIONI]\n"
-                       "Gioca a TRAVOLINDE, il gioco dei percorsi tra le lettere, contro il "
-                       "computer.\n\n";
+    std::string text = tr("Uso: travolinde [OPZIONI]\n"
+                          "Gioca a TRAVOLINDE, il gioco dei percorsi tra le lettere, contro il "
+                          "computer.\n");
+    text += "\n";
     for (const OptionRow& row : kOptions) {
         if (row.help.empty())
             continue;
@@ -106,24 +109,26 @@ std::string usageText()
         line.append(row.name);
         if (!row.value.empty()) {
             line.push_back(' ');
-            line.append(row.value);
+            line.append(tr(row.value.data()));
         }
         line.resize(std::max<std::size_t>(line.size() + 2, 18), ' ');
-        line.append(row.help);
+        line.append(tr(row.help.data()));
         line.push_back('\n');
         text.append(line);
     }
-    text += "\nSenza opzioni il gioco offre i livelli da 1 a 7.\n";
+    text += "\n";
+    text += tr("Senza opzioni il gioco offre i livelli da 1 a 7.\n");
+    text += languageText();
     text += exitStatusText(kExitStatuses);
     return text;
 }
 
 std::string versionText()
 {
-    return "travolinde " TRAVOLINDE_VERSION "\n"
-           "Copyright (C) 2022-2026 Travolinde Team.\n"
-           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-           "Scritto da Travolinde Team.\n";
+    return std::string("travolinde " TRAVOLINDE_VERSION "\n"
+                       "Copyright (C) 2022-2026 Travolinde Team.\n")
+        + tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+             "Scritto da Travolinde Team.\n");
 }
 
 } // namespace travolinde

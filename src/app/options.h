@@ -40,12 +40,12 @@ constexpr int kFailureStatus = 1;
 
 // Every exit status of the program and when it comes, as the usage text lists them.
 inline constexpr ExitStatus kExitStatuses[] = {
-    {0, "a fine gioco, e dopo --help e --version"},
+    {0, N_("a fine gioco, e dopo --help e --version")},
     {kFailureStatus,
-        "se il file di --record non si apre o una partita non vi e' stata scritta,\n"
-        "o se manca la memoria per continuare a giocare"},
-    {kUsageStatus, "per una riga di comando sbagliata"},
-    {kOutputErrorStatus, "se l'uscita standard non si puo' scrivere"},
+        N_("se il file di --record non si apre o una partita non vi e' stata scritta,\n"
+           "o se manca la memoria per continuare a giocare")},
+    {kUsageStatus, N_("per una riga di comando sbagliata")},
+    {kOutputErrorStatus, N_("se l'uscita standard non si puo' scrivere")},
 };
 
 // Reads the arguments after the program's name. Options are long ones, a value written as

@@ -11,6 +11,8 @@
 #include "engine/play_match.h"
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/format.h"
+#include "platform/messages.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 
@@ -54,7 +56,8 @@ struct ScreenObserver final : MatchObserver {
     }
     void thinking(const Match&, Side) override
     {
-        write(console, "\n Un attimo sto pensando...");
+        write(console, "\n ");
+        write(console, tr("Un attimo sto pensando..."));
         // On the screen before the search begins, however long it takes.
         console.out->flush();
     }
@@ -111,6 +114,17 @@ private:
     AnalysisAhead& ahead_;
 };
 
+// The answer to the replay question that means yes, in either case: "s" in Italian.
+bool isYes(const std::string& answer)
+{
+    // TRANSLATORS: the one-letter answer that means yes to the replay question, lower case.
+    const std::string yes = tr("s");
+    if (answer.size() != 1 || yes.size() != 1)
+        return false;
+    const char c = answer[0];
+    return c == yes[0] || (yes[0] >= 'a' && yes[0] <= 'z' && c == yes[0] - 'a' + 'A');
+}
+
 } // namespace
 
 MatchEnd runMatch(Match& match, Console& console, Player& computer, const SessionOptions& session)
@@ -139,9 +153,8 @@ MatchEnd endMatch(
         // A terminal's window cannot hold the table under the board: it gets a screen of its
         // own. A pipe keeps it under the result.
         const bool ownScreen = console.outputIsTerminal;
-        write(console,
-            ownScreen ? "\n UN ATTIMO, ANALIZZO LA PARTITA..."
-                      : "\n\n UN ATTIMO, ANALIZZO LA PARTITA...");
+        write(console, ownScreen ? "\n " : "\n\n ");
+        write(console, tr("UN ATTIMO, ANALIZZO LA PARTITA..."));
         console.out->flush();
         // What the person's time did not prove is proven now; a terminal sees it go on.
         std::optional<AnalysisAhead> fresh;
@@ -161,11 +174,18 @@ MatchEnd endMatch(
             write(console, analysisText(analysis));
         }
     }
-    write(console, "\n\n VUOI GIOCARE DI NUOVO?\a (S/N) ");
+    write(console, "\n\n ");
+    write(console, tr("VUOI GIOCARE DI NUOVO?"));
+    // The bell rings after the question.
+    write(console, "\a ");
+    // TRANSLATORS: the answers yes and no, upper case; the one that means yes is the next
+    // message.
+    write(console, tr("(S/N)"));
+    write(console, " ");
     const auto line = readLine(console);
     if (!line)
         return MatchEnd::Exit;
-    if (*line == "s" || *line == "S") {
+    if (isYes(*line)) {
         clearScreen(console);
         return MatchEnd::Menu;
     }
@@ -195,10 +215,11 @@ int runProgram(Console& console, Random& random, const SessionOptions& session)
         } else if (answer == "d") {
             break;
         } else {
+            write(console, "\n\n ");
             write(console,
-                "\n\n ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN LIVELLO DA 1 "
-                "A " + std::to_string(top)
-                    + ". RIPROVA!");
+                format(tr("ERRORE! PUOI SCEGLIERE SOLO UN'OPZIONE TRA a,b,c,d OPPURE UN LIVELLO DA "
+                          "1 A %d. RIPROVA!"),
+                    top));
             write(console, "\n ");
             pauseForKey(console);
         }

@@ -2,6 +2,7 @@
 
 #include "levels/level_table.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <span>
@@ -13,117 +14,125 @@ namespace travolinde {
 
 namespace {
 
-using Paragraph = std::span<const std::string_view>;
+using Paragraph = std::span<const char* const>;
 
-// The long texts, one entry per screen line, without the leading space. Full lines are
-// justified by hand to one right edge per paragraph (widened gaps of two or three spaces);
-// the last line of a paragraph, and one that closes a sentence early, stay short.
+// The paragraphs, each in blocks of sentences, one text of the catalogue a block. In Italian a
+// block's lines are justified by hand to one right edge per paragraph (widened gaps of two or
+// three spaces) and split by '\n'; its last line stays short, closing a sentence early. A
+// translation is running text, justified when shown to the width of the Italian lines. A '#'
+// stands for the number of levels offered.
 // clang-format off
-constexpr std::string_view kIntroduction[] = {
-    "QUESTO GIOCO, DI TIPO COMPETITIVO MA ANCHE RICREATIVO, E' NATO QUASI COL PROPOSITO  DI  DIVERTIRE",
-    "PIU' CHE DI ESSERE UNA DIFFICILE SFIDA CON IL COMPUTER. AD OGNI NUOVA PARTITA IL  PROGRAMMA  CREA",
-    "UNO SCHEMA CASUALE DI LETTERE DELL'ALFABETO, RACCHIUSE IN UNA CORNICE CHE SEGNA IL LIMITE  FISICO",
-    "DEL GIOCO: COSI' OGNI PARTITA E' SEMPRE NUOVA E DIVERSA DA TUTTE LE ALTRE.",
-    "GIOCARE SIGNIFICA DIGITARE UNA LETTERA MAIUSCOLA AD OGNI TURNO; LA LETTERA SCELTA DIVENTA  SUBITO",
-    "MINUSCOLA AL SUO POSTO NELLO SCHEMA, PER INDICARE CHE NESSUNO DEI DUE GIOCATORI PUO' PIU' USARLA.",
-    "LO SCOPO DEL GIOCO E' COMPIERE, PASSANDO DA UNA LETTERA ALL'ALTRA, IL PERCORSO TOTALE PIU'  BREVE",
-    "ATTRAVERSO LE LETTERE CHE SI SONO SCELTE DURANTE LA PARTITA.",
-    "IL COMPUTER PUO' GIOCARE SU # LIVELLI, CIOE' CON # ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE",
-    "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE SENZA  BADARE  A  QUELLO  DEL  GIOCATORE,  E",
-    "PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.",
-    "NON C'E' ALCUNA GRAFICA VERA E PROPRIA, A PARTE GLI SFONDI E I TESTI COLORATI: TUTTO IL RESTO  E'",
-    "FATTO  CON  I  SOLI  SIMBOLI  DELLA  TASTIERA.  TUTTAVIA   TRAVOLINDE,   PUR   ESSENDO   SOLTANTO",
-    "UN'APPLICAZIONE PER CONSOLE, PUO' METTERE ALLA PROVA,  PARTITA  DOPO  PARTITA,  LA  CAPACITA'  DI",
-    "PRENDERE DECISIONI, IL  SENSO  DELL'ORIENTAMENTO,  LA  LOGICA  E  L'ABILITA'  NELL'OTTIMIZZARE  I",
-    "PERCORSI TRA LUOGHI DIVERSI.",
-    "PER TUTTI QUESTI MOTIVI, A CHI GIOCA PER LA PRIMA VOLTA, L'AUTORE CONSIGLIA VIVAMENTE DI  LEGGERE",
-    "CON ATTENZIONE L'AIUTO DI TRAVOLINDE PRIMA DI GIOCARE. BUON DIVERTIMENTO!!!",
-};
-
+// TRANSLATORS: a block of a justified paragraph. Write it as running text: the game breaks
+// and justifies the lines itself, to the width of the Italian ones. "#" is the number of
+// levels, a single digit.
+constexpr const char* kIntroDeal
+    = N_("QUESTO GIOCO, DI TIPO COMPETITIVO MA ANCHE RICREATIVO, E' NATO QUASI COL PROPOSITO  DI  DIVERTIRE\n"
+         "PIU' CHE DI ESSERE UNA DIFFICILE SFIDA CON IL COMPUTER. AD OGNI NUOVA PARTITA IL  PROGRAMMA  CREA\n"
+         "UNO SCHEMA CASUALE DI LETTERE DELL'ALFABETO, RACCHIUSE IN UNA CORNICE CHE SEGNA IL LIMITE  FISICO\n"
+         "DEL GIOCO: COSI' OGNI PARTITA E' SEMPRE NUOVA E DIVERSA DA TUTTE LE ALTRE.");
+constexpr const char* kIntroPlay
+    = N_("GIOCARE SIGNIFICA DIGITARE UNA LETTERA MAIUSCOLA AD OGNI TURNO; LA LETTERA SCELTA DIVENTA  SUBITO\n"
+         "MINUSCOLA AL SUO POSTO NELLO SCHEMA, PER INDICARE CHE NESSUNO DEI DUE GIOCATORI PUO' PIU' USARLA.\n"
+         "LO SCOPO DEL GIOCO E' COMPIERE, PASSANDO DA UNA LETTERA ALL'ALTRA, IL PERCORSO TOTALE PIU'  BREVE\n"
+         "ATTRAVERSO LE LETTERE CHE SI SONO SCELTE DURANTE LA PARTITA.");
+constexpr const char* kIntroLevels
+    = N_("IL COMPUTER PUO' GIOCARE SU # LIVELLI, CIOE' CON # ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE\n"
+         "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE SENZA  BADARE  A  QUELLO  DEL  GIOCATORE,  E\n"
+         "PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.");
 // The same with MAESTRO offered, the one level that also weighs the player's path.
-constexpr std::string_view kIntroductionWithMaestro[] = {
-    kIntroduction[0], kIntroduction[1], kIntroduction[2], kIntroduction[3], kIntroduction[4],
-    kIntroduction[5], kIntroduction[6], kIntroduction[7], kIntroduction[8],
-    "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE, E SOLO IL MAESTRO BADA ANCHE A  QUELLO  DEL",
-    "GIOCATORE; PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.",
-    kIntroduction[11], kIntroduction[12], kIntroduction[13], kIntroduction[14], kIntroduction[15],
-    kIntroduction[16], kIntroduction[17],
+constexpr const char* kIntroLevelsWithMaestro
+    = N_("IL COMPUTER PUO' GIOCARE SU # LIVELLI, CIOE' CON # ALGORITMI DIVERSI, E CERCA SEMPRE  DI  VINCERE\n"
+         "LEALMENTE: OGNI VOLTA PROGETTA UN SUO PERCORSO BREVE, E SOLO IL MAESTRO BADA ANCHE A  QUELLO  DEL\n"
+         "GIOCATORE; PROPRIO QUESTO SUO MODO DI GIOCARE PUO' RISULTARE SORPRENDENTEMENTE INTERESSANTE.");
+constexpr const char* kIntroConsole
+    = N_("NON C'E' ALCUNA GRAFICA VERA E PROPRIA, A PARTE GLI SFONDI E I TESTI COLORATI: TUTTO IL RESTO  E'\n"
+         "FATTO  CON  I  SOLI  SIMBOLI  DELLA  TASTIERA.  TUTTAVIA   TRAVOLINDE,   PUR   ESSENDO   SOLTANTO\n"
+         "UN'APPLICAZIONE PER CONSOLE, PUO' METTERE ALLA PROVA,  PARTITA  DOPO  PARTITA,  LA  CAPACITA'  DI\n"
+         "PRENDERE DECISIONI, IL  SENSO  DELL'ORIENTAMENTO,  LA  LOGICA  E  L'ABILITA'  NELL'OTTIMIZZARE  I\n"
+         "PERCORSI TRA LUOGHI DIVERSI.");
+constexpr const char* kIntroAdvice
+    = N_("PER TUTTI QUESTI MOTIVI, A CHI GIOCA PER LA PRIMA VOLTA, L'AUTORE CONSIGLIA VIVAMENTE DI  LEGGERE\n"
+         "CON ATTENZIONE L'AIUTO DI TRAVOLINDE PRIMA DI GIOCARE. BUON DIVERTIMENTO!!!");
+
+constexpr const char* kIntroduction[] = {kIntroDeal, kIntroPlay, kIntroLevels, kIntroConsole, kIntroAdvice};
+constexpr const char* kIntroductionWithMaestro[]
+    = {kIntroDeal, kIntroPlay, kIntroLevelsWithMaestro, kIntroConsole, kIntroAdvice};
+
+constexpr const char* kHelpIntroduction[] = {
+    N_("-INTRODUZIONE: PER  QUESTO  GIOCO  E' SOLO  NECESSARIA  LA  CONOSCENZA  DELL'ALFABETO.  TRAVOLINDE  E'  UN  GIOCO\n"
+       "COMPETITIVO MA ANCHE RICREATIVO, NEL QUALE IL COMPUTER E' STATO PROGRAMMATO NON SOLO PER DIVERTIRE, MA ANCHE  PER\n"
+       "FAR RAGIONARE IN UN MODO INSOLITO, DIVERSO DA QUELLO DI TUTTI I GIORNI."),
 };
 
-constexpr std::string_view kHelpIntroduction[] = {
-    "-INTRODUZIONE: PER  QUESTO  GIOCO  E' SOLO  NECESSARIA  LA  CONOSCENZA  DELL'ALFABETO.  TRAVOLINDE  E'  UN  GIOCO",
-    "COMPETITIVO MA ANCHE RICREATIVO, NEL QUALE IL COMPUTER E' STATO PROGRAMMATO NON SOLO PER DIVERTIRE, MA ANCHE  PER",
-    "FAR RAGIONARE IN UN MODO INSOLITO, DIVERSO DA QUELLO DI TUTTI I GIORNI.",
+constexpr const char* kHelpPhilosophy[] = {
+    N_("-FILOSOFIA DEL GIOCO: I LIVELLI DI DIFFICOLTA'  SONO  STATI  PENSATI  IN  MODO  DA  RENDERE  IL  COMPUTER  SEMPRE\n"
+       "PIU' COMPETITIVO MAN MANO CHE SI SALE DI LIVELLO; TUTTAVIA IL COMPUTER NON HA MAI LO  SCOPO  DI  FAR  PERDERE  IL\n"
+       "GIOCATORE: CERCA SOLTANTO DI TRACCIARE IL PERCORSO PIU' BREVE CHE GLI RIESCE, MIGLIORANDO  LA  PROPRIA  POSIZIONE\n"
+       "SENZA NECESSARIAMENTE PEGGIORARE QUELLA DELL'AVVERSARIO."),
+    N_("IN QUESTO SENSO SI COMPORTA COME UN ATLETA CHE, IN GARA, NON PENSA AD OSTACOLARE GLI ALTRI CONCORRENTI, MA  CERCA\n"
+       "SOLO DI MIGLIORARE IL PROPRIO RECORD PERSONALE."),
 };
 
-constexpr std::string_view kHelpPhilosophy[] = {
-    "-FILOSOFIA DEL GIOCO: I LIVELLI DI DIFFICOLTA'  SONO  STATI  PENSATI  IN  MODO  DA  RENDERE  IL  COMPUTER  SEMPRE",
-    "PIU' COMPETITIVO MAN MANO CHE SI SALE DI LIVELLO; TUTTAVIA IL COMPUTER NON HA MAI LO  SCOPO  DI  FAR  PERDERE  IL",
-    "GIOCATORE: CERCA SOLTANTO DI TRACCIARE IL PERCORSO PIU' BREVE CHE GLI RIESCE, MIGLIORANDO  LA  PROPRIA  POSIZIONE",
-    "SENZA NECESSARIAMENTE PEGGIORARE QUELLA DELL'AVVERSARIO.",
-    "IN QUESTO SENSO SI COMPORTA COME UN ATLETA CHE, IN GARA, NON PENSA AD OSTACOLARE GLI ALTRI CONCORRENTI, MA  CERCA",
-    "SOLO DI MIGLIORARE IL PROPRIO RECORD PERSONALE.",
+constexpr const char* kHelpLimits[] = {
+    N_("-LIMITI DEL GIOCO: IL COMPUTER E' POCO COMPETITIVO NEI LIVELLI PIU' BASSI,  SOPRATTUTTO  SE  GIOCA  PER  SECONDO.\n"
+       "TUTTAVIA, SE SI GIOCA RISPETTANDO LO SPIRITO DEL GIOCO, OPPURE SE IL GIOCATORE LASCIA AL COMPUTER LA PRIMA MOSSA,\n"
+       "SPESSO IL COMPUTER GIOCA IN MODO STIMOLANTE, E LO FA SEMPRE DI PIU' MAN MANO CHE SI SALE DI LIVELLO."),
 };
 
-constexpr std::string_view kHelpLimits[] = {
-    "-LIMITI DEL GIOCO: IL COMPUTER E' POCO COMPETITIVO NEI LIVELLI PIU' BASSI,  SOPRATTUTTO  SE  GIOCA  PER  SECONDO.",
-    "TUTTAVIA, SE SI GIOCA RISPETTANDO LO SPIRITO DEL GIOCO, OPPURE SE IL GIOCATORE LASCIA AL COMPUTER LA PRIMA MOSSA,",
-    "SPESSO IL COMPUTER GIOCA IN MODO STIMOLANTE, E LO FA SEMPRE DI PIU' MAN MANO CHE SI SALE DI LIVELLO.",
+constexpr const char* kHelpHowToPlay[] = {
+    N_("-COME SI GIOCA: CI SI MUOVE ALL'INTERNO DELLO SCHEMA DA UNA LETTERA  ALL'ALTRA,  NOTANDO  CHE  LE  LETTERE  USATE \n"
+       "DIVENTANO MINUSCOLE E NON POSSONO PIU' ESSERE UTILIZZATE. IL PERCORSO VIENE CALCOLATO AUTOMATICAMENTE IN  METRI  E\n"
+       "VINCE CHI HA TRACCIATO IL PERCORSO PIU' BREVE ATTRAVERSO LE 13 LETTERE CHE HA SCELTO; TALE PERCORSO  E'  LA  SOMMA\n"
+       "DEI 12 PERCORSI CHE UNISCONO OGNI LETTERA ALLA SUCCESSIVA."),
 };
 
-constexpr std::string_view kHelpHowToPlay[] = {
-    "-COME SI GIOCA: CI SI MUOVE ALL'INTERNO DELLO SCHEMA DA UNA LETTERA  ALL'ALTRA,  NOTANDO  CHE  LE  LETTERE  USATE ",
-    "DIVENTANO MINUSCOLE E NON POSSONO PIU' ESSERE UTILIZZATE. IL PERCORSO VIENE CALCOLATO AUTOMATICAMENTE IN  METRI  E",
-    "VINCE CHI HA TRACCIATO IL PERCORSO PIU' BREVE ATTRAVERSO LE 13 LETTERE CHE HA SCELTO; TALE PERCORSO  E'  LA  SOMMA",
-    "DEI 12 PERCORSI CHE UNISCONO OGNI LETTERA ALLA SUCCESSIVA.",
+constexpr const char* kHelpInputRule[] = {
+    N_("-REGOLA DI INPUT: BISOGNA INSERIRE, OGNI VOLTA CHE IL PROGRAMMA LO CHIEDE, UNA SOLA  LETTERA  MAIUSCOLA,  BADANDO\n"
+       "CHE SIA TRA QUELLE CONSENTITE; ALTRIMENTI IL PROGRAMMA SEGNALA L'ERRORE E RIPETE LA DOMANDA."),
 };
 
-constexpr std::string_view kHelpInputRule[] = {
-    "-REGOLA DI INPUT: BISOGNA INSERIRE, OGNI VOLTA CHE IL PROGRAMMA LO CHIEDE, UNA SOLA  LETTERA  MAIUSCOLA,  BADANDO",
-    "CHE SIA TRA QUELLE CONSENTITE; ALTRIMENTI IL PROGRAMMA SEGNALA L'ERRORE E RIPETE LA DOMANDA.",
+constexpr const char* kHelpOpening[] = {
+    N_("-INIZIO DI PARTITA: PER VINCERE QUESTO GIOCO BISOGNA COMINCIARE  BENE.  A  VOLTE  NON  E'  COSI'  SEMPLICE  DATA\n"
+       "LA GRANDE VARIETA' DI APERTURE CASUALI. OVVIAMENTE, LA PRIMA LETTERA SEGNA PERCORSO TOTALE ZERO."),
 };
 
-constexpr std::string_view kHelpOpening[] = {
-    "-INIZIO DI PARTITA: PER VINCERE QUESTO GIOCO BISOGNA COMINCIARE  BENE.  A  VOLTE  NON  E'  COSI'  SEMPLICE  DATA",
-    "LA GRANDE VARIETA' DI APERTURE CASUALI. OVVIAMENTE, LA PRIMA LETTERA SEGNA PERCORSO TOTALE ZERO.",
+constexpr const char* kHelpMechanism[] = {
+    N_("-MECCANISMO DEL GIOCO: IL GIOCO FUNZIONA A PARTIRE DAI LIVELLI DI DIFFICOLTA' PIU' BASSI  CON  LE  PIU'  SEMPLICI\n"
+       "FORMULE SCOLASTICHE, MENTRE NEI LIVELLI PIU' ALTI USA FORMULE RICAVATE DALL'OSSERVAZIONE DI COME SI  RELAZIONANO,\n"
+       "NELLA PRATICA, LE GRANDEZZE FONDAMENTALI DEL GIOCO: IN QUESTO MODO VIENE CALCOLATO, AD OGNI MOSSA,  UN  VANTAGGIO\n"
+       "MATEMATICO DI UNA LETTERA RISPETTO AD UN'ALTRA. QUESTO MECCANISMO RESTA VALIDO FINO AL LIVELLO  ESPERTO2,  MENTRE\n"
+       "IL LIVELLO PROVETTO, DESCRITTO NELLA PAGINA SEGUENTE, SEGUE UN CRITERIO TUTTO SUO."),
 };
 
-constexpr std::string_view kHelpMechanism[] = {
-    "-MECCANISMO DEL GIOCO: IL GIOCO FUNZIONA A PARTIRE DAI LIVELLI DI DIFFICOLTA' PIU' BASSI  CON  LE  PIU'  SEMPLICI",
-    "FORMULE SCOLASTICHE, MENTRE NEI LIVELLI PIU' ALTI USA FORMULE RICAVATE DALL'OSSERVAZIONE DI COME SI  RELAZIONANO,",
-    "NELLA PRATICA, LE GRANDEZZE FONDAMENTALI DEL GIOCO: IN QUESTO MODO VIENE CALCOLATO, AD OGNI MOSSA,  UN  VANTAGGIO",
-    "MATEMATICO DI UNA LETTERA RISPETTO AD UN'ALTRA. QUESTO MECCANISMO RESTA VALIDO FINO AL LIVELLO  ESPERTO2,  MENTRE",
-    "IL LIVELLO PROVETTO, DESCRITTO NELLA PAGINA SEGUENTE, SEGUE UN CRITERIO TUTTO SUO.",
+constexpr const char* kHelpProvetto[] = {
+    N_("-LIVELLO PROVETTO: QUEST'ULTIMO, PIU' FLESSIBILE DEGLI  ALTRI  LIVELLI,  COMBINA  DUE  MODI  DI  GIOCO  DIVERSI.\n"
+       "NEL PRIMO MODO IL LIVELLO ELABORA INNUMEREVOLI PERCORSI PARZIALI E UTILIZZA IL  MIGLIORE;  NEL  SECONDO  SCEGLIE\n"
+       "SEMPLICEMENTE LA LETTERA PIU' VICINA. QUALE DEI DUE MODI VENGA USATO DIPENDE DAL TURNO DI GIOCO  OPPURE  DA  UNA\n"
+       "SEMPLICE EURISTICA. COSI' IL LIVELLO RISULTA EQUILIBRATO QUANDO IL COMPUTER GIOCA PER PRIMO, E LEGGERMENTE  PIU'\n"
+       "FORTE QUANDO GIOCA PER SECONDO."),
 };
 
-constexpr std::string_view kHelpProvetto[] = {
-    "-LIVELLO PROVETTO: QUEST'ULTIMO, PIU' FLESSIBILE DEGLI  ALTRI  LIVELLI,  COMBINA  DUE  MODI  DI  GIOCO  DIVERSI.",
-    "NEL PRIMO MODO IL LIVELLO ELABORA INNUMEREVOLI PERCORSI PARZIALI E UTILIZZA IL  MIGLIORE;  NEL  SECONDO  SCEGLIE",
-    "SEMPLICEMENTE LA LETTERA PIU' VICINA. QUALE DEI DUE MODI VENGA USATO DIPENDE DAL TURNO DI GIOCO  OPPURE  DA  UNA",
-    "SEMPLICE EURISTICA. COSI' IL LIVELLO RISULTA EQUILIBRATO QUANDO IL COMPUTER GIOCA PER PRIMO, E LEGGERMENTE  PIU'",
-    "FORTE QUANDO GIOCA PER SECONDO.",
+constexpr const char* kHelpMaestro[] = {
+    N_("-LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO SE IL GIOCO VIENE AVVIATO CON L'APPOSITA OPZIONE, GIOCA\n"
+       "IN MODO PERFETTO. CONSIDERA TUTTI I SEGUITI POSSIBILI DELLA PARTITA,  FINO  ALL'ULTIMA  LETTERA,  E  SCEGLIE  UNA\n"
+       "LETTERA CHE GLI ASSICURA IL RISULTATO MIGLIORE CONTRO QUALUNQUE RISPOSTA  APPENA  RIESCE  A  DIMOSTRARLO  IN  TRE\n"
+       "SECONDI; PRIMA PRENDE LA MIGLIORE TROVATA. PENSA ANCHE MENTRE IL  GIOCATORE  SCEGLIE  E  BADA  AL  SUO  PERCORSO.\n"
+       "CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PUO' PERDERE, MA SOLO UNA PARTITA  GIA'  PERSA  QUANDO  HA\n"
+       "SCELTO PER LA PRIMA VOLTA CON UNA DIMOSTRAZIONE."),
 };
 
-constexpr std::string_view kHelpMaestro[] = {
-    "-LIVELLO MAESTRO: L'OTTAVO LIVELLO, OFFERTO DAL MENU SOLO SE IL GIOCO VIENE AVVIATO CON L'APPOSITA OPZIONE, GIOCA",
-    "IN MODO PERFETTO. CONSIDERA TUTTI I SEGUITI POSSIBILI DELLA PARTITA,  FINO  ALL'ULTIMA  LETTERA,  E  SCEGLIE  UNA",
-    "LETTERA CHE GLI ASSICURA IL RISULTATO MIGLIORE CONTRO QUALUNQUE RISPOSTA  APPENA  RIESCE  A  DIMOSTRARLO  IN  TRE",
-    "SECONDI; PRIMA PRENDE LA MIGLIORE TROVATA. PENSA ANCHE MENTRE IL  GIOCATORE  SCEGLIE  E  BADA  AL  SUO  PERCORSO.",
-    "CHI APRE LA PARTITA HA UN GRANDE VANTAGGIO: IL MAESTRO PUO' PERDERE, MA SOLO UNA PARTITA  GIA'  PERSA  QUANDO  HA",
-    "SCELTO PER LA PRIMA VOLTA CON UNA DIMOSTRAZIONE.",
+constexpr const char* kHelpLastAdvice[] = {
+    N_("-ULTIMI CONSIGLI SUL GIOCO: E' CONVENIENTE GIOCARE TUTTI  I  LIVELLI  E  PROVARE  ANCHE  QUELLI  INFERIORI  GIA'\n"
+       "SUPERATI, PERCHE' A VOLTE POSSONO TORNARE A VINCERE  IN  MODO  DEL  TUTTO  INASPETTATO,  SOPRATTUTTO  QUANDO  IL\n"
+       "COMPUTER GIOCA PER PRIMO."),
 };
 
-constexpr std::string_view kHelpLastAdvice[] = {
-    "-ULTIMI CONSIGLI SUL GIOCO: E' CONVENIENTE GIOCARE TUTTI  I  LIVELLI  E  PROVARE  ANCHE  QUELLI  INFERIORI  GIA'",
-    "SUPERATI, PERCHE' A VOLTE POSSONO TORNARE A VINCERE  IN  MODO  DEL  TUTTO  INASPETTATO,  SOPRATTUTTO  QUANDO  IL",
-    "COMPUTER GIOCA PER PRIMO.",
+constexpr const char* kHelpAuthorNote[] = {
+    N_("-NOTA DELL'AUTORE:  SE  SI  VEDONO  DELLE  FRASI  AL  POSTO  DELL'INPUT  O  CASELLE  COLORATE   SULLO   SCHERMO\n"
+       "VUOL DIRE CHE E' STATO PREMUTO INAVVERTITAMENTE UN TASTO DEL MOUSE; IN TAL CASO BASTA PREMERE IL  TASTO  ESCAPE\n"
+       "PER ELIMINARLE. BUON DIVERTIMENTO!!!"),
 };
 
-constexpr std::string_view kHelpAuthorNote[] = {
-    "-NOTA DELL'AUTORE:  SE  SI  VEDONO  DELLE  FRASI  AL  POSTO  DELL'INPUT  O  CASELLE  COLORATE   SULLO   SCHERMO",
-    "VUOL DIRE CHE E' STATO PREMUTO INAVVERTITAMENTE UN TASTO DEL MOUSE; IN TAL CASO BASTA PREMERE IL  TASTO  ESCAPE",
-    "PER ELIMINARLE. BUON DIVERTIMENTO!!!",
-};
 // clang-format on
 
 // The first help page, in reading order.
@@ -142,25 +151,96 @@ constexpr Paragraph kHelpSecondPage[] = {kHelpProvetto, kHelpLastAdvice, kHelpAu
 constexpr Paragraph kHelpSecondPageWithMaestro[]
     = {kHelpProvetto, kHelpMaestro, kHelpLastAdvice, kHelpAuthorNote};
 
-// The rows of a paragraph as a window `columns` wide shows them: its own lines, or re-flowed
-// when the window is narrower than they are (0: as they are). A '#' stands for the number of
-// levels offered, a single digit.
-std::vector<std::string> paragraphRows(Paragraph lines, int top, int columns)
+// The lines of a text split at its '\n's.
+std::vector<std::string> splitLines(std::string_view text)
 {
-    std::vector<std::string> texts;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find('\n', at);
+        lines.emplace_back(text.substr(at, end - at));
+        if (end == std::string_view::npos)
+            return lines;
+        at = end + 1;
+    }
+}
+
+// The right edge of a paragraph: its widest Italian line. A translation is justified to it, so
+// that its screen keeps the Italian one's layout and fits the same windows.
+std::size_t paragraphWidth(Paragraph blocks)
+{
     std::size_t widest = 0;
-    for (std::string_view line : lines) {
-        std::string& text = texts.emplace_back(line);
-        for (char& c : text)
-            if (c == '#')
-                c = static_cast<char>('0' + top);
-        widest = std::max(widest, text.size());
+    for (const char* block : blocks)
+        for (const std::string& line : splitLines(block))
+            widest = std::max(widest, line.size());
+    return widest;
+}
+
+} // namespace
+
+std::vector<std::string> justifyText(std::string_view text, std::size_t width)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t at = text.find_first_not_of(" \n"); at != std::string_view::npos;) {
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = text.find_first_not_of(" \n", end);
     }
-    if (columns > 0 && widest + 1 > static_cast<std::size_t>(columns)) {
-        const std::vector<std::string_view> views(texts.begin(), texts.end());
-        return reflowParagraph(views, columns - 1);
+    std::vector<std::string> lines;
+    for (std::size_t first = 0; first < words.size();) {
+        // As many words as fit, one space apart; a longer word stands alone.
+        std::size_t last = first + 1;
+        std::size_t length = words[first].size();
+        while (last < words.size() && length + 1 + words[last].size() <= width)
+            length += 1 + words[last++].size();
+        std::string line(words[first]);
+        const std::size_t gaps = last - first - 1;
+        // The room left goes to the gaps, the rightmost ones taking one more, as the Italian
+        // lines are justified; the paragraph's last line keeps single spaces.
+        const std::size_t room = last < words.size() && gaps > 0 ? width - length : 0;
+        for (std::size_t gap = 0; gap < gaps; ++gap) {
+            const std::size_t wider = gaps - room % gaps;
+            line.append(1 + room / gaps + (gap >= wider ? 1 : 0), ' ');
+            line += words[first + 1 + gap];
+        }
+        lines.push_back(std::move(line));
+        first = last;
     }
-    return texts;
+    return lines;
+}
+
+namespace {
+
+// The rows of a paragraph as a window `columns` wide shows them: its own lines, or re-flowed
+// block by block when the window is narrower than they are (0: as they are). A '#' stands for
+// the number of levels offered, a single digit.
+std::vector<std::string> paragraphRows(Paragraph blocks, int top, int columns)
+{
+    const std::size_t width = paragraphWidth(blocks);
+    std::vector<std::vector<std::string>> lines;
+    std::size_t widest = 0;
+    for (const char* block : blocks) {
+        const char* shown = tr(block);
+        lines.push_back(shown == block ? splitLines(block) : justifyText(shown, width));
+        for (std::string& text : lines.back()) {
+            for (char& c : text)
+                if (c == '#')
+                    c = static_cast<char>('0' + top);
+            widest = std::max(widest, text.size());
+        }
+    }
+    const bool reflow = columns > 0 && widest + 1 > static_cast<std::size_t>(columns);
+    std::vector<std::string> rows;
+    for (const std::vector<std::string>& texts : lines) {
+        if (reflow) {
+            // A block ends a sentence short of the edge: the break stays.
+            const std::vector<std::string_view> views(texts.begin(), texts.end());
+            for (std::string& row : reflowParagraph(views, columns - 1))
+                rows.push_back(std::move(row));
+        } else {
+            rows.insert(rows.end(), texts.begin(), texts.end());
+        }
+    }
+    return rows;
 }
 
 // A blank line, then every row on its own line, one space in from the edge.
@@ -195,6 +275,16 @@ void appendHelpPage(std::vector<std::string>& parts, std::string heading,
         partBegun = true;
     }
     parts.push_back(part + "\n\n ");
+}
+
+// A heading in the chosen language, centred where the Italian one, `indent` spaces in, is.
+std::string centred(const char* heading, std::size_t indent)
+{
+    const std::string_view shown = tr(heading);
+    const std::size_t italian = std::string_view(heading).size();
+    const std::size_t shift
+        = (italian + 2 * indent > shown.size()) ? (italian + 2 * indent - shown.size()) / 2 : 0;
+    return std::string(shift, ' ') + std::string(shown);
 }
 
 } // namespace
@@ -234,23 +324,29 @@ std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines
 
 std::string introductionScreen(int top, int columns)
 {
-    std::string text = "\n\n" + std::string(35, ' ') + "INTRODUZIONE AD TRAVOLINDE";
+    std::string text = "\n\n" + centred(N_("INTRODUZIONE AD TRAVOLINDE"), 35);
     if (top >= kMaestroLevel)
         appendParagraph(text, kIntroductionWithMaestro, top, columns);
     else
         appendParagraph(text, kIntroduction, top, columns);
     // The game screen is wider than a default console window.
-    text += "\n\n -->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--";
-    text += "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--";
-    text += "\n    Press any key to continue... \n    ";
+    text += "\n\n ";
+    text += tr("-->PER FAVORE, INGRANDIRE SUBITO QUESTA FINESTRA PRIMA DI CONTINUARE<--");
+    // The English words are there for whoever reads no Italian: a translated screen has said
+    // it in its own.
+    if (!translated()) {
+        text += "\n -->PLEASE, MAXIMIZE SOON THIS WINDOW BEFORE CONTINUING<--";
+        text += "\n    Press any key to continue... ";
+    }
+    text += "\n    ";
     return text;
 }
 
 std::vector<std::string> helpScreens(int top, int columns, int rows)
 {
     std::vector<std::string> parts;
-    appendHelpPage(parts, "\n\n" + std::string(46, ' ') + "AIUTO DI TRAVOLINDE", kHelpFirstPage,
-        top, columns, rows);
+    appendHelpPage(
+        parts, "\n\n" + centred(N_("AIUTO DI TRAVOLINDE"), 46), kHelpFirstPage, top, columns, rows);
     if (top >= kMaestroLevel)
         appendHelpPage(parts, "", kHelpSecondPageWithMaestro, top, columns, rows);
     else
@@ -262,13 +358,18 @@ std::string informationScreen()
 {
     const std::string rule(46, '-');
     std::string text = "\n\n\n\n " + rule;
-    text += "\n\n Titolo del programma:";
+    text += "\n\n ";
+    text += tr("Titolo del programma:");
     text += "\n TRAVOLINDE";
-    text += "\n\n Autore del programma e della sua icona:";
+    text += "\n\n ";
+    text += tr("Autore del programma e della sua icona:");
     text += "\n ";
     text += kAuthorName;
-    text += "\n\n Versione:";
-    text += "\n 04/2022";
+    text += "\n\n ";
+    text += tr("Versione:");
+    text += "\n ";
+    // TRANSLATORS: the version's date, month and year.
+    text += tr("04/2022");
     text += "\n\n " + rule;
     text += "\n\n\n ";
     return text;

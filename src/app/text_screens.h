@@ -37,4 +37,9 @@ void showInformation(Console& console);
 // paragraph's right edge keeps its break after it.
 std::vector<std::string> reflowParagraph(std::span<const std::string_view> lines, int width);
 
+// Running text broken at word boundaries into lines of at most `width` characters and
+// justified to it by widening the gaps, the rightmost ones first; the last line keeps single
+// spaces. How a translated paragraph is laid out.
+std::vector<std::string> justifyText(std::string_view text, std::size_t width);
+
 } // namespace travolinde

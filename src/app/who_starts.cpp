@@ -2,18 +2,16 @@
 
 #include "engine/match.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 #include "platform/random.h"
 
 namespace travolinde {
 
 std::string whoStartsScreen()
 {
-    return "\n\n\n\n\n\n\n TRAVOLINDE"
-           "\n\n CHI COMINCIA LA PARTITA?"
-           "\n\n 1> IL GIOCATORE"
-           "\n 2> IL COMPUTER"
-           "\n 3> SCELTA CASUALE"
-           "\n\n QUALE SCELTA VUOI FARE? ";
+    return std::string("\n\n\n\n\n\n\n TRAVOLINDE") + "\n\n " + tr("CHI COMINCIA LA PARTITA?")
+        + "\n\n 1> " + tr("IL GIOCATORE") + "\n 2> " + tr("IL COMPUTER") + "\n 3> "
+        + tr("SCELTA CASUALE") + "\n\n " + tr("QUALE SCELTA VUOI FARE? ");
 }
 
 std::optional<Side> chooseOpener(Console& console, Random& random)
@@ -36,7 +34,8 @@ std::optional<Side> chooseOpener(Console& console, Random& random)
             // Drawn as 1 for the player and 0 for the computer.
             return random.below(2) == 1 ? Side::Player : Side::Computer;
         }
-        write(console, "\n\n ERRORE, DEVI INSERIRE UN NUMERO DA 1 A 3, RIPETI!");
+        write(console, "\n\n ");
+        write(console, tr("ERRORE, DEVI INSERIRE UN NUMERO DA 1 A 3, RIPETI!"));
         write(console, "\n ");
         pauseForKey(console);
     }

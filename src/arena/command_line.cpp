@@ -2,6 +2,7 @@
 
 #include "levels/level_table.h"
 #include "platform/format.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <array>
@@ -115,26 +116,26 @@ std::optional<ThinkTime> thinkTime(std::string_view text)
 }
 
 const std::array<OptionRow, 15> kOptions = {{
-    {"--level", "LIVELLI",
-        "i livelli del computer, da 1 a 8: uno, un intervallo o un elenco\n"
-        "(5, 1-7, 1,3,8); senza --level e --all-levels: da 1 a 7",
+    {"--level", N_("LIVELLI"),
+        N_("i livelli del computer, da 1 a 8: uno, un intervallo o un elenco\n"
+           "(5, 1-7, 1,3,8); senza --level e --all-levels: da 1 a 7"),
         setLevels},
-    {"--all-levels", "", "tutti e otto i livelli, uno dopo l'altro",
+    {"--all-levels", "", N_("tutti e otto i livelli, uno dopo l'altro"),
         [](ParsedArguments& parsed, const std::string&) {
             parsed.options.levels = allLevels();
             parsed.levelsChosen = true;
             return std::string();
         }},
     {"--opponent", "A",
-        "l'avversario al posto del giocatore (predefinito: random):\n"
-        "  random     una lettera libera a caso\n"
-        "  nearest    la lettera libera piu' vicina alla sua ultima\n"
-        "             (la prima a caso)\n"
-        "  level:N    il livello N del computer, da 1 a 8; anche un\n"
-        "             intervallo o un elenco (level:1-7, level:1,3,8)\n"
-        "  level:all  gli otto livelli, uno dopo l'altro",
+        N_("l'avversario al posto del giocatore (predefinito: random):\n"
+           "  random     una lettera libera a caso\n"
+           "  nearest    la lettera libera piu' vicina alla sua ultima\n"
+           "             (la prima a caso)\n"
+           "  level:N    il livello N del computer, da 1 a 8; anche un\n"
+           "             intervallo o un elenco (level:1-7, level:1,3,8)\n"
+           "  level:all  gli otto livelli, uno dopo l'altro"),
         setOpponents},
-    {"--matches", "N", "partite per ogni coppia, da 1 a 1000000 (predefinito: 100)",
+    {"--matches", "N", N_("partite per ogni coppia, da 1 a 1000000 (predefinito: 100)"),
         [](ParsedArguments& parsed, const std::string& value) {
             auto matches = wholeNumber(value);
             if (!matches || *matches < 1 || *matches > kMostMatches)
@@ -143,8 +144,8 @@ const std::array<OptionRow, 15> kOptions = {{
             return std::string();
         }},
     {"--opener", "C",
-        "chi apre la partita: player, computer o alternate\n"
-        "(predefinito: alternate, il giocatore nelle partite dispari)",
+        N_("chi apre la partita: player, computer o alternate\n"
+           "(predefinito: alternate, il giocatore nelle partite dispari)"),
         [](ParsedArguments& parsed, const std::string& value) {
             if (value == "player")
                 parsed.options.opener = Opener::Player;
@@ -158,8 +159,8 @@ const std::array<OptionRow, 15> kOptions = {{
             return std::string();
         }},
     {"--seed", "N",
-        "il seme che rende ripetibile l'intera corsa (predefinito:\n"
-        "preso dall'orologio e stampato nell'intestazione)",
+        N_("il seme che rende ripetibile l'intera corsa (predefinito:\n"
+           "preso dall'orologio e stampato nell'intestazione)"),
         [](ParsedArguments& parsed, const std::string& value) {
             auto seed = wholeNumber(value);
             if (!seed)
@@ -169,10 +170,10 @@ const std::array<OptionRow, 15> kOptions = {{
             return std::string();
         }},
     {"--threads", "N",
-        "i thread della ricerca di MAESTRO, da 1 a 64 (predefinito: 1,\n"
-        "che nella stessa posizione sceglie sempre la stessa lettera;\n"
-        "con piu' thread puo' scegliere un'altra di due lettere che\n"
-        "valgono uguale)",
+        N_("i thread della ricerca di MAESTRO, da 1 a 64 (predefinito: 1,\n"
+           "che nella stessa posizione sceglie sempre la stessa lettera;\n"
+           "con piu' thread puo' scegliere un'altra di due lettere che\n"
+           "valgono uguale)"),
         [](ParsedArguments& parsed, const std::string& value) {
             auto threads = wholeNumber(value);
             if (!threads || *threads < 1 || *threads > kMostThreads)
@@ -181,9 +182,9 @@ const std::array<OptionRow, 15> kOptions = {{
             return std::string();
         }},
     {"--think", "S",
-        "l'avversario impiega S secondi per ogni sua lettera (start:S:\n"
-        "solo per la lettera iniziale), e intanto MAESTRO pensa come\n"
-        "durante il gioco mentre il giocatore riflette (predefinito: 0)",
+        N_("l'avversario impiega S secondi per ogni sua lettera (start:S:\n"
+           "solo per la lettera iniziale), e intanto MAESTRO pensa come\n"
+           "durante il gioco mentre il giocatore riflette (predefinito: 0)"),
         [](ParsedArguments& parsed, const std::string& value) {
             const auto think = thinkTime(value);
             if (!think)
@@ -194,37 +195,37 @@ const std::array<OptionRow, 15> kOptions = {{
             parsed.options.players.ponder = think->seconds > 0.0;
             return std::string();
         }},
-    {"--csv", "", "le stesse cifre in formato CSV",
+    {"--csv", "", N_("le stesse cifre in formato CSV"),
         [](ParsedArguments& parsed, const std::string&) {
             parsed.options.csv = true;
             return std::string();
         }},
-    {"--records", "FILE", "aggiunge a FILE il record JSON di ogni partita giocata",
+    {"--records", N_("FILE"), N_("aggiunge a FILE il record JSON di ogni partita giocata"),
         [](ParsedArguments& parsed, const std::string& value) {
             return setFile(parsed.recordsFile, "--records", value);
         }},
-    {"--analyse", "FILE",
-        "non gioca: legge i record di FILE e misura ogni mossa contro il\n"
-        "gioco perfetto (metri persi per livello e lato; con --csv una\n"
-        "riga per mossa: match,turn,side,letter,best,loss). Esce con 1\n"
-        "se ha scartato dei record",
+    {"--analyse", N_("FILE"),
+        N_("non gioca: legge i record di FILE e misura ogni mossa contro il\n"
+           "gioco perfetto (metri persi per livello e lato; con --csv una\n"
+           "riga per mossa: match,turn,side,letter,best,loss). Esce con 1\n"
+           "se ha scartato dei record"),
         [](ParsedArguments& parsed, const std::string& value) {
             return setFile(parsed.analyseFile, "--analyse", value);
         }},
     {"--signature", "",
-        "non gioca: stampa la firma del comportamento di ogni livello\n"
-        "(quelli di --level, se dato; altrimenti da 1 a 8) e la firma\n"
-        "di tutti insieme",
+        N_("non gioca: stampa la firma del comportamento di ogni livello\n"
+           "(quelli di --level, se dato; altrimenti da 1 a 8) e la firma\n"
+           "di tutti insieme"),
         [](ParsedArguments& parsed, const std::string&) {
             parsed.signature = true;
             return std::string();
         }},
-    {"--help", "", "questo aiuto",
+    {"--help", "", N_("questo aiuto"),
         [](ParsedArguments& parsed, const std::string&) {
             parsed.help = true;
             return std::string();
         }},
-    {"--version", "", "mostra la versione ed esce",
+    {"--version", "", N_("mostra la versione ed esce"),
         [](ParsedArguments& parsed, const std::string&) {
             parsed.version = true;
             return std::string();
@@ -312,14 +313,14 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
 
 std::string helpText()
 {
-    std::string text = "Uso: travolinde-arena [OPZIONI]\n"
-                       "\n"
-                       "Fa giocare al computer di TRAVOLINDE partite intere contro un avversario "
-                       "che tiene\n"
-                       "il posto del giocatore, senza schermo e con le regole del gioco, e stampa "
-                       "i risultati\n"
-                       "di ogni coppia di livello e avversario.\n"
-                       "\n";
+    std::string text = tr("Uso: travolinde-arena [OPZIONI]\n");
+    text += "\n";
+    text += tr("Fa giocare al computer di TRAVOLINDE partite intere contro un avversario che "
+               "tiene\n"
+               "il posto del giocatore, senza schermo e con le regole del gioco, e stampa i "
+               "risultati\n"
+               "di ogni coppia di livello e avversario.\n");
+    text += "\n";
     constexpr std::size_t kColumn = 19;
     for (const OptionRow& row : kOptions) {
         if (row.help.empty())
@@ -331,9 +332,9 @@ std::string helpText()
         line.append(row.name);
         if (!row.value.empty()) {
             line.push_back(' ');
-            line.append(row.value);
+            line.append(tr(row.value.data()));
         }
-        std::string_view help = row.help;
+        std::string_view help = tr(row.help.data());
         while (!help.empty()) {
             const std::size_t end = help.find('\n');
             line.resize(std::max(line.size() + 1, kColumn), ' ');
@@ -343,17 +344,19 @@ std::string helpText()
             help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
         }
     }
-    text += "\nLe opzioni con un valore si scrivono anche --opzione=valore.\n";
+    text += "\n";
+    text += tr("Le opzioni con un valore si scrivono anche --opzione=valore.\n");
+    text += languageText();
     text += exitStatusText(kExitStatuses);
     return text;
 }
 
 std::string versionText()
 {
-    return "travolinde-arena " TRAVOLINDE_VERSION "\n"
-           "Copyright (C) 2022-2026 Travolinde Team.\n"
-           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-           "Scritto da Travolinde Team.\n";
+    return std::string("travolinde-arena " TRAVOLINDE_VERSION "\n"
+                       "Copyright (C) 2022-2026 Travolinde Team.\n")
+        + tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+             "Scritto da Travolinde Team.\n");
 }
 
 } // namespace travolinde::arena

@@ -44,12 +44,12 @@ constexpr int kRecordsStatus = 1;
 
 // Every exit status of the program and when it comes, as the help text lists them.
 inline constexpr ExitStatus kExitStatuses[] = {
-    {0, "a corsa finita, e dopo --help, --version e --signature"},
+    {0, N_("a corsa finita, e dopo --help, --version e --signature")},
     {kRecordsStatus,
-        "se non tutti i record di --records sono stati scritti,\n"
-        "o se --analyse ha scartato dei record"},
-    {kUsageStatus, "per un'opzione o un valore sbagliato, o un file che non si apre"},
-    {kOutputErrorStatus, "se l'uscita standard non si puo' scrivere"},
+        N_("se non tutti i record di --records sono stati scritti,\n"
+           "o se --analyse ha scartato dei record")},
+    {kUsageStatus, N_("per un'opzione o un valore sbagliato, o un file che non si apre")},
+    {kOutputErrorStatus, N_("se l'uscita standard non si puo' scrivere")},
 };
 
 } // namespace travolinde::arena

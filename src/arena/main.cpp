@@ -7,6 +7,7 @@
 #include "arena/tables.h"
 #include "engine/match_record.h"
 #include "platform/append_file.h"
+#include "platform/messages.h"
 #include "platform/terminal.h"
 
 #include <cerrno>
@@ -110,12 +111,15 @@ int finishOutput(int status)
 
 int main(int argc, char** argv)
 {
+    // The usage text in the person's language; the tables and the signature stay as they are.
+    travolinde::chooseLanguage();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto clockSeed = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
     const ParsedArguments parsed = parseArguments(arguments, clockSeed);
     if (!parsed.error.empty()) {
-        std::cerr << kProgram << ": " << parsed.error << "\nProva 'travolinde-arena --help'.\n";
+        std::cerr << kProgram << ": " << parsed.error << "\n"
+                  << travolinde::tr("Prova 'travolinde-arena --help'.\n");
         return kUsageStatus;
     }
     if (parsed.help) {

@@ -1,6 +1,7 @@
 #include "levels/level_table.h"
 
 #include "levels/maestro_player.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <array>
@@ -19,15 +20,16 @@ std::unique_ptr<Player> maestro(Random&, const PlayerOptions& options)
     return std::make_unique<MaestroPlayer>(settings);
 }
 
+// The names are shown in the chosen language.
 constexpr std::array<Level, 8> kLevels = {{
-    {1, "ELEMENTARE", "3F", ruleLevel<openRandomRule, nearestMoves>},
-    {2, "FACILE", "1E", ruleLevel<openCentreRule, nearestMoves>},
-    {3, "MEDIO", "0B", ruleLevel<openQuadrantRule, centreMoves>},
-    {4, "ALTO", "0D", ruleLevel<openFrameRule, centreMoves>},
-    {5, "ESPERTO1", "2F", ruleLevel<openFrameRule, rectangleMoves>},
-    {6, "ESPERTO2", "3E", ruleLevel<openFrameRule, tourMoves>},
-    {7, "PROVETTO", "1F", ruleLevel<openFrameRule, combinedMoves>},
-    {8, "MAESTRO", "4F", maestro},
+    {1, N_("ELEMENTARE"), "3F", ruleLevel<openRandomRule, nearestMoves>},
+    {2, N_("FACILE"), "1E", ruleLevel<openCentreRule, nearestMoves>},
+    {3, N_("MEDIO"), "0B", ruleLevel<openQuadrantRule, centreMoves>},
+    {4, N_("ALTO"), "0D", ruleLevel<openFrameRule, centreMoves>},
+    {5, N_("ESPERTO1"), "2F", ruleLevel<openFrameRule, rectangleMoves>},
+    {6, N_("ESPERTO2"), "3E", ruleLevel<openFrameRule, tourMoves>},
+    {7, N_("PROVETTO"), "1F", ruleLevel<openFrameRule, combinedMoves>},
+    {8, N_("MAESTRO"), "4F", maestro},
 }};
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
+#include "platform/format.h"
 #include "platform/legacy_console.h"
+#include "platform/messages.h"
 #include "platform/terminal.h"
 
 #include <algorithm>
@@ -15,7 +17,7 @@ namespace {
 
 constexpr std::string_view kClearTerminal = "\x1b[H\x1b[2J\x1b[3J";
 constexpr std::string_view kResetColours = "\x1b[0m";
-constexpr std::string_view kPausePrompt = "Premere un tasto per continuare . . . ";
+constexpr const char* kPausePrompt = N_("Premere un tasto per continuare . . . ");
 
 // Text and background SGR codes of the sixteen console colours, by hexadecimal digit.
 constexpr std::array<int, 16> kTextCodes
@@ -109,11 +111,11 @@ void showWindowNotice(Console& console)
     const ScreenSize needed = console.screen->room.needed();
     const WindowSize window = windowSize();
     put(console, kClearTerminal);
-    put(console,
-        "\n FINESTRA TROPPO PICCOLA\n\n SERVONO " + std::to_string(needed.columns) + " COLONNE E "
-            + std::to_string(needed.rows) + " RIGHE,\n ORA SONO " + std::to_string(window.columns)
-            + " COLONNE E " + std::to_string(window.rows)
-            + " RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE.");
+    put(console, "\n ");
+    // TRANSLATORS: the room the screen needs, then the window's: columns and rows each.
+    const char* notice = tr("FINESTRA TROPPO PICCOLA\n\n SERVONO %d COLONNE E %d RIGHE,\n ORA SONO "
+                            "%d COLONNE E %d RIGHE.\n\n INGRANDIRE LA FINESTRA\n PER CONTINUARE.");
+    put(console, format(notice, needed.columns, needed.rows, window.columns, window.rows));
     console.screen->noticeShown = true;
     dropTypedKeys(true);
 }
@@ -254,7 +256,7 @@ void setColours(Console& console, std::string_view code)
 
 void pauseForKey(Console& console)
 {
-    write(console, kPausePrompt);
+    write(console, tr(kPausePrompt));
     flushOutput(console);
     if (console.inputIsTerminal)
         waitForOneKey(waitHooks(console));

@@ -2,6 +2,8 @@
 
 // The exit statuses a program lists in its usage text.
 
+#include "platform/messages.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,7 +13,8 @@ namespace travolinde {
 // The exit status when standard output cannot be written.
 constexpr int kOutputErrorStatus = 74;
 
-// One exit status and when it comes; `when` may hold several lines, split by '\n'.
+// One exit status and when it comes; `when` may hold several lines, split by '\n', and is
+// marked with N_() for the catalogue.
 struct ExitStatus {
     int status;
     std::string_view when;
@@ -20,9 +23,11 @@ struct ExitStatus {
 // The usage text's list: a heading, then each status with its lines in one column.
 inline std::string exitStatusText(std::span<const ExitStatus> statuses)
 {
-    std::string text = "\nStato d'uscita:\n";
+    std::string text = "\n";
+    text += tr("Stato d'uscita:\n");
     for (const ExitStatus& row : statuses) {
-        std::string_view when = row.when;
+        // Each row's text is written down marked for the catalogue.
+        std::string_view when = tr(row.when.data());
         std::string line = "  " + std::to_string(row.status);
         while (!when.empty()) {
             const std::size_t end = when.find('\n');

@@ -1,5 +1,8 @@
 #include "platform/terminal.h"
 
+#include "platform/format.h"
+#include "platform/messages.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -9,7 +12,8 @@ namespace travolinde {
 std::string outputErrorLine(int error, std::string_view program)
 {
     std::string line(program);
-    line += ": impossibile scrivere sull'uscita standard";
+    line += ": ";
+    line += tr("impossibile scrivere sull'uscita standard");
     if (error != 0) {
         line += ": ";
         line += std::strerror(error);
@@ -29,7 +33,8 @@ bool noColourWanted()
 
 std::string faultLine(std::exception_ptr fault)
 {
-    std::string line = "travolinde: errore interno";
+    std::string line = "travolinde: ";
+    line += tr("errore interno");
     try {
         if (fault)
             std::rethrow_exception(fault);

@@ -2,6 +2,7 @@
 
 #include "platform/append_file.h"
 #include "platform/format.h"
+#include "platform/messages.h"
 #include "platform/terminal.h"
 #include "solve/solve_options.h"
 #include "solve/summary.h"
@@ -181,10 +182,13 @@ int solveRun(const RunOptions& options)
 
 int main(int argc, char** argv)
 {
+    // The usage text in the person's language; the boards' lines stay as they are.
+    travolinde::chooseLanguage();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ParsedArguments parsed = parseArguments(arguments);
     if (!parsed.error.empty()) {
-        std::cerr << "travolinde-solve: " << parsed.error << "\nProva 'travolinde-solve --help'.\n";
+        std::cerr << "travolinde-solve: " << parsed.error << "\n"
+                  << travolinde::tr("Prova 'travolinde-solve --help'.\n");
         return 2;
     }
     if (parsed.help)

@@ -1,6 +1,7 @@
 #include "solve/solve_options.h"
 
 #include "platform/format.h"
+#include "platform/messages.h"
 
 #include <algorithm>
 #include <charconv>
@@ -188,46 +189,48 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
 
 std::string helpText()
 {
-    return "Uso: travolinde-solve [--seed S] [--boards N] [--shard K/N] [--output FILE]\n"
-           "                      [--values best|all] [--budget SECONDI] [--table-mib MIB]\n"
-           "                      [--threads N] [--stats] [--plain-search] [--letters K]\n"
-           "       travolinde-solve --summary FILE [--csv] [--no-maestro]\n"
-           "       travolinde-solve --help | --version\n"
-           "Risolve le tavole della corsa con il gioco perfetto di entrambi: il margine di\n"
-           "chi apre, la lettera di partenza migliore e il valore delle altre. Una riga\n"
-           "JSON per tavola.\n"
-           "\n"
-           "  --seed S         il seme della corsa, come in travolinde-arena (1 se manca)\n"
-           "  --boards N       le tavole da 1 a N (1 se manca)\n"
-           "  --shard K/N      solo le tavole K, K+N, K+2N, ...: N processi si dividono\n"
-           "                   la corsa\n"
-           "  --output FILE    aggiunge a FILE le righe delle sole tavole che mancano\n"
-           "                   (senza: sull'uscita standard)\n"
-           "  --values best    esatti il margine, una lettera migliore e le lettere delle\n"
-           "                   regole del riassunto; delle altre, che non sono migliori\n"
-           "                   (se manca)\n"
-           "  --values all     esatto il valore di ogni lettera di partenza (più lento)\n"
-           "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
-           "                   risolta, con i limiti trovati\n"
-           "  --table-mib MIB  memoria della tabella del risolutore (se manca: 2048, meno\n"
-           "                   con --letters, quanta ne serve alle lettere in gioco)\n"
-           "  --threads N      thread della ricerca (uno per core, fino a 4, se manca)\n"
-           "  --stats          per ogni tavola, tempo, nodi e memoria sullo standard error\n"
-           "  --plain-search   alfa-beta semplice con la tabella, per misurare\n"
-           "  --letters K      solo le lettere da A alla K-esima in gioco (prove e misure)\n"
-           "  --summary FILE   la tabella delle tavole risolte in FILE, con l'istogramma\n"
-           "  --csv            la tabella in CSV\n"
-           "  --no-maestro     senza la lettera di MAESTRO (un secondo per tavola)\n"
-           "  --help           mostra questo aiuto ed esce\n"
-           "  --version        mostra la versione ed esce\n";
+    return std::string(
+               tr("Uso: travolinde-solve [--seed S] [--boards N] [--shard K/N] [--output FILE]\n"
+                  "                      [--values best|all] [--budget SECONDI] [--table-mib MIB]\n"
+                  "                      [--threads N] [--stats] [--plain-search] [--letters K]\n"
+                  "       travolinde-solve --summary FILE [--csv] [--no-maestro]\n"
+                  "       travolinde-solve --help | --version\n"))
+        + tr("Risolve le tavole della corsa con il gioco perfetto di entrambi: il margine di\n"
+             "chi apre, la lettera di partenza migliore e il valore delle altre. Una riga\n"
+             "JSON per tavola.\n")
+        + "\n"
+        + tr("  --seed S         il seme della corsa, come in travolinde-arena (1 se manca)\n"
+             "  --boards N       le tavole da 1 a N (1 se manca)\n"
+             "  --shard K/N      solo le tavole K, K+N, K+2N, ...: N processi si dividono\n"
+             "                   la corsa\n"
+             "  --output FILE    aggiunge a FILE le righe delle sole tavole che mancano\n"
+             "                   (senza: sull'uscita standard)\n"
+             "  --values best    esatti il margine, una lettera migliore e le lettere delle\n"
+             "                   regole del riassunto; delle altre, che non sono migliori\n"
+             "                   (se manca)\n"
+             "  --values all     esatto il valore di ogni lettera di partenza (più lento)\n"
+             "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
+             "                   risolta, con i limiti trovati\n"
+             "  --table-mib MIB  memoria della tabella del risolutore (se manca: 2048, meno\n"
+             "                   con --letters, quanta ne serve alle lettere in gioco)\n"
+             "  --threads N      thread della ricerca (uno per core, fino a 4, se manca)\n"
+             "  --stats          per ogni tavola, tempo, nodi e memoria sullo standard error\n"
+             "  --plain-search   alfa-beta semplice con la tabella, per misurare\n"
+             "  --letters K      solo le lettere da A alla K-esima in gioco (prove e misure)\n"
+             "  --summary FILE   la tabella delle tavole risolte in FILE, con l'istogramma\n"
+             "  --csv            la tabella in CSV\n"
+             "  --no-maestro     senza la lettera di MAESTRO (un secondo per tavola)\n"
+             "  --help           mostra questo aiuto ed esce\n"
+             "  --version        mostra la versione ed esce\n")
+        + languageText();
 }
 
 std::string versionText()
 {
-    return "travolinde-solve " TRAVOLINDE_VERSION "\n"
-           "Copyright (C) 2022-2026 Travolinde Team.\n"
-           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-           "Scritto da Travolinde Team.\n";
+    return std::string("travolinde-solve " TRAVOLINDE_VERSION "\n"
+                       "Copyright (C) 2022-2026 Travolinde Team.\n")
+        + tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+             "Scritto da Travolinde Team.\n");
 }
 
 } // namespace travolinde::solve

@@ -221,3 +221,20 @@ TEST(ManualPages, BothProgramsTakeTheHelpAndVersionTheirPagesShow)
         EXPECT_NE(synopsis.find("\\-\\-version"), std::string::npos) << page;
     }
 }
+
+// Every program whose usage text is translated says in its page's environment section which
+// variables choose the language, each as the head of an item, as the usage text names them.
+TEST(ManualPages, NameTheVariablesThatChooseTheLanguage)
+{
+    for (const std::string name : {"travolinde.6", "travolinde-arena.6", "travolinde-solve.6"}) {
+        const std::string environment = section(page(name), "AMBIENTE");
+        ASSERT_FALSE(environment.empty()) << name << " has no environment section";
+        std::string heads;
+        for (const std::string& head : caught(environment, R"(^\.TP[^\n]*\n\.BR? ([^\n]*)$)"))
+            heads += head + "\n";
+        for (const std::string variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            EXPECT_TRUE(std::regex_search(heads, std::regex("\\b" + variable + "\\b")))
+                << name << " does not list " << variable << " among:\n"
+                << heads;
+    }
+}
