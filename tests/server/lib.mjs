@@ -14,16 +14,18 @@ export async function startServer(args, { quiet = true } = {}) {
     const timer = setTimeout(() => reject(new Error(`server did not start:\n${log}`)), 10000);
     child.stderr.on('data', (chunk) => {
       log += chunk;
+      if (log.length > 1e6) log = log.slice(-1e5);
+      if (child.port) return;
       const found = /listening on http:\/\/[^:]+:(\d+)/.exec(log);
       if (found) {
         clearTimeout(timer);
-        resolve(Number(found[1]));
+        child.port = Number(found[1]);
+        resolve(child.port);
       }
     });
     child.on('exit', (code) => reject(new Error(`server ended with ${code}:\n${log}`)));
   });
   if (!quiet) child.stderr.pipe(process.stderr);
-  child.stderr.on('data', (chunk) => { log += chunk; if (log.length > 1e6) log = log.slice(-1e5); });
   return { child, port, log: () => log, url: `ws://127.0.0.1:${port}/ws` };
 }
 

@@ -45,11 +45,15 @@ function tempDir() {
   return mkdtempSync(join(tmpdir(), 'travolinde-server-'));
 }
 
-describe('matches through the server on SQLite', () => {
+const stores = [['SQLite', () => join(tempDir(), 'store.sqlite')]];
+if (process.env.TRAVOLINDE_PG) stores.push(['PostgreSQL', () => process.env.TRAVOLINDE_PG]);
+else test('PostgreSQL', { skip: 'TRAVOLINDE_PG not set (tests/server/with_postgres.sh sets it)' }, () => {});
+
+for (const [kind, makeStore] of stores) describe(`matches through the server on ${kind}`, () => {
   let dir, store, server;
   before(async () => {
-    dir = tempDir();
-    store = join(dir, 'store.sqlite');
+    store = makeStore();
+    dir = kind === 'SQLite' ? join(store, '..') : tempDir();
     server = await startServer(['--store', store]);
   });
   after(async () => {
@@ -97,6 +101,7 @@ describe('matches through the server on SQLite', () => {
     const out = execFileSync(serverBinary, ['--store', store, '--export-records'], { encoding: 'utf8' });
     const lines = out.trim().split('\n').filter((l) => JSON.parse(l).result !== 'abandoned');
     assert.ok(lines.length >= 3, out);
+    assert.equal(new Set(lines).size, lines.length);
     for (const line of lines) {
       const record = JSON.parse(line);
       assert.equal(record.letters.length, 26);
@@ -291,5 +296,89 @@ describe('a page that comes back, and a server killed', () => {
     assert.equal(closeCode, 1001);
     assert.match(server.log(), /stopping on SIGTERM[\s\S]*stopped/);
     rmSync(dir, { recursive: true, force: true });
+  });
+});
+
+if (process.env.TRAVOLINDE_PG) describe('two servers on one PostgreSQL', () => {
+  test('one match across them: each letter shown at once on the other server', async () => {
+    const pg = process.env.TRAVOLINDE_PG;
+    const one = await startServer(['--store', pg]);
+    const two = await startServer(['--store', pg]);
+    try {
+      const host = await Page.open(one.url);
+      host.send({ type: 'create', starts: 'random' });
+      const created = await host.next('created');
+      const guest = await Page.open(two.url);
+      guest.send({ type: 'join', secret: created.friend_secret });
+      const sent = [];
+      const waits = [];
+      const rng = Math.random;
+      let position = await host.next('position');
+      await guest.next('position');
+      const pages = { player: host, computer: guest };
+      let letters = '';
+      let next = position.opener;
+      while (letters.length < 26) {
+        const free = freeLetters(letters);
+        const letter = free[Math.floor(rng() * free.length)];
+        const t0 = performance.now();
+        pages[next].send({ type: 'take', letter });
+        const [a, b] = await Promise.all([host.next('letter'), guest.next('letter')]);
+        const other = next === 'player' ? b : a;
+        waits.push(other.at - t0);
+        assert.equal(a.letter, letter);
+        assert.deepEqual({ ...a, at: 0 }, { ...b, at: 0 });
+        letters += letter;
+        next = a.next;
+      }
+      assert.deepEqual((await (async () => {
+        const late = await Page.open(two.url);
+        late.send({ type: 'join', secret: created.secret });
+        const p = await late.next('position');
+        late.close();
+        return p;
+      })()).letters, letters);
+      waits.sort((x, y) => x - y);
+      console.log(`# two servers: round trip median ${waits[13].toFixed(1)} ms, max ${waits[25].toFixed(1)} ms (26 letters, loaded machine)`);
+      host.close();
+      guest.close();
+    } finally {
+      await stopServer(one);
+      await stopServer(two);
+    }
+  });
+
+  test('a letter both servers are asked for at once is kept once', async () => {
+    const pg = process.env.TRAVOLINDE_PG;
+    const one = await startServer(['--store', pg]);
+    const two = await startServer(['--store', pg]);
+    try {
+      const host = await Page.open(one.url);
+      host.send({ type: 'create', starts: 'me' });
+      const created = await host.next('created');
+      await host.next('position');
+      // The same seat on both servers, each sending a different start letter at once.
+      const twin = await Page.open(two.url);
+      twin.send({ type: 'join', secret: created.secret });
+      await twin.next('position');
+      host.send({ type: 'take', letter: 'A' });
+      twin.send({ type: 'take', letter: 'B' });
+      const answers = await Promise.all([host.next(), twin.next()]);
+      const letters = answers.filter((m) => m.type === 'letter');
+      const errors = answers.filter((m) => m.type === 'error');
+      // One letter kept; the other page is told it is not its turn, or sees the kept one.
+      const check = await Page.open(one.url);
+      check.send({ type: 'join', secret: created.friend_secret });
+      const position = await check.next('position');
+      assert.equal(position.letters.length, 1);
+      assert.ok(letters.length >= 1);
+      for (const e of errors) assert.equal(e.code, 'not_your_turn');
+      host.close();
+      twin.close();
+      check.close();
+    } finally {
+      await stopServer(one);
+      await stopServer(two);
+    }
   });
 });
