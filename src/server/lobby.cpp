@@ -240,6 +240,9 @@ void Lobby::attach(Client& client, Live& live, Side seat)
 
 void Lobby::leave(Client& client)
 {
+    for (Pending& one : pending_)
+        if (one.sender == &client)
+            one.sender = nullptr;
     if (client.matchId.empty())
         return;
     const auto found = live_.find(client.matchId);
@@ -249,7 +252,7 @@ void Lobby::leave(Client& client)
     auto& clients = found->second.clients;
     clients.erase(std::remove(clients.begin(), clients.end(), &client), clients.end());
     // A match nobody watches here lives in the store only, until a page comes back.
-    if (clients.empty())
+    if (clients.empty() && !found->second.pending)
         live_.erase(found);
 }
 
@@ -293,34 +296,94 @@ void Lobby::take(Client& client, const std::string& letter, const std::string* m
     if (!isLegal(live->match, index))
         return refuse(client, "letter_taken", "lettera gia' presa");
 
+    if (live->pending)
+        return refuse(client, "not_your_turn", "la tua lettera e' gia' in arrivo");
     Match after = live->match;
     playLetter(after, index);
-    const std::string letters = live->stored.letters + letter;
     const bool over = nextMove(after).ended;
-    const std::string state = over ? "over" : "open";
-    const std::string record = over ? friendRecordLine(after, false) : std::string();
-    const std::int64_t at = now();
-    // Kept before anyone hears of it; refused when another server added a letter first.
-    if (!store_.advance(live->stored.id, live->stored.letters, letters, state, record, at)) {
-        refresh(*live);
-        if (attempt == 0)
-            return take(client, letter, matchNamed, seatNamed, 1);
-        return refuse(client, "not_your_turn", "la partita e' cambiata: riprova");
+    Pending waiting {{live->stored.id, live->stored.letters, live->stored.letters + letter,
+                         over ? "over" : "open", over ? friendRecordLine(after, false) : "", now()},
+        after, &client, client.seat, letter, attempt, started};
+    live->pending = true;
+    pending_.push_back(std::move(waiting));
+    if (!options_.defer) {
+        flush();
+    } else if (!flushAsked_) {
+        flushAsked_ = true;
+        options_.defer([this] { flush(); });
     }
-    const int pick = static_cast<int>(live->stored.letters.size());
-    live->match = after;
-    live->stored.letters = letters;
-    live->stored.state = state;
-    live->stored.touched = at;
-    ++metrics_.letters;
-    broadcast(*live, letterNews(*live, pick));
-    metrics_.observeRoundTrip(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-    logLine("letter id=" + live->stored.id + " pick=" + std::to_string(pick + 1)
-        + " letter=" + letter + " seat=" + seatName(client.seat));
-    if (over)
-        logLine("match over id=" + live->stored.id
-            + " result=" + resultJson(live->stored, live->match).get<std::string>());
+}
+
+void Lobby::flush()
+{
+    flushAsked_ = false;
+    std::vector<Pending> batch = std::exchange(pending_, {});
+    if (batch.empty())
+        return;
+    std::vector<Store::Step> steps;
+    for (const Pending& one : batch)
+        steps.push_back(one.step);
+    std::vector<bool> kept;
+    try {
+        // Kept before anyone hears of them; a letter is refused when another server added
+        // one to its match first.
+        kept = store_.advanceAll(steps);
+    } catch (const StoreError& failure) {
+        ++metrics_.storeErrors;
+        logLine(std::string("store error: ") + failure.what());
+        for (const Pending& one : batch) {
+            if (const auto found = live_.find(one.step.id); found != live_.end())
+                found->second.pending = false;
+            if (one.sender != nullptr) {
+                ref_.clear();
+                refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
+            }
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        Pending& one = batch[i];
+        const auto found = live_.find(one.step.id);
+        if (found == live_.end())
+            continue; // both pages gone: the letter is kept, nobody to tell
+        Live& live = found->second;
+        live.pending = false;
+        if (!kept[i]) {
+            ref_.clear();
+            try {
+                refresh(live);
+                if (one.sender != nullptr && one.attempt == 0)
+                    take(*one.sender, one.letter, nullptr, nullptr, 1);
+                else if (one.sender != nullptr)
+                    refuse(*one.sender, "not_your_turn", "la partita e' cambiata: riprova");
+            } catch (const StoreError& failure) {
+                ++metrics_.storeErrors;
+                logLine(std::string("store error: ") + failure.what());
+                if (one.sender != nullptr)
+                    refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
+            }
+            continue;
+        }
+        const int pick = static_cast<int>(live.stored.letters.size());
+        live.match = one.after;
+        live.stored.letters = one.step.after;
+        live.stored.state = one.step.state;
+        live.stored.touched = one.step.now;
+        ++metrics_.letters;
+        broadcast(live, letterNews(live, pick));
+        metrics_.observeRoundTrip(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - one.started).count());
+        logLine("letter id=" + live.stored.id + " pick=" + std::to_string(pick + 1)
+            + " letter=" + one.letter + " seat=" + seatName(one.seat));
+        if (one.step.state == "over")
+            logLine("match over id=" + live.stored.id
+                + " result=" + resultJson(live.stored, live.match).get<std::string>());
+    }
+    // Matches whose pages all left while their letter was on its way.
+    for (const Pending& one : batch)
+        if (const auto found = live_.find(one.step.id);
+            found != live_.end() && found->second.clients.empty() && !found->second.pending)
+            live_.erase(found);
 }
 
 void Lobby::refresh(Live& live)

@@ -35,6 +35,9 @@ struct LobbyOptions {
     double burst = 40; // and at once
     std::int64_t abandonAfter = 7 * 24 * 3600; // seconds untouched before an open match closes
     std::function<std::int64_t()> clock; // seconds since the epoch; the system's when empty
+    // Runs a task once the messages already read are handled: the letters they bring are then
+    // kept in one transaction. Without it each letter is kept at once.
+    std::function<void(std::function<void()>)> defer;
 };
 
 // The matches between two people: reads each page's messages, has the engine judge every
@@ -61,12 +64,26 @@ private:
         StoredMatch stored;
         Match match;
         std::vector<Client*> clients;
+        bool pending = false; // a letter judged and on its way to the store
+    };
+
+    // A letter judged and waiting for its transaction.
+    struct Pending {
+        Store::Step step;
+        Match after;
+        Client* sender; // null once its page has gone
+        Side seat;
+        std::string letter;
+        int attempt;
+        std::chrono::steady_clock::time_point started;
     };
 
     void create(Client& client, const std::string& starts);
     void join(Client& client, const std::string& secret);
     void take(Client& client, const std::string& letter, const std::string* matchNamed,
         const std::string* seatNamed, int attempt);
+    // Keeps the waiting letters in one transaction, then tells the pages.
+    void flush();
     void refuse(Client& client, const char* code, const char* message);
     bool allowed(Client& client);
     void attach(Client& client, Live& live, Side seat);
@@ -84,6 +101,8 @@ private:
     Metrics& metrics_;
     LobbyOptions options_;
     std::unordered_map<std::string, Live> live_;
+    std::vector<Pending> pending_;
+    bool flushAsked_ = false;
     std::string ref_; // the "ref" of the message being answered, echoed in errors
 };
 

@@ -5,6 +5,7 @@
 #include "server/options.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <cstdio>
@@ -74,6 +75,9 @@ int main(int argc, char** argv)
         line.server.site = defaultSite(argv[0]);
 
     boost::asio::io_context io(1);
+    // The letters read in one turn of the loop are kept in one transaction.
+    line.lobby.defer
+        = [&io](std::function<void()> task) { boost::asio::post(io, std::move(task)); };
     Metrics metrics;
     Lobby lobby(*store, metrics, line.lobby);
     HttpServer server(io, line.server, *store, lobby, metrics);

@@ -143,20 +143,22 @@ public:
         });
     }
 
-    bool advance(const std::string& id, const std::string& before, const std::string& after,
-        const std::string& state, const std::string& record, std::int64_t now) override
+    std::vector<bool> advanceAll(const std::vector<Step>& steps) override
     {
         return guarded([&] {
             pqxx::work work(connection_);
-            const char* kept = record.empty() ? nullptr : record.c_str();
-            const pqxx::result changed
-                = work.exec_prepared("advance", id, before, after, state, kept, now);
-            if (changed.affected_rows() != 1)
-                return false;
-            // Sent by the database when the letter commits, to every server listening.
-            work.exec_prepared("notify", kChannel, id + " " + self_);
+            std::vector<bool> kept;
+            for (const Step& step : steps) {
+                const char* record = step.record.empty() ? nullptr : step.record.c_str();
+                const pqxx::result changed = work.exec_prepared(
+                    "advance", step.id, step.before, step.after, step.state, record, step.now);
+                kept.push_back(changed.affected_rows() == 1);
+                // Sent by the database when the letters commit, to every server listening.
+                if (kept.back())
+                    work.exec_prepared("notify", kChannel, step.id + " " + self_);
+            }
             work.commit();
-            return true;
+            return kept;
         });
     }
 

@@ -181,16 +181,25 @@ public:
         return SeatPlace {seat_.text(0), seat_.integer(1) == 0 ? Side::Player : Side::Computer};
     }
 
-    bool advance(const std::string& id, const std::string& before, const std::string& after,
-        const std::string& state, const std::string& record, std::int64_t now) override
+    std::vector<bool> advanceAll(const std::vector<Step>& steps) override
     {
-        Using use {advance_};
-        advance_.bind(1, id).bind(2, before).bind(3, after).bind(4, state).bind(6, now);
-        if (!record.empty())
-            advance_.bind(5, record);
-        // One statement is one transaction, committed and synced before it returns.
-        advance_.step();
-        return sqlite3_changes(db_) == 1;
+        Transaction transaction(*this);
+        std::vector<bool> kept;
+        for (const Step& step : steps) {
+            Using use {advance_};
+            advance_.bind(1, step.id)
+                .bind(2, step.before)
+                .bind(3, step.after)
+                .bind(4, step.state)
+                .bind(6, step.now);
+            if (!step.record.empty())
+                advance_.bind(5, step.record);
+            advance_.step();
+            kept.push_back(sqlite3_changes(db_) == 1);
+        }
+        // Committed and synced before anyone hears of these letters.
+        transaction.commit();
+        return kept;
     }
 
     std::vector<StoredMatch> staleOpen(std::int64_t cutoff) override

@@ -47,12 +47,22 @@ public:
         = 0;
     virtual std::optional<StoredMatch> load(const std::string& id) = 0;
     virtual std::optional<SeatPlace> seatOf(const std::string& hash) = 0;
-    // Replaces `before` with `after` as the match's letters, and its state, when the match is
-    // open and its letters are still `before`; `record` (a record's line) is kept when the
-    // match closes. False when another change came first: nothing is written then.
-    virtual bool advance(const std::string& id, const std::string& before, const std::string& after,
+    // One change of a match's letters: `before` replaced with `after`, and its state, when the
+    // match is open and its letters are still `before`; `record` (a record's line) is kept when
+    // the match closes.
+    struct Step {
+        std::string id, before, after, state, record;
+        std::int64_t now = 0;
+    };
+    // The steps in one transaction, so that letters arriving together cost one sync of the
+    // disk. For each, whether it was kept: false when another change came first. A failure
+    // throws and keeps none of them.
+    virtual std::vector<bool> advanceAll(const std::vector<Step>& steps) = 0;
+    bool advance(const std::string& id, const std::string& before, const std::string& after,
         const std::string& state, const std::string& record, std::int64_t now)
-        = 0;
+    {
+        return advanceAll({Step {id, before, after, state, record, now}}).front();
+    }
     // Open matches untouched since `cutoff`.
     virtual std::vector<StoredMatch> staleOpen(std::int64_t cutoff) = 0;
     // The record lines of every closed match, oldest first.
