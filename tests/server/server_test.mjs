@@ -382,3 +382,60 @@ if (process.env.TRAVOLINDE_PG) describe('two servers on one PostgreSQL', () => {
     }
   });
 });
+
+describe('what an operator and a browser see over HTTP', () => {
+  let dir, server;
+  before(async () => {
+    dir = tempDir();
+    const site = join(dir, 'site');
+    execFileSync('mkdir', ['-p', join(site, 'sub')]);
+    writeFileSync(join(site, 'index.html'), '<!doctype html><title>t</title>');
+    writeFileSync(join(site, 'main.js'), 'export {};');
+    writeFileSync(join(dir, 'secret.txt'), 'not served');
+    server = await startServer(['--store', join(dir, 's.sqlite'), '--site', site]);
+  });
+  after(async () => {
+    await stopServer(server);
+    rmSync(dir, { recursive: true, force: true });
+  });
+  const base = () => `http://127.0.0.1:${server.port}`;
+
+  test('the page\'s files, and nothing outside them', async () => {
+    const cases = [
+      ['/', 200, 'text/html'], ['/index.html?x=1', 200, 'text/html'], ['/main.js', 200, 'text/javascript'],
+      ['/missing.js', 404], ['/sub', 404], ['/../secret.txt', 404], ['/%2e%2e/secret.txt', 404],
+      ['/sub/../../secret.txt', 404], ['/.hidden', 404], ['//etc/passwd', 404],
+    ];
+    for (const [path, status, type] of cases) {
+      const response = await fetch(base() + path);
+      assert.equal(response.status, status, path);
+      if (type) assert.match(response.headers.get('content-type'), new RegExp(type), path);
+      const body = await response.text();
+      assert.doesNotMatch(body, /not served/, path);
+    }
+  });
+
+  test('/health answers while the store does, /metrics counts letters and connections', async () => {
+    assert.equal((await fetch(base() + '/health')).status, 200);
+    const host = await Page.open(server.url);
+    host.send({ type: 'create', starts: 'me' });
+    await host.next('created');
+    host.send({ type: 'take', letter: 'Q' });
+    await host.next('letter');
+    const metrics = await (await fetch(base() + '/metrics')).text();
+    assert.match(metrics, /^travolinde_letters_total 1$/m);
+    assert.match(metrics, /^travolinde_connections 1$/m);
+    assert.match(metrics, /^travolinde_open_matches 1$/m);
+    assert.match(metrics, /^travolinde_letter_round_trip_seconds_count 1$/m);
+    assert.match(metrics, /^travolinde_store_errors_total 0$/m);
+    host.close();
+  });
+
+  test('a WebSocket from a page of another site is refused', async () => {
+    const foreign = new (await import('ws')).default(server.url, { headers: { Origin: 'https://evil.example' } });
+    const [error] = await once(foreign, 'error');
+    assert.match(String(error.message), /403/);
+    const own = await Page.open(server.url, { Origin: base() });
+    own.close();
+  });
+});
