@@ -415,6 +415,19 @@ describe('what an operator and a browser see over HTTP', () => {
     }
   });
 
+  test('a path that climbs out of the site, sent raw, is not served', async () => {
+    const { connect } = await import('node:net');
+    for (const path of ['/../secret.txt', '/sub/../../secret.txt', '/./../secret.txt', '/..']) {
+      const socket = connect(server.port, '127.0.0.1');
+      await once(socket, 'connect');
+      socket.end(`GET ${path} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`);
+      let answer = '';
+      for await (const chunk of socket) answer += chunk;
+      assert.match(answer, /^HTTP\/1\.1 404/, path);
+      assert.doesNotMatch(answer, /not served/, path);
+    }
+  });
+
   test('/health answers while the store does, /metrics counts letters and connections', async () => {
     assert.equal((await fetch(base() + '/health')).status, 200);
     const host = await Page.open(server.url);
