@@ -37,7 +37,7 @@ fi
 
 cd tests/server
 echo "== the server's tests on SQLite and on a PostgreSQL cluster of their own"
-./with_postgres.sh node --test server_test.mjs
+./with_postgres.sh node --test server_test.mjs online_test.mjs
 
 if [ "${TRAVOLINDE_FULL_CHECKS:-0}" = 1 ]; then
   matches=1000 limit=900 pace=1000,5000
