@@ -51,3 +51,5 @@ echo "== load with the server killed (SIGKILL) ten times and started again, on S
 node load.mjs --store sqlite --mode fast --kills 10 --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode fast --kills 10 --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode fast --matches "$matches" --limit "$limit"
+echo "== two servers on one PostgreSQL, each match's pages on both"
+./with_postgres.sh node load.mjs --store pg --servers 2 --mode pace --pace "$pace" --matches "$matches" --limit "$limit"

@@ -6,7 +6,9 @@
 // the letters give.
 //
 //   node load.mjs [--matches N] [--mode pace|fast] [--store sqlite|pg] [--kills K]
-//                 [--pace MIN,MAX (ms)] [--kill-every MS] [--limit SECONDS]
+//                 [--pace MIN,MAX (ms)] [--kill-every MS] [--limit SECONDS] [--servers 1|2]
+// With --servers 2 (PostgreSQL only) each match's two pages are on two servers sharing the
+// database, so every round trip crosses from one server to the other.
 import { execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -25,8 +27,10 @@ const storeKind = args.store ?? 'sqlite';
 const kills = Number(args.kills ?? 0);
 const [paceMin, paceMax] = (args.pace ?? '300,1500').split(',').map(Number);
 const limit = Number(args.limit ?? 120) * 1000;
+const servers = Number(args.servers ?? 1);
 const killEvery = Number(args['kill-every'] ?? (mode === 'fast' ? 400 : 1500));
-if (!(matches >= 1 && matches <= 5000) || !['pace', 'fast'].includes(mode) || !(kills >= 0 && kills <= 50)) {
+if ((servers !== 1 && servers !== 2) || (servers === 2 && storeKind !== 'pg')
+    || !(matches >= 1 && matches <= 5000) || !['pace', 'fast'].includes(mode) || !(kills >= 0 && kills <= 50)) {
   console.error('load.mjs: bad arguments (see the head of the file)');
   process.exit(2);
 }
@@ -48,6 +52,8 @@ const serverArgs = ['--store', store, '--rate', '1000', '--max-connections', Str
 let server = await startServer(serverArgs);
 const port = server.port;
 const url = `ws://127.0.0.1:${port}/ws`;
+const second = servers === 2 ? await startServer(serverArgs) : null;
+const guestUrl = second ? second.url : url;
 
 const started = performance.now();
 const roundTrips = [];
@@ -80,7 +86,7 @@ class Seat {
   }
 
   connect(first) {
-    const ws = new WebSocket(url, { perMessageDeflate: false });
+    const ws = new WebSocket(this.seat === 'player' ? url : guestUrl, { perMessageDeflate: false });
     this.ws = ws;
     ws.on('open', () => {
       this.failures = 0;
@@ -239,6 +245,7 @@ for (const game of games) {
   game.guest.ws?.terminate();
 }
 await stopServer(server);
+if (second) await stopServer(second);
 
 // Read back from the store, apart from the server.
 const rows = storeKind === 'pg'
@@ -268,7 +275,7 @@ for (const game of games) {
 roundTrips.sort((a, b) => a - b);
 const q = (p) => (roundTrips.length ? roundTrips[Math.min(roundTrips.length - 1, Math.floor(p * roundTrips.length))] : NaN);
 const summary = {
-  store: storeKind, mode, matches, connections: 2 * matches, kills: killed, killTimes,
+  store: storeKind, servers, mode, matches, connections: 2 * matches, kills: killed, killTimes,
   finished, lettersTold, lettersInStore, reconnects, errors,
   seconds: Number(playSeconds.toFixed(1)),
   lettersPerSecond: Number((lettersInStore / playSeconds).toFixed(0)),
