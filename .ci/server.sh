@@ -40,16 +40,16 @@ echo "== the server's tests on SQLite and on a PostgreSQL cluster of their own"
 ./with_postgres.sh node --test server_test.mjs online_test.mjs
 
 if [ "${TRAVOLINDE_FULL_CHECKS:-0}" = 1 ]; then
-  matches=1000 limit=900 pace=1000,5000
+  matches=1000 limit=900 pace=1000,5000 killpace=500,2000 every=2000
 else
-  matches=100 limit=40 pace=100,400
+  matches=100 limit=40 pace=100,400 killpace=100,400 every=400
 fi
 echo "== load: $matches matches over $((2 * matches)) connections, at a person's pace and as fast as possible"
 node load.mjs --store sqlite --mode pace --pace "$pace" --matches "$matches" --limit "$limit"
 node load.mjs --store sqlite --mode fast --matches "$matches" --limit "$limit"
 echo "== load with the server killed (SIGKILL) ten times and started again, on SQLite and PostgreSQL"
-node load.mjs --store sqlite --mode fast --kills 10 --matches "$matches" --limit "$limit"
-./with_postgres.sh node load.mjs --store pg --mode fast --kills 10 --matches "$matches" --limit "$limit"
+node load.mjs --store sqlite --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
+./with_postgres.sh node load.mjs --store pg --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode fast --matches "$matches" --limit "$limit"
 echo "== two servers on one PostgreSQL, each match's pages on both"
 ./with_postgres.sh node load.mjs --store pg --servers 2 --mode pace --pace "$pace" --matches "$matches" --limit "$limit"

@@ -285,4 +285,6 @@ const summary = {
 };
 console.log(JSON.stringify(summary));
 if (storeKind !== 'pg') rmSync(dir, { recursive: true, force: true });
-process.exit(problems.length === 0 && finished === matches ? 0 : 1);
+// Fewer kills than asked means the matches ended first: the run proved less than it says.
+if (killed < kills) console.error(`load.mjs: only ${killed} of ${kills} kills happened before the matches ended; give a smaller --kill-every or a slower --pace`);
+process.exit(problems.length === 0 && finished === matches && killed === kills ? 0 : 1);
