@@ -103,7 +103,10 @@ function newWorker() {
   worker.onmessage = (event) => receive(event.data);
   worker.onerror = (event) => {
     app.message = event.message || '';
+    app.busy = false;
+    app.analysing = false;
     render();
+    window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'worker' } }));
   };
   app.busy = false;
   app.analysing = false;
@@ -723,7 +726,8 @@ function analysisNodes(analysis) {
     lost += move.loss;
     if (move.loss > 0 && (!worst || move.loss > worst.loss)) worst = move;
   }
-  const lines = [`${a.rated}${rated}${a.of}${letters}${rated === letters - 1 ? a.restOne : rated < letters ? a.rest : ''}`, `${a.lost}${lost}`];
+  const lines = [`${a.rated}${rated}${a.of}${letters}${rated === letters - 1 ? a.restOne : rated < letters ? a.rest : ''}`,
+    `${rated > 0 ? `${a.lost}${lost}` : a.noneRated}${fill(a.unratedCount, letters - rated)}`];
   if (analysis.firstProven >= 0) {
     const from = analysis.moves[analysis.firstProven];
     lines.push(fill(a.perfect, from.turn, from.letter, from.side === 'player' ? a.player : a.computer));
@@ -962,7 +966,14 @@ function wire() {
 }
 
 async function main() {
-  texts = await (await fetch('texts.json')).json();
+  try {
+    const response = await fetch('texts.json');
+    if (!response.ok) throw new Error(`texts.json: ${response.status}`);
+    texts = await response.json();
+  } catch (error) {
+    window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'texts' } }));
+    throw error;
+  }
   shared.texts = texts;
   const settings = store.load('settings', null);
   if (settings && settings.level >= 1 && settings.level <= 8 && settings.opener >= 1 && settings.opener <= 3) app.settings = settings;
