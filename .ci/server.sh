@@ -39,6 +39,17 @@ cd tests/server
 echo "== the server's tests on SQLite and on a PostgreSQL cluster of their own"
 ./with_postgres.sh node --test server_test.mjs online_test.mjs
 
+echo "== two pages in headless Chromium play a match by the link (one at phone size), on SQLite and PostgreSQL"
+if [ ! -f ../../build/web/site/friend.js ]; then
+  echo "== browser match skipped: the page is not built (cmake --preset web && cmake --build --preset web; .ci/web.sh does it)"
+elif [ ! -x /usr/bin/chromium ]; then
+  echo "== browser match skipped: no /usr/bin/chromium (.ci/web.sh installs it)"
+elif ! (cd ../web && npm ci --no-audit --no-fund --silent); then
+  echo "== browser match skipped: npm could not install the page's test tools (puppeteer-core)"
+else
+  ./with_postgres.sh node ../web/friend_test.mjs ../../build/web/site ../../build/web/friend-test ../../build/dev
+fi
+
 if [ "${TRAVOLINDE_FULL_CHECKS:-0}" = 1 ]; then
   matches=1000 limit=900 pace=1000,5000 killpace=500,2000 every=2000
 else

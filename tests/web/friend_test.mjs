@@ -127,7 +127,8 @@ async function playOneMatch(label, storeArgs, starts) {
       }
       count += 1;
       const other = pages[1 - mover];
-      await seenAt(other, count);
+      // Both pages on the new position before the next turn is read from either.
+      await Promise.all(pages.map((p) => seenAt(p, count)));
       const seen = await stateOf(other);
       if (!seen.computer.path.endsWith(letter)) {
         seenEach = false;
@@ -158,6 +159,16 @@ async function playOneMatch(label, storeArgs, starts) {
     check(b.result === mirrored[a.result] && results.every((t) => t.length > 0), `${label}: the same result seen from each side: ${results.join(' / ')}`);
     const tables = await Promise.all(pages.map((page) => page.$$eval('#analysis table tbody tr', (rows) => rows.length)));
     check(tables.every((n) => n === 13), `${label}: each page shows the analysis of its own 13 letters (${tables})`);
+    // The metres lost are over the rated letters only, and the unrated are counted beside them.
+    const lostLines = await Promise.all(pages.map((page) => page.$eval('#analysis', (section) => {
+      const unrated = [...section.querySelectorAll('tbody tr')].filter((row) => row.textContent.includes('NON VALUTATA')).length;
+      const line = [...section.querySelectorAll('p')].map((p) => p.textContent).find((t) => t.startsWith('METRI PERSI')) || '';
+      return { unrated, line };
+    })));
+    check(lostLines.every(({ unrated, line }) => (unrated === 13
+      ? line === 'METRI PERSI: NESSUNA LETTERA VALUTATA (NON VALUTATE: 13)'
+      : new RegExp(`^METRI PERSI NELLE LETTERE VALUTATE: \\d+ \\(NON VALUTATE: ${unrated}\\)$`).test(line))),
+    `${label}: the metres lost said with the letters not rated beside them: ${lostLines.map((l) => l.line).join(' / ')}`);
     // The record as the download gives it, read by the arena.
     const line = await host.evaluate(async () => {
       window.travolinde.record = null;
