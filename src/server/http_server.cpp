@@ -404,8 +404,8 @@ void HttpServer::State::watchChanges()
             if (ec || self->stopping)
                 return;
             try {
-                for (const std::string& id : self->store.takeChanges())
-                    self->lobby.storeChanged(id);
+                for (const Store::Change& change : self->store.takeChanges())
+                    self->lobby.storeChanged(change);
             } catch (const StoreError& failure) {
                 ++self->metrics.storeErrors;
                 logLine(std::string("store error: ") + failure.what());

@@ -386,45 +386,54 @@ void Lobby::flush()
             live_.erase(found);
 }
 
+bool Lobby::catchUp(Live& live, const std::string& letters, const std::string& state)
+{
+    const std::string known = live.stored.letters;
+    if (letters.size() < known.size() || !letters.starts_with(known))
+        return false;
+    const bool wasOpen = live.stored.state == "open";
+    for (std::size_t pick = known.size(); pick < letters.size(); ++pick) {
+        const int index = letterIndex(letters[pick]);
+        if (!isLegal(live.match, index))
+            throw StoreError("match " + live.stored.id + " holds a letter the rules refuse");
+        playLetter(live.match, index);
+        live.stored.letters += letters[pick];
+        if (pick + 1 == letters.size())
+            live.stored.state = state;
+        broadcast(live, letterNews(live, static_cast<int>(pick)));
+    }
+    live.stored.state = state;
+    if (wasOpen && state == "abandoned")
+        for (Client* client : live.clients)
+            client->send(position(live, client->seat));
+    return true;
+}
+
 void Lobby::refresh(Live& live)
 {
     auto stored = store_.load(live.stored.id);
     if (!stored)
         return;
-    const std::string known = live.stored.letters;
-    const bool wasOpen = live.stored.state == "open";
-    if (stored->letters.size() > known.size() && stored->letters.starts_with(known)) {
-        for (std::size_t pick = known.size(); pick < stored->letters.size(); ++pick) {
-            const int index = letterIndex(stored->letters[pick]);
-            if (!isLegal(live.match, index))
-                throw StoreError("match " + live.stored.id + " holds a letter the rules refuse");
-            playLetter(live.match, index);
-            live.stored.letters += stored->letters[pick];
-            if (pick + 1 == stored->letters.size())
-                live.stored.state = stored->state;
-            broadcast(live, letterNews(live, static_cast<int>(pick)));
-        }
-    } else if (stored->letters != known) {
-        // Letters that do not continue ours: only a store rewritten by hand does that.
-        live.match = replayStored(*stored);
-        live.stored = *stored;
-        for (Client* client : live.clients)
-            client->send(position(live, client->seat));
+    if (catchUp(live, stored->letters, stored->state)) {
+        live.stored.touched = stored->touched;
         return;
     }
-    live.stored = std::move(*stored);
-    if (wasOpen && live.stored.state == "abandoned")
-        for (Client* client : live.clients)
-            client->send(position(live, client->seat));
+    // Letters that do not continue ours: only a store rewritten by hand does that.
+    live.match = replayStored(*stored);
+    live.stored = *stored;
+    for (Client* client : live.clients)
+        client->send(position(live, client->seat));
 }
 
-void Lobby::storeChanged(const std::string& matchId)
+void Lobby::storeChanged(const Store::Change& change)
 {
-    const auto found = live_.find(matchId);
+    const auto found = live_.find(change.id);
     if (found == live_.end())
         return;
     try {
-        refresh(found->second);
+        // A letter of ours on its way may meet this one in the store: the store decides.
+        if (found->second.pending || !catchUp(found->second, change.letters, change.state))
+            refresh(found->second);
     } catch (const StoreError& failure) {
         ++metrics_.storeErrors;
         logLine(std::string("store error: ") + failure.what());
@@ -443,7 +452,7 @@ int Lobby::closeAbandoned()
                 continue;
             ++closed;
             logLine("match abandoned id=" + stale.id);
-            storeChanged(stale.id);
+            storeChanged(Store::Change {stale.id, "abandoned", stale.letters});
         }
     } catch (const StoreError& failure) {
         ++metrics_.storeErrors;

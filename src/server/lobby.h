@@ -52,8 +52,9 @@ public:
     void refuseBinary(Client& client);
     // The client's connection is gone.
     void leave(Client& client);
-    // A match changed in the store through another server: its pages here hear of it.
-    void storeChanged(const std::string& matchId);
+    // A match changed in the store through another server: its pages here hear of it, from
+    // the change itself when it continues the letters known here, else from the store.
+    void storeChanged(const Store::Change& change);
     // Closes as abandoned the open matches untouched for the set time; how many.
     int closeAbandoned();
 
@@ -92,6 +93,9 @@ private:
     // The store's copy of a match held in memory: the letters taken elsewhere sent to the
     // pages here, one by one.
     void refresh(Live& live);
+    // Brings the match held in memory to `letters` and `state`; false when they do not
+    // continue the letters known here.
+    bool catchUp(Live& live, const std::string& letters, const std::string& state);
     std::string position(const Live& live, Side seat) const;
     std::string letterNews(const Live& live, int pick) const;
     void broadcast(Live& live, const std::string& message);

@@ -15,24 +15,35 @@ class PostgresStore;
 
 class Listener final : public pqxx::notification_receiver {
 public:
-    Listener(pqxx::connection_base& connection, std::string self, std::vector<std::string>& changes)
+    Listener(
+        pqxx::connection_base& connection, std::string self, std::vector<Store::Change>& changes)
         : pqxx::notification_receiver(connection, kChannel)
         , self_(std::move(self))
         , changes_(changes)
     {
     }
+    // The payload: the match, the server that wrote it, the state and the letters, separated
+    // by spaces (the letters last, empty before the first).
     void operator()(const std::string& payload, int) override
     {
-        const std::size_t space = payload.find(' ');
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t space = payload.find(' ', from);
+            if (space == std::string::npos)
+                return;
+            parts.push_back(payload.substr(from, space - from));
+            from = space + 1;
+        }
         // Our own news: this server told its pages already.
-        if (space != std::string::npos && payload.substr(space + 1) == self_)
+        if (parts[1] == self_)
             return;
-        changes_.push_back(payload.substr(0, space));
+        changes_.push_back(Store::Change {parts[0], parts[2], payload.substr(from)});
     }
 
 private:
     std::string self_;
-    std::vector<std::string>& changes_;
+    std::vector<Store::Change>& changes_;
 };
 
 // Runs `work`, turning every failure of the database into a StoreError.
@@ -155,7 +166,8 @@ public:
                 kept.push_back(changed.affected_rows() == 1);
                 // Sent by the database when the letters commit, to every server listening.
                 if (kept.back())
-                    work.exec_prepared("notify", kChannel, step.id + " " + self_);
+                    work.exec_prepared("notify", kChannel,
+                        step.id + " " + self_ + " " + step.state + " " + step.after);
             }
             work.commit();
             return kept;
@@ -194,7 +206,7 @@ public:
 
     int changesDescriptor() override { return listening_.sock(); }
 
-    std::vector<std::string> takeChanges() override
+    std::vector<Change> takeChanges() override
     {
         guarded([&] { listening_.get_notifs(); });
         return std::exchange(changes_, {});
@@ -204,7 +216,7 @@ private:
     std::string self_; // this server among those on the database
     pqxx::connection connection_;
     pqxx::connection listening_;
-    std::vector<std::string> changes_;
+    std::vector<Change> changes_;
     std::unique_ptr<Listener> listener_;
 };
 

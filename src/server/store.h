@@ -71,10 +71,13 @@ public:
     virtual void ping() = 0;
 
     // Letters taken through other servers on the same database: a descriptor that turns
-    // readable when some arrive (-1 for a store only one server uses), and the ids of the
-    // matches they changed.
+    // readable when some arrive (-1 for a store only one server uses), and what they changed:
+    // each match's letters and state as the change left them.
+    struct Change {
+        std::string id, state, letters;
+    };
     virtual int changesDescriptor() { return -1; }
-    virtual std::vector<std::string> takeChanges() { return {}; }
+    virtual std::vector<Change> takeChanges() { return {}; }
 };
 
 // A SQLite file, made with its tables if missing.
