@@ -8,7 +8,6 @@
 import { OnlineClient } from './online.js';
 
 const KEPT = 'travolinde.friend'; // the seat's secret and the friend's link, to come back
-const HEALTH_MS = 2500;
 
 let host = null; // what main.js lends: app, render, post, texts, toGame, toMenu
 let client = null;
@@ -34,30 +33,10 @@ function keep(value) {
 
 export function initFriend(lent) {
   host = lent;
-  host.app.friend = { available: null, choosing: false, connected: false, everConnected: false, link: null, note: '', seat: null };
+  host.app.friend = { available: OnlineClient.available() ? null : false, checking: false, choosing: false, connected: false, everConnected: false, link: null, note: '', seat: null };
 }
 
 export const active = () => Boolean(host && host.app.match && host.app.match.mode === 'friend');
-
-// Whether a server answers beside the page: its health, within a short wait. A page from a
-// file or a plain static host has none, and the choice is then not offered.
-export async function probe() {
-  const f = host.app.friend;
-  if (!OnlineClient.available()) {
-    f.available = false;
-  } else {
-    try {
-      const controller = new AbortController();
-      const timer = setTimeout(() => controller.abort(), HEALTH_MS);
-      const response = await fetch('/health', { cache: 'no-store', signal: controller.signal });
-      clearTimeout(timer);
-      f.available = response.ok && (await response.text()).trim() === 'ok';
-    } catch {
-      f.available = false;
-    }
-  }
-  host.render();
-}
 
 // A link's seat or a kept one: the match it holds comes back. True when there was one.
 export function resume(href) {
@@ -77,10 +56,18 @@ export function resume(href) {
   return true;
 }
 
+// The choice asked for. Whether a server answers beside the page is known only then, from
+// the WebSocket itself: a page from a plain static host makes no request of a server that is
+// not there (a refused one would be an error in its console) until a person asks to play one.
 export function choose() {
   const f = host.app.friend;
-  if (f.available === false) return;
-  f.choosing = !f.choosing;
+  if (f.available === false || f.checking) return;
+  if (f.available === null) {
+    f.checking = true;
+    connect();
+  } else {
+    f.choosing = !f.choosing;
+  }
   host.render();
 }
 
@@ -88,7 +75,7 @@ export function create(starts) {
   const f = host.app.friend;
   f.choosing = false;
   f.link = null;
-  connect().create(starts);
+  (client || connect()).create(starts);
   host.render();
 }
 
@@ -137,8 +124,18 @@ function connect() {
   client = new OnlineClient({ url: OnlineClient.defaultUrl() });
   client.addEventListener('status', ({ detail }) => {
     f.connected = detail.connected;
-    if (detail.connected) f.everConnected = true;
-    else if (!f.everConnected) f.available = false;
+    if (detail.connected) {
+      f.everConnected = true;
+      f.available = true;
+      if (f.checking) f.choosing = true;
+      f.checking = false;
+    } else if (!f.everConnected && !client.secret) {
+      // Never reached, and no seat to come back to: no server here.
+      f.available = false;
+      f.checking = false;
+      client.close();
+      client = null;
+    }
     host.render();
   });
   client.addEventListener('created', ({ detail }) => {
@@ -199,11 +196,9 @@ export function render() {
   const p = host.texts().friend;
   const button = document.getElementById('friend');
   button.textContent = p.play;
-  button.disabled = f.available === false;
+  button.disabled = f.available === false || f.checking;
   button.setAttribute('aria-expanded', String(f.choosing));
   const note = document.getElementById('friend-note');
-  // Said only once known: a note that comes and goes while the server is looked for would
-  // push the menu down.
   note.textContent = f.available === false ? p.unavailable : '';
   note.hidden = f.available !== false;
   document.getElementById('friend-starts').hidden = !(f.choosing && f.available !== false);

@@ -1008,7 +1008,6 @@ async function main() {
       render();
     },
   });
-  friend.probe();
   const code = parseCode(new URLSearchParams(location.search).get('tavola'));
   const saved = store.load('match', null);
   if (friend.resume(location.href)) {

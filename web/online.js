@@ -40,7 +40,9 @@ export class OnlineClient extends EventTarget {
     return url.href;
   }
 
-  constructor({ url, WebSocketClass = globalThis.WebSocket, random = Math.random, setTimer = setTimeout, clearTimer = clearTimeout } = {}) {
+  // The timers wrapped: a browser's setTimeout called as a method of the client throws
+  // "Illegal invocation", and the page would never come back after a lost connection.
+  constructor({ url, WebSocketClass = globalThis.WebSocket, random = Math.random, setTimer = (f, ms) => setTimeout(f, ms), clearTimer = (t) => clearTimeout(t) } = {}) {
     super();
     this.url = url;
     this.WebSocketClass = WebSocketClass;

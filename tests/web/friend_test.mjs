@@ -78,15 +78,16 @@ const seenAt = (page, count, timeout = 15000) => page.waitForFunction(
 );
 
 async function playOneMatch(label, storeArgs, starts) {
-  const server = await startServer(['--store', ...storeArgs, '--site', site]);
+  let server = await startServer(['--store', ...storeArgs, '--site', site]);
   const origin = `http://127.0.0.1:${server.port}/`;
   const host = await newPage(DESK);
   const guest = await newPage(PHONE);
   try {
     await host.goto(origin, { waitUntil: 'load' });
-    await host.waitForFunction(() => window.travolinde.ready && window.travolinde.app.friend.available === true, { timeout: 20000 });
-    check(!(await host.$eval('#friend', (b) => b.disabled)), `${label}: the choice is offered beside a server`);
+    await host.waitForFunction(() => window.travolinde.ready, { timeout: 20000 });
     await host.click('#friend');
+    await host.waitForSelector('#friend-starts:not([hidden])', { timeout: 10000 });
+    check(!(await host.$eval('#friend', (b) => b.disabled)), `${label}: the choice is offered beside a server`);
     await host.click(`#friend-${starts}`);
     await host.waitForFunction(() => document.querySelector('#friend-link') && document.querySelector('#friend-link').value.includes('#join='), { timeout: 15000 });
     const link = await host.$eval('#friend-link', (input) => input.value);
@@ -133,6 +134,17 @@ async function playOneMatch(label, storeArgs, starts) {
       if (!seen.computer.path.endsWith(letter)) {
         seenEach = false;
         console.log(`  ${label}: letter ${count} ${letter} not on the other page: ${seen.computer.path}`);
+      }
+      if (count === 15) {
+        // The server killed between two letters and started again: both pages come back by
+        // themselves to the same position.
+        server.child.kill('SIGKILL');
+        await new Promise((done) => server.child.once('exit', done));
+        await Promise.all(pages.map((p) => p.waitForFunction(() => !window.travolinde.app.friend.connected, { timeout: 10000 })));
+        server = await startServer(['--store', ...storeArgs, '--site', site, '--port', String(server.port)]);
+        await Promise.all(pages.map((p) => p.waitForFunction(() => window.travolinde.app.friend.connected, { timeout: 30000 })));
+        const back = await Promise.all(pages.map(stateOf));
+        check(back.every((st) => st.order.length === 15 && st.order === back[0].order), `${label}: both pages come back by themselves after the server is killed and started again`);
       }
       if (count === 9 && !reloaded) {
         reloaded = true;
@@ -214,7 +226,9 @@ async function staticHost() {
   const page = await newPage(PHONE);
   try {
     await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.travolinde.ready && window.travolinde.app.friend.available === false, { timeout: 20000 });
+    await page.waitForFunction(() => window.travolinde.ready, { timeout: 20000 });
+    await page.click('#friend');
+    await page.waitForFunction(() => window.travolinde.app.friend.available === false, { timeout: 20000 });
     const [disabled, note] = await Promise.all([page.$eval('#friend', (b) => b.disabled), page.$eval('#friend-note', (p) => (p.hidden ? '' : p.textContent))]);
     check(disabled && /SERVER NON RAGGIUNGIBILE/.test(note), `without a server the choice says so and is not offered: '${note}'`);
   } finally {
