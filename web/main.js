@@ -4,6 +4,7 @@
 
 import { boardSeed, codeText, dayBefore, dayCode, localDate, parseCode, randomCode, seedHalves } from './deal.js';
 import * as store from './store.js';
+import * as friend from './friend.js';
 
 const ROWS = 25;
 const COLS = 40;
@@ -50,12 +51,15 @@ function fill(template, ...values) {
 }
 
 const two = () => app.match && app.match.mode === 'two';
+// Two people, on this screen or with a friend through the server: named as people.
+const named = () => two() || friend.active();
+const labels = () => (friend.active() ? { ...texts.page, ...texts.friend } : texts.page);
 const finished = () => Boolean(app.engine && app.engine.result);
 const inProgress = () => app.match && !(app.match.result || finished());
 
 function sideName(side) {
-  const p = texts.page;
-  if (two()) return side === 'player' ? p.one : p.twoName;
+  const p = labels();
+  if (named()) return side === 'player' ? p.one : p.twoName;
   return side === 'player' ? p.playerName : p.computerName;
 }
 
@@ -88,9 +92,9 @@ function say(text) {
 }
 
 function totalsSentence(current) {
-  const p = texts.page;
-  const one = two() ? p.one : 'giocatore';
-  const other = two() ? p.twoName : 'computer';
+  const p = labels();
+  const one = named() ? p.one : 'giocatore';
+  const other = named() ? p.twoName : 'computer';
   return [one, current.player.total, other, current.computer.total];
 }
 
@@ -103,7 +107,10 @@ function newWorker() {
   worker.onmessage = (event) => receive(event.data);
   worker.onerror = (event) => {
     app.message = event.message || '';
+    app.busy = false;
+    app.analysing = false;
     render();
+    window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'worker' } }));
   };
   app.busy = false;
   app.analysing = false;
@@ -185,7 +192,7 @@ function takeState(current, message) {
       : fill(texts.page.sayLetter, sideName(side), added, metres, ...totalsSentence(current)));
     app.newest = added;
   } else if (!before) {
-    say(fill(texts.page.sayStartMatch, two() ? texts.page.two : texts.levels[match.level - 1],
+    say(fill(texts.page.sayStartMatch, named() ? labels().two : texts.levels[match.level - 1],
       current.next && current.next.side === 'player' && !two() ? texts.page.yourTurn : ''));
   }
   if (app.choice && current.letters[indexOf(app.choice)][2] !== 1) app.choice = null;
@@ -220,7 +227,7 @@ function countResult(match, current) {
   if (match.counted) return;
   match.counted = true;
   const h = app.history;
-  if (match.mode !== 'two') {
+  if (match.mode !== 'two' && match.mode !== 'friend') {
     const row = h.levels[match.level] || { played: 0, won: 0 };
     row.played += 1;
     if (current.result === 'player') row.won += 1;
@@ -283,6 +290,7 @@ function resetBoardState() {
 }
 
 function toMenu() {
+  if (friend.active()) friend.leave();
   if (app.busy || app.analysing || (app.engine && app.engine.level === 8 && !finished())) newWorker();
   store.save('match', null);
   app.match = null;
@@ -326,7 +334,8 @@ function offer(typed) {
   app.choice = null;
   app.candidates = [];
   sentAt = performance.now();
-  post({ type: 'letter', letter: upper, code: upper.charCodeAt(0) });
+  if (friend.active()) friend.take(upper);
+  else post({ type: 'letter', letter: upper, code: upper.charCodeAt(0) });
   render();
 }
 
@@ -442,7 +451,7 @@ function renderBoard(current) {
     boardKey = key;
   }
   const owner = (upper) => (current.player.path.includes(upper) ? 'player' : current.computer.path.includes(upper) ? 'computer' : null);
-  const names = two() ? [texts.page.one.toLowerCase(), texts.page.twoName.toLowerCase()] : ['giocatore', 'computer'];
+  const names = named() ? [labels().one.toLowerCase(), labels().twoName.toLowerCase()] : ['giocatore', 'computer'];
   letterNodes.forEach((g, i) => {
     const upper = upperOf(i);
     const [row, col] = current.letters[i];
@@ -513,6 +522,7 @@ function render() {
   $('game').hidden = app.screen !== 'game';
   if (app.screen === 'menu') renderMenu();
   else renderGame();
+  friend.render();
 }
 
 function renderMenu() {
@@ -562,9 +572,9 @@ function renderGame() {
   const current = app.engine;
   const match = app.match;
   const s = texts.screen;
-  const p = texts.page;
+  const p = labels();
   if (!match) return;
-  $('deal-code').textContent = match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, codeText(match.code));
+  $('deal-code').textContent = match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, codeText(match.code));
   $('message').textContent = app.message;
   if (!current) {
     $('prompt').textContent = texts.thinking;
@@ -573,13 +583,13 @@ function renderGame() {
     return;
   }
   renderBoard(current);
-  $('level-title').textContent = two() ? p.two : `${s.level}${texts.levels[current.level - 1]})`;
-  const firstName = current.opener === 'player' ? (two() ? ` - ${p.one} INIZIA PER PRIMO.` : s.playerFirst) : (two() ? ` - ${p.twoName} INIZIA PER PRIMO.` : s.computerFirst);
+  $('level-title').textContent = named() ? p.two : `${s.level}${texts.levels[current.level - 1]})`;
+  const firstName = current.opener === 'player' ? (named() ? p.oneFirst || ` - ${p.one} INIZIA PER PRIMO.` : s.playerFirst) : (named() ? p.twoFirst || ` - ${p.twoName} INIZIA PER PRIMO.` : s.computerFirst);
   $('turn').textContent = `${s.turn}${Math.min(current.turn, 12)}${firstName}`;
-  $('player-total').textContent = `${two() ? p.oneTotal : s.playerTotal}${current.player.total}${s.metres}`;
-  $('computer-total').textContent = `${two() ? p.twoTotal : s.computerTotal}${current.computer.total}${s.metres}`;
-  $('player-path-name').textContent = two() ? p.onePath : s.playerPath;
-  $('computer-path-name').textContent = two() ? p.twoPath : s.computerPath;
+  $('player-total').textContent = `${named() ? p.oneTotal : s.playerTotal}${current.player.total}${s.metres}`;
+  $('computer-total').textContent = `${named() ? p.twoTotal : s.computerTotal}${current.computer.total}${s.metres}`;
+  $('player-path-name').textContent = named() ? p.onePath : s.playerPath;
+  $('computer-path-name').textContent = named() ? p.twoPath : s.computerPath;
   $('player-path').textContent = [...current.player.path].map((l) => l.toLowerCase()).join(' ');
   $('computer-path').textContent = [...current.computer.path].map((l) => l.toLowerCase()).join(' ');
   const prompt = $('prompt');
@@ -630,14 +640,14 @@ function renderChoice(current) {
 }
 
 function renderResult(current) {
-  const p = texts.page;
+  const p = labels();
   const r = texts.result;
   const match = app.match;
   $('result').hidden = !current.result;
   $('leave').hidden = false;
   if (!current.result) return;
   let verdict;
-  if (two()) verdict = current.result === 'draw' ? p.twoDraw : current.result === 'player' ? p.oneWins : p.twoWins;
+  if (named()) verdict = current.result === 'draw' ? p.twoDraw : current.result === 'player' ? p.oneWins : p.twoWins;
   else verdict = r[current.result === 'draw' ? 'draw' : current.result];
   $('result-text').textContent = `${r.end} ${verdict}`;
   $('again-question').hidden = !app.againAsked;
@@ -723,7 +733,8 @@ function analysisNodes(analysis) {
     lost += move.loss;
     if (move.loss > 0 && (!worst || move.loss > worst.loss)) worst = move;
   }
-  const lines = [`${a.rated}${rated}${a.of}${letters}${rated === letters - 1 ? a.restOne : rated < letters ? a.rest : ''}`, `${a.lost}${lost}`];
+  const lines = [`${a.rated}${rated}${a.of}${letters}${rated === letters - 1 ? a.restOne : rated < letters ? a.rest : ''}`,
+    `${rated > 0 ? `${a.lost}${lost}` : a.noneRated}${fill(a.unratedCount, letters - rated)}`];
   if (analysis.firstProven >= 0) {
     const from = analysis.moves[analysis.firstProven];
     lines.push(fill(a.perfect, from.turn, from.letter, from.side === 'player' ? a.player : a.computer));
@@ -919,6 +930,11 @@ function wire() {
     startMatch({ code: dayCode(date), daily: date });
   });
   $('two').addEventListener('click', () => startMatch({ mode: 'two', asked: 1 }));
+  $('friend').addEventListener('click', friend.choose);
+  $('friend-me').addEventListener('click', () => friend.create('me'));
+  $('friend-them').addEventListener('click', () => friend.create('friend'));
+  $('friend-random').addEventListener('click', () => friend.create('random'));
+  $('friend-send').addEventListener('click', friend.send);
   $('show-help').addEventListener('click', () => openDialog('help-dialog'));
   $('show-information').addEventListener('click', () => openDialog('information-dialog'));
   $('leave').addEventListener('click', askToLeave);
@@ -962,7 +978,14 @@ function wire() {
 }
 
 async function main() {
-  texts = await (await fetch('texts.json')).json();
+  try {
+    const response = await fetch('texts.json');
+    if (!response.ok) throw new Error(`texts.json: ${response.status}`);
+    texts = await response.json();
+  } catch (error) {
+    window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'texts' } }));
+    throw error;
+  }
   shared.texts = texts;
   const settings = store.load('settings', null);
   if (settings && settings.level >= 1 && settings.level <= 8 && settings.opener >= 1 && settings.opener <= 3) app.settings = settings;
@@ -971,9 +994,25 @@ async function main() {
   buildMenu();
   wire();
   newWorker();
+  friend.initFriend({
+    app, render, post, texts: () => texts,
+    toGame: (match) => {
+      app.match = match;
+      resetBoardState();
+      app.screen = 'game';
+      $('board').focus({ preventScroll: true });
+    },
+    toMenu: (note) => {
+      toMenu();
+      app.linkMessage = note;
+      render();
+    },
+  });
   const code = parseCode(new URLSearchParams(location.search).get('tavola'));
   const saved = store.load('match', null);
-  if (code !== null) {
+  if (friend.resume(location.href)) {
+    render();
+  } else if (code !== null) {
     app.linkCode = code;
     render();
   } else if (saved && typeof saved.code === 'number' && typeof saved.letters === 'string') {

@@ -120,6 +120,20 @@ function handle(message) {
       computerTurn();
       break;
     }
+    case 'start_on': {
+      // A match between two people through the server: its deal as the server sent it, then
+      // its letters as taken. The server judged each already; a letter refused here means the
+      // deal or the letters came through wrong, and the page is told (resumed: false).
+      twoPeople = true;
+      message.cells.forEach(([row, col], i) => api._tv_cell(i, row, col));
+      const begun = api.UTF8ToString(api._tv_start_on(message.opener));
+      let ok = begun !== '';
+      for (const letter of ok ? message.letters : '') {
+        if (api._tv_replay(letter.charCodeAt(0)) !== 0) { ok = false; break; }
+      }
+      postMessage({ type: 'state', state: state(), resumed: ok ? (message.letters.length > 0 || undefined) : false });
+      break;
+    }
     case 'letter': {
       const refusal = twoPeople ? api._tv_replay(message.code) : api._tv_person(message.code);
       if (refusal !== 0) {

@@ -322,7 +322,8 @@ Complaint parse(std::string_view line, MatchRecord& record)
         return "il campo \"result\" vale '" + shown(result) + "'";
     if (Complaint c = wholeField(fields.level, "level", record.level))
         return c;
-    if (record.level < 1 || record.level > 8)
+    // Level 0: no computer, a match between two people through the server.
+    if (record.level < 0 || record.level > 8)
         return "livello " + std::to_string(record.level) + " non valido";
     if (fields.opponent.kind != Field::Kind::Missing) {
         if (Complaint c = textField(fields.opponent, "opponent", record.opponent))

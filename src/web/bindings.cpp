@@ -51,6 +51,13 @@ template <typename Call, typename Value> auto guarded(Call call, Value failed) -
     return failed;
 }
 
+// A deal made elsewhere, given a letter at a time before tv_start_on: letter `index`'s cell.
+LetterCells& givenCells()
+{
+    static LetterCells cells {};
+    return cells;
+}
+
 } // namespace
 
 extern "C" {
@@ -72,6 +79,25 @@ const char* tv_start(int level, int opener, std::uint32_t seedHigh, std::uint32_
                     : opener == 3 ? OpenerChoice::Random
                                   : OpenerChoice::Player,
                 seed);
+            return hand(game().stateJson());
+        },
+        "");
+}
+
+void tv_cell(int index, int row, int col)
+{
+    if (index >= 0 && index < kLetters)
+        givenCells()[static_cast<std::size_t>(index)] = Cell {row, col};
+}
+
+// A match between two people on the cells given by tv_cell, opened by the player's side (1)
+// or the other (2); "" when the cells are not a deal or on a failure.
+const char* tv_start_on(int opener)
+{
+    return guarded(
+        [&] {
+            if (!game().startOn(givenCells(), opener == 2 ? Side::Computer : Side::Player))
+                return static_cast<const char*>("");
             return hand(game().stateJson());
         },
         "");

@@ -79,6 +79,24 @@ void WebGame::start(int level, OpenerChoice opener, std::uint64_t seed)
     begun_ = true;
 }
 
+bool WebGame::startOn(const LetterCells& cells, Side opener)
+{
+    computer_.reset();
+    maestro_ = nullptr;
+    begun_ = false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell cell = cells[i];
+        if (cell.row < 0 || cell.row >= kRows || cell.col < 0 || cell.col >= kCols)
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (cells[j] == cell)
+                return false;
+    }
+    match_ = matchOn(cells, 0, opener);
+    begun_ = true;
+    return true;
+}
+
 bool WebGame::finished() const
 {
     return begun_ && nextMove(match_).ended;
@@ -133,7 +151,11 @@ bool WebGame::thinkAhead(std::chrono::nanoseconds slice)
 
 MatchRecord WebGame::record() const
 {
-    return recordOf(match_, !finished());
+    MatchRecord record = recordOf(match_, !finished());
+    // Level 0 is a match between two people, and its record says so as the server's does.
+    if (match_.level == 0)
+        record.opponent = "person";
+    return record;
 }
 
 MatchAnalysis WebGame::analyse(std::size_t tableBytes, const WeighingLimits& limits)

@@ -47,6 +47,11 @@ public:
     // computer made drawing from the same generator.
     void start(int level, OpenerChoice opener, std::uint64_t seed);
 
+    // A match between two people on a deal made elsewhere (a server's), letter i on cells[i],
+    // opened by `opener`: level 0, no computer, every letter through replayLetter. False, and
+    // no match under way, when the cells are not 26 distinct cells of the board.
+    bool startOn(const LetterCells& cells, Side opener);
+
     // The person's letter, as typed: a lower-case letter stands for its capital.
     LetterRefusal personLetter(char typed);
 

@@ -182,6 +182,42 @@ TEST(WebGame, RecordAndStateOfAMatchSoFar)
     EXPECT_NE(state.find(entry), std::string::npos) << state;
 }
 
+// A deal made by the server: the page replays both people's letters on it, and refuses cells
+// that are no deal rather than play on them.
+TEST(WebGame, TwoPeopleOnADealMadeElsewhere)
+{
+    WebGame dealer(kSmallTable);
+    dealer.start(1, OpenerChoice::Player, 5);
+    const LetterCells cells = letterCells(dealer.match());
+
+    WebGame game(kSmallTable);
+    ASSERT_TRUE(game.startOn(cells, Side::Computer));
+    EXPECT_EQ(letterCells(game.match()), cells);
+    EXPECT_FALSE(
+        game.computerToMove() && game.computerLetter() != ' '); // nobody chooses for a side
+    for (const char letter : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        ASSERT_EQ(game.replayLetter(letter), LetterRefusal::Taken) << letter;
+    EXPECT_TRUE(game.finished());
+    const MatchRecord record = game.record();
+    EXPECT_EQ(record.opener, Side::Computer);
+    EXPECT_EQ(record.letters, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    EXPECT_EQ(record.opponent, "person");
+
+    struct Bad {
+        const char* why;
+        int index;
+        Cell cell;
+    };
+    for (const Bad& bad :
+        {Bad {"the same cell twice", 7, cells[3]}, Bad {"a row off the board", 0, {kRows, 0}},
+            Bad {"a column off the board", 25, {0, kCols}}, Bad {"a negative row", 12, {-1, 5}}}) {
+        LetterCells wrong = cells;
+        wrong[static_cast<std::size_t>(bad.index)] = bad.cell;
+        EXPECT_FALSE(game.startOn(wrong, Side::Player)) << bad.why;
+        EXPECT_FALSE(game.begun()) << bad.why;
+    }
+}
+
 TEST(WebGame, MaestroThinksInShortSlicesOnlyWhileThePersonChooses)
 {
     WebGame game(kSmallTable);

@@ -1,0 +1,104 @@
+// travolinde-server: two people's matches through a server that keeps every letter.
+
+#include "server/http_server.h"
+#include "server/lobby.h"
+#include "server/options.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+using namespace travolinde::server;
+
+// The page's files: given, else installed beside the program, else the web build's folder of
+// the same build tree.
+std::filesystem::path defaultSite(const char* argv0)
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        self = argv0;
+    const std::filesystem::path dir = self.parent_path();
+    for (const std::filesystem::path& candidate :
+        {dir / "site", dir / ".." / "share" / "travolinde" / "site", dir / ".." / "web" / "site"})
+        if (std::filesystem::is_regular_file(candidate / "index.html", ec))
+            return candidate.lexically_normal();
+    return {};
+}
+
+int writeOut(const std::string& text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()
+        || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "travolinde-server: impossibile scrivere l'uscita standard\n");
+        return 74;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "travolinde-server: %s\nProva 'travolinde-server --help'.\n",
+            line.error.c_str());
+        return kUsageStatus;
+    }
+    if (line.help)
+        return writeOut(helpText());
+    if (line.version)
+        return writeOut(versionText());
+
+    std::unique_ptr<Store> store;
+    try {
+        store = openStore(line.store);
+        if (line.exportRecords) {
+            std::string text;
+            for (const std::string& record : store->records())
+                text += record;
+            return writeOut(text);
+        }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "travolinde-server: archivio: %s\n", failure.what());
+        return kStartStatus;
+    }
+    if (!line.siteGiven)
+        line.server.site = defaultSite(argv[0]);
+
+    boost::asio::io_context io(1);
+    // The letters read in one turn of the loop are kept in one transaction.
+    line.lobby.defer
+        = [&io](std::function<void()> task) { boost::asio::post(io, std::move(task)); };
+    Metrics metrics;
+    Lobby lobby(*store, metrics, line.lobby);
+    HttpServer server(io, line.server, *store, lobby, metrics);
+    try {
+        server.start();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "travolinde-server: %s:%u: %s\n", line.server.bind.c_str(),
+            static_cast<unsigned>(line.server.port), failure.what());
+        return kStartStatus;
+    }
+    boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const boost::system::error_code& ec, int number) {
+        if (ec)
+            return;
+        logLine(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
+        server.stop();
+    });
+    logLine("listening on http://" + line.server.bind + ":" + std::to_string(server.port())
+        + " store=" + (line.store.find("://") != std::string::npos ? "postgresql" : line.store)
+        + " site=" + (line.server.site.empty() ? "(none)" : line.server.site.string()));
+    io.run();
+    logLine("stopped");
+    return 0;
+}

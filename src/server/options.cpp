@@ -1,0 +1,123 @@
+#include "server/options.h"
+
+#include "platform/exit_status.h"
+
+#include <charconv>
+
+namespace travolinde::server {
+
+namespace {
+
+bool wholeNumber(const std::string& text, long long low, long long high, long long& value)
+{
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && at == end && value >= low && value <= high;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size() && line.error.empty(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        bool inlineValue = false;
+        if (name.starts_with("--") && name.find('=') != std::string::npos) {
+            value = name.substr(name.find('=') + 1);
+            name = name.substr(0, name.find('='));
+            inlineValue = true;
+        }
+        const bool takesValue = name == "--port" || name == "--bind" || name == "--store"
+            || name == "--site" || name == "--allow-origin" || name == "--abandon-days"
+            || name == "--rate" || name == "--max-connections";
+        if (takesValue && !inlineValue) {
+            if (i + 1 >= arguments.size()) {
+                line.error = "l'opzione " + name + " vuole un valore";
+                break;
+            }
+            value = arguments[++i];
+        } else if (!takesValue && inlineValue) {
+            line.error = "l'opzione " + name + " non vuole un valore";
+            break;
+        }
+        long long number = 0;
+        if (name == "--help") {
+            line.help = true;
+        } else if (name == "--version") {
+            line.version = true;
+        } else if (name == "--export-records") {
+            line.exportRecords = true;
+        } else if (name == "--port") {
+            if (!wholeNumber(value, 0, 65535, number))
+                line.error = "porta non valida: '" + value + "' (da 0 a 65535)";
+            line.server.port = static_cast<std::uint16_t>(number);
+        } else if (name == "--bind") {
+            line.server.bind = value;
+        } else if (name == "--store") {
+            if (value.empty())
+                line.error = "--store vuole un file o una stringa di connessione postgresql://";
+            line.store = value;
+        } else if (name == "--site") {
+            line.server.site = value;
+            line.siteGiven = true;
+        } else if (name == "--allow-origin") {
+            line.server.origins.push_back(value);
+        } else if (name == "--abandon-days") {
+            if (!wholeNumber(value, 1, 3650, number))
+                line.error = "giorni non validi: '" + value + "' (da 1 a 3650)";
+            line.lobby.abandonAfter = number * 24 * 3600;
+        } else if (name == "--rate") {
+            if (!wholeNumber(value, 1, 100000, number))
+                line.error
+                    = "ritmo non valido: '" + value + "' (da 1 a 100000 messaggi al secondo)";
+            line.lobby.rate = static_cast<double>(number);
+            line.lobby.burst = 2.0 * static_cast<double>(number);
+        } else if (name == "--max-connections") {
+            if (!wholeNumber(value, 1, 1000000, number))
+                line.error = "numero di connessioni non valido: '" + value + "'";
+            line.server.maxConnections = static_cast<std::size_t>(number);
+        } else {
+            line.error = "opzione sconosciuta: '" + arguments[i] + "'";
+        }
+    }
+    return line;
+}
+
+std::string helpText()
+{
+    static constexpr ExitStatus kStatuses[] = {
+        {0, "dopo un arresto con SIGTERM o Ctrl-C, e dopo --help, --version\ne --export-records"},
+        {kStartStatus, "se l'archivio o l'indirizzo non si possono avere"},
+        {kUsageStatus, "per un'opzione o un valore sbagliato"},
+        {kOutputErrorStatus, "se l'uscita standard non si puo' scrivere"},
+    };
+    return "Uso: travolinde-server [OPZIONE]...\n"
+           "Il server delle partite tra due persone: serve le pagine del gioco e le partite\n"
+           "su WebSocket (/ws), con /health e /metrics, su una sola porta.\n"
+           "\n"
+           "  --port N              la porta (predefinita 8080; 0 ne sceglie una libera)\n"
+           "  --bind INDIRIZZO      l'indirizzo d'ascolto (predefinito 127.0.0.1)\n"
+           "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite)\n"
+           "                        o una stringa postgresql://... per piu' server\n"
+           "  --site CARTELLA       le pagine del gioco (predefinita: accanto al programma)\n"
+           "  --allow-origin ORIG   un'origine ammessa oltre all'host della pagina (ripetibile)\n"
+           "  --abandon-days N      chiude come abbandonate le partite ferme da N giorni (7)\n"
+           "  --rate N              messaggi al secondo per connessione (20)\n"
+           "  --max-connections N   connessioni WebSocket aperte al massimo (10000)\n"
+           "  --export-records      scrive i record delle partite chiuse ed esce\n"
+           "  --help                mostra questo aiuto ed esce\n"
+           "  --version             mostra la versione ed esce\n"
+        + exitStatusText(kStatuses);
+}
+
+std::string versionText()
+{
+    return "travolinde-server " TRAVOLINDE_VERSION "\n"
+           "Copyright (C) 2022-2026 Travolinde Team.\n"
+           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
+           "Scritto da Travolinde Team.\n";
+}
+
+} // namespace travolinde::server

@@ -1,0 +1,70 @@
+// The page's client (web/online.js) against the real server under Node: a whole match by the
+// link between two clients, and a client that comes back by itself after the server is killed.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { once } from 'node:events';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import WebSocket from 'ws';
+import { startServer, stopServer, freeLetters, totalsOf } from './lib.mjs';
+import { OnlineClient } from '../../web/online.js';
+
+function nextEvent(client, type, timeout = 8000) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no ${type}`)), timeout);
+    client.addEventListener(type, (e) => { clearTimeout(timer); resolve(e.detail); }, { once: true });
+  });
+}
+
+test('two clients play a whole match by the link, and one comes back after a SIGKILL', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'travolinde-online-'));
+  const store = join(dir, 's.sqlite');
+  let server = await startServer(['--store', store]);
+  const url = server.url;
+  const host = new OnlineClient({ url, WebSocketClass: WebSocket });
+  const guest = new OnlineClient({ url, WebSocketClass: WebSocket });
+  try {
+    host.create('friend');
+    const created = await nextEvent(host, 'created');
+    const link = OnlineClient.linkFor(created.friend_secret, new URL('http://127.0.0.1/index.html'));
+    guest.join(OnlineClient.secretFromLink(link));
+    await nextEvent(guest, 'position');
+    const clients = { player: host, computer: guest };
+    while (guest.position.letters.length < 26) {
+      if (guest.position.letters.length === 9) {
+        // The server dies between two letters; both clients come back by themselves.
+        server.child.kill('SIGKILL');
+        await once(server.child, 'exit');
+        server = await startServer(['--store', store, '--port', String(server.port)]);
+        await Promise.all([nextEvent(host, 'position'), nextEvent(guest, 'position')]);
+        assert.equal(host.position.letters.length, 9);
+      }
+      const seat = guest.position.next;
+      const free = freeLetters(guest.position.letters);
+      const letter = free[Math.floor(Math.random() * free.length)];
+      const news = Promise.all([nextEvent(host, 'letter'), nextEvent(guest, 'letter')]);
+      assert.ok(clients[seat].take(letter));
+      await news;
+    }
+    assert.equal(host.position.letters, guest.position.letters);
+    assert.equal(guest.position.state, 'over');
+    assert.deepEqual(guest.position.totals, totalsOf(guest.position.cells, 'computer', guest.position.letters));
+  } finally {
+    host.close();
+    guest.close();
+    await stopServer(server);
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the wait before coming back doubles, has jitter and a ceiling', () => {
+  const low = new OnlineClient({ url: 'ws://x', WebSocketClass: class { constructor() { throw new Error(); } }, random: () => 0, setTimer: () => 0 });
+  const high = new OnlineClient({ url: 'ws://x', WebSocketClass: class { constructor() { throw new Error(); } }, random: () => 0.999, setTimer: () => 0 });
+  const lows = [0, 1, 2, 3, 10].map((n) => low.retryDelay(n));
+  const highs = [0, 1, 2, 3, 10].map((n) => high.retryDelay(n));
+  assert.deepEqual(lows, [125, 250, 500, 1000, 7500]);
+  assert.ok(highs.every((h, i) => h > lows[i] && h <= 2 * lows[i]));
+  low.close();
+  high.close();
+});
