@@ -47,6 +47,11 @@ public:
     // computer made drawing from the same generator.
     void start(int level, OpenerChoice opener, std::uint64_t seed);
 
+    // From the next start on, MAESTRO's searches stop after `nodes` nodes in place of its
+    // clock: the same letters on every machine, as a check against the terminal needs. Zero,
+    // the page's own, keeps the clock.
+    void setMaestroNodes(std::uint64_t nodes) { maestroNodes_ = nodes; }
+
     // The person's letter, as typed: a lower-case letter stands for its capital.
     LetterRefusal personLetter(char typed);
 
@@ -89,6 +94,7 @@ public:
 
 private:
     std::size_t maestroTableBytes_;
+    std::uint64_t maestroNodes_ = 0;
     SeededRandom random_;
     Match match_ {};
     bool begun_ = false;
