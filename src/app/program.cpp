@@ -79,7 +79,7 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
     // letters stay those of a search that no clock between letters can change. Made before
     // the question of who starts, so that it can get ready meanwhile; making a player draws
     // nothing from the generator.
-    PlayerOptions options;
+    PlayerOptions options = session.players;
     options.ponder = console.inputIsTerminal;
     const auto computer = makePlayer(level, random, options);
     computer->matchComing();

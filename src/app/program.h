@@ -20,6 +20,9 @@ struct SessionOptions {
     MatchObserver* watcher = nullptr;
     // Weigh every move against perfect play after the result.
     bool analysis = false;
+    // How the computer of every match is made; whether it thinks on the person's time follows
+    // the console. A budget of nodes here gives the same letters on every machine.
+    PlayerOptions players;
 };
 
 // Plays one dealt match between the person at the keyboard and `computer`, from its first

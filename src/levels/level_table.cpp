@@ -16,6 +16,8 @@ std::unique_ptr<Player> maestro(Random&, const PlayerOptions& options)
     if (options.searchThreads > 0)
         settings.solver.threads = options.searchThreads;
     settings.solver.nodeBudget = options.searchNodes;
+    if (options.tableBytes != 0)
+        settings.solver.tableBytes = options.tableBytes;
     settings.ponder = options.ponder;
     return std::make_unique<MaestroPlayer>(settings);
 }

@@ -5,6 +5,7 @@
 
 #include "ai/computer_player.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -21,6 +22,9 @@ struct PlayerOptions {
     // takes the best letter found, in place of its time budgets: the same letters on every
     // machine, with one thread.
     std::uint64_t searchNodes = 0;
+    // When not zero, the most a level that searches may take for its table (a page's, a
+    // test's); zero leaves it the solver's own size.
+    std::size_t tableBytes = 0;
     // A level that searches thinks on the other side's time too: for a person at a terminal.
     bool ponder = false;
 };

@@ -63,19 +63,14 @@ void WebGame::start(int level, OpenerChoice opener, std::uint64_t seed)
     if (opener == OpenerChoice::Random)
         first = random_.below(2) == 1 ? Side::Player : Side::Computer;
     match_ = dealMatch(random_, chosen->number, first);
-    if (chosen->number == kMaestroLevel) {
-        // One thread, a table for a phone: the rest of MAESTRO as the level table makes it.
-        MaestroSettings settings;
-        settings.solver.threads = 1;
-        settings.solver.tableBytes = maestroTableBytes_;
-        auto maestro = std::make_unique<MaestroPlayer>(settings);
-        maestro_ = maestro.get();
-        computer_ = std::move(maestro);
-    } else {
-        PlayerOptions options;
-        options.searchThreads = 1;
-        computer_ = makePlayer(*chosen, random_, options);
-    }
+    // One thread, a table for a phone: the rest as the level table makes it.
+    PlayerOptions options;
+    options.searchThreads = 1;
+    options.searchNodes = maestroNodes_;
+    options.tableBytes = maestroTableBytes_;
+    computer_ = makePlayer(*chosen, random_, options);
+    if (chosen->number == kMaestroLevel)
+        maestro_ = dynamic_cast<MaestroPlayer*>(computer_.get());
     begun_ = true;
 }
 

@@ -52,6 +52,11 @@ public:
     // no match under way, when the cells are not 26 distinct cells of the board.
     bool startOn(const LetterCells& cells, Side opener);
 
+    // From the next start on, MAESTRO's searches stop after `nodes` nodes in place of its
+    // clock: the same letters on every machine, as a check against the terminal needs. Zero,
+    // the page's own, keeps the clock.
+    void setMaestroNodes(std::uint64_t nodes) { maestroNodes_ = nodes; }
+
     // The person's letter, as typed: a lower-case letter stands for its capital.
     LetterRefusal personLetter(char typed);
 
@@ -94,6 +99,7 @@ public:
 
 private:
     std::size_t maestroTableBytes_;
+    std::uint64_t maestroNodes_ = 0;
     SeededRandom random_;
     Match match_ {};
     bool begun_ = false;

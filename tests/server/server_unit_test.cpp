@@ -165,7 +165,7 @@ TEST_F(LobbyOnSqlite, UntouchedMatchesCloseAsAbandonedWithARecordTheArenaReads)
     const arena::ReadRecord read = arena::readRecord(records[0]);
     ASSERT_TRUE(read.record) << read.error << " in " << records[0];
     EXPECT_EQ(read.record->letters, "K");
-    EXPECT_EQ(read.record->result, MatchRecord::Outcome::Abandoned);
+    EXPECT_FALSE(read.record->result.has_value()) << "abandoned";
     EXPECT_EQ(read.record->level, 0);
 }
 

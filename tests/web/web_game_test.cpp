@@ -3,6 +3,7 @@
 #include "app/analysis_screen.h"
 #include "app/game_screen.h"
 #include "app/human_player.h"
+#include "app/program.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"
 #include "engine/play_match.h"
@@ -19,7 +20,9 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,7 @@ namespace {
 constexpr std::size_t kSmallTable = std::size_t {4} << 20;
 
 // The person of these matches: the free letter nearest its last one, a start letter by the
-// count of free letters. The same rule for the page's game and the turn loop's.
+// count of free letters. The same rule for the page's game and the program's.
 char personChoice(const Match& match)
 {
     const SidePlay& own = match.player();
@@ -42,29 +45,72 @@ char personChoice(const Match& match)
     return letterAt(match, *nearestAvailableLetter(match, {own.row, own.col}));
 }
 
-struct ScriptedPerson final : Player {
-    Answer choose(const Match& match, Side, bool, MatchObserver&) override
+// The person's answers to the whole program, made as the program asks: the intro's key, the
+// level, who starts, then each letter by the person's rule from the match the watcher saw
+// last; end of input once the match is over, which ends the program.
+class TerminalPerson final : public std::streambuf, public MatchObserver {
+public:
+    TerminalPerson(int level, OpenerChoice choice)
+        : answers_ {"", std::to_string(level), std::to_string(static_cast<int>(choice))}
     {
-        return Answer::take(letterIndex(personChoice(match)));
+        // Before the first letter every letter is free: any deal gives the person's choice.
+        SeededRandom any(0);
+        seen_ = dealMatch(any, level, Side::Player);
     }
-    bool isPerson() const override { return true; }
+    void letterTaken(const Match& match, Side, int) override { seen_ = match; }
+    void matchEnded(const Match& match, MatchEnd end) override
+    {
+        seen_ = match;
+        ended_ = end;
+    }
+    const Match& match() const { return seen_; }
+    std::optional<MatchEnd> ended() const { return ended_; }
+
+protected:
+    int_type underflow() override
+    {
+        if (ended_)
+            return traits_type::eof();
+        if (next_ < answers_.size())
+            line_ = answers_[next_++] + "\n";
+        else
+            line_ = std::string(1, personChoice(seen_)) + "\n";
+        setg(line_.data(), line_.data(), line_.data() + line_.size());
+        return traits_type::to_int_type(line_[0]);
+    }
+
+private:
+    std::vector<std::string> answers_;
+    std::size_t next_ = 0;
+    std::string line_;
+    Match seen_;
+    std::optional<MatchEnd> ended_;
 };
 
-// The terminal's match for the same seed: the opener drawn first when random, then the deal,
-// then the computer made from the same generator, then the turn loop.
+// MAESTRO on both sides stops its searches after this many nodes: the same letters however
+// loaded the machine.
+constexpr std::uint64_t kMaestroNodes = 1 << 11;
+
+// The terminal's match for the same seed: the whole program on a pipe, drawing from a generator
+// of that seed, the computer made as the page makes it (one thread, the page's table).
 Match terminalMatch(int level, OpenerChoice choice, std::uint64_t seed)
 {
+    TerminalPerson person(level, choice);
+    std::istream in(&person);
+    std::ostringstream out;
+    Console console {&in, &out, false, false};
     SeededRandom random(seed);
-    Side opener = choice == OpenerChoice::Computer ? Side::Computer : Side::Player;
-    if (choice == OpenerChoice::Random)
-        opener = random.below(2) == 1 ? Side::Player : Side::Computer;
-    Match match = dealMatch(random, level, opener);
-    PlayerOptions options;
-    options.searchThreads = 1;
-    const auto computer = makePlayer(*findLevel(level), random, options);
-    ScriptedPerson person;
-    playMatch(match, person, *computer);
-    return match;
+    SessionOptions session;
+    session.topLevel = kMaestroLevel;
+    session.watcher = &person;
+    session.players.searchThreads = 1;
+    session.players.searchNodes = kMaestroNodes;
+    session.players.tableBytes = kSmallTable;
+    runProgram(console, random, session);
+    const std::string shown = out.str();
+    EXPECT_EQ(person.ended(), MatchEnd::Finished)
+        << shown.substr(shown.size() - std::min<std::size_t>(shown.size(), 400));
+    return person.match();
 }
 
 // The page's match: the person's letters handed in one by one, the computer asked between.
@@ -95,8 +141,9 @@ void playToTheEnd(WebGame& game)
 TEST(WebGame, ChoosesAsTheTerminalForEverySeedAndLevel)
 {
     WebGame game(kSmallTable);
+    game.setMaestroNodes(kMaestroNodes);
     const int seeds = testing::checkCount(6, 60);
-    for (int level = 1; level <= kUsualTopLevel; ++level)
+    for (int level = 1; level <= kMaestroLevel; ++level)
         for (int k = 0; k < seeds; ++k) {
             const auto choice = static_cast<OpenerChoice>(k % 3 + 1);
             const std::uint64_t seed = 1000003ULL * static_cast<std::uint64_t>(k + 1) + level;
