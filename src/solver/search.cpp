@@ -183,10 +183,12 @@ template <bool Parallel>
 TRAVOLINDE_INLINE std::optional<RootResult> Search<Parallel>::childCutoff(
     std::uint32_t mask, int mover, int other, int beta) const
 {
-    // The children lie side by side in one region of the table: ask for all its lines
-    // before reading any, so that their trips to memory overlap.
-    const int first = std::countr_zero(mask);
-    table_.prefetchRegion(positionKey(mask & ~(1u << first), other, first));
+    // Each child sits in its own far-off bucket: ask for all of them before reading any,
+    // so that their trips to memory overlap instead of following one another.
+    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+        const int i = std::countr_zero(m);
+        table_.prefetch(positionKey(mask & ~(1u << i), other, i));
+    }
     const std::uint8_t* legs = legs_[mover].data();
     for (std::uint32_t m = mask; m != 0; m &= m - 1) {
         const int i = std::countr_zero(m);

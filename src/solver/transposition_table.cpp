@@ -94,8 +94,7 @@ TranspositionTable::TranspositionTable(std::size_t bytes)
 
 void TranspositionTable::setShape()
 {
-    regionMask_ = std::min(bucketCount_, kRegionBuckets) - 1;
-    shift_ = 64 - std::countr_zero(bucketCount_ / (regionMask_ + 1));
+    shift_ = 64 - std::countr_zero(bucketCount_);
 }
 
 template <bool Shared> bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
@@ -192,7 +191,7 @@ void TranspositionTable::reserve()
     if (!memory)
         throw std::bad_alloc();
     memory_.reset(memory);
-    // Regions start on a cache line, so that one is read in whole lines.
+    // Buckets start on a cache line, so that a bucket never straddles two.
     std::size_t space = (bucketCount_ + 2) * sizeof(Bucket);
     buckets_ = static_cast<Bucket*>(
         std::align(kCacheLine, bucketCount_ * sizeof(Bucket), memory, space));

@@ -19,14 +19,10 @@ struct TableEntry {
 
 // A fixed-size table of positions, each packed into one 64-bit word: the 36-bit key (free
 // mask and both last letters), two 11-bit bounds and a 5-bit move. Four words make a bucket,
-// half a cache line; a new position replaces the entry that is empty, no longer reachable from
-// the current root, or holds the fewest free letters (the cheapest to redo).
-//
-// The buckets are grouped in regions of a few adjacent cache lines, and siblings share one:
-// the children of (free F, mover's last m, other's last o) are (F without x, o, x), so the
-// region is chosen by a hash of F and o, the part all children share, and x picks the bucket
-// inside it. The enhanced cutoff's sweep over the children then reads a few adjacent lines
-// instead of one random line a child, and the children's own probes find them still cached.
+// half a cache line, that a key's hash picks; a new position replaces the entry that is empty,
+// no longer reachable from the current root, or holds the fewest free letters (the cheapest to
+// redo). (Buckets grouped by the siblings' shared part were tried and measured slower: see the
+// solver's README.)
 // Memory is taken only at the first store (or by touch()) and released by clear(), so an idle
 // solver costs nothing and the pages of a fresh table are only touched as the search fills
 // them, unless touch() wrote them ahead.
@@ -46,9 +42,8 @@ public:
 
     explicit TranspositionTable(std::size_t bytes);
 
-    // Buckets of four entries, and the buckets of one region (16, 512 bytes: eight cache lines).
+    // Buckets of four entries.
     static constexpr std::size_t kBucketBytes = 32;
-    static constexpr std::size_t kRegionBuckets = 16;
 
     // The largest power-of-two number of buckets within the asked size (at least one).
     std::size_t capacityBytes() const { return bucketCount_ * sizeof(Bucket); }
@@ -75,17 +70,6 @@ public:
             __builtin_prefetch(&buckets_[index(key)]);
 #endif
     }
-    // Starts bringing the whole region of `key`, where its siblings lie, into the cache.
-    void prefetchRegion([[maybe_unused]] std::uint64_t key) const
-    {
-#if defined(__GNUC__)
-        if (!buckets_)
-            return;
-        const char* first = reinterpret_cast<const char*>(&buckets_[index(key) & ~regionMask_]);
-        for (std::size_t line = 0; line <= regionMask_ * sizeof(Bucket); line += 64)
-            __builtin_prefetch(first + line);
-#endif
-    }
     // Stores the bounds of `key`, tightening what is already known of the same key. `root`
     // is the free mask of the position being solved: entries with a letter outside it belong
     // to an earlier move and go first.
@@ -107,7 +91,7 @@ private:
     // Writes an entry into one given word of the key's bucket, for the tests of what the
     // table does with a position that two threads stored side by side.
     void place(std::uint64_t key, int word, int lower, int upper, int move);
-    // Derives the region count and the bucket count's shift from bucketCount_.
+    // Derives the bucket count's shift from bucketCount_.
     void setShape();
     struct FreeDeleter {
         void operator()(void* memory) const;
@@ -115,25 +99,12 @@ private:
 
     std::size_t index(std::uint64_t key) const
     {
-        // The parent's free letters and the mover's last letter: the key with the other
-        // side's last letter put back among the free ones (none before its start letter).
-        const std::uint64_t other = key >> 31 & 31;
-        // (no letter, 26, shifts its bit out of the free mask's 26 bits.)
-        const std::uint64_t shared = (key & ((std::uint64_t {1} << 31) - 1))
-            | ((std::uint64_t {1} << other) & ((std::uint64_t {1} << 26) - 1));
-        const std::uint64_t hash = shared * 0x9E3779B97F4A7C15ull;
-        // Two shifts, as one shift by 64 is undefined for a single-region table. Bits below
-        // the region's turn the letters' order inside it, so that each bucket gets its share
-        // of the letters that outnumber the buckets.
-        const std::size_t region = static_cast<std::size_t>(hash >> 1 >> (shift_ - 1));
-        const std::size_t turn = static_cast<std::size_t>(hash >> 24);
-        return region * (regionMask_ + 1) + ((turn + other) & regionMask_);
+        // Two shifts, as one shift by 64 is undefined for a single-bucket table.
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 1 >> (shift_ - 1));
     }
 
     std::size_t bucketCount_ = 1;
-    // The buckets of a region less one (a table smaller than a region is one region), and
-    // 64 less the bits of the region count.
-    std::size_t regionMask_ = 0;
+    // 64 less the bits of the bucket count.
     int shift_ = 64;
     // calloc's block, two buckets larger than the table so that the buckets can start on a
     // cache line inside it.

@@ -32,7 +32,8 @@ namespace {
 using Table = TranspositionTable;
 using Access = TranspositionTableTestAccess;
 
-constexpr std::size_t kRegionBytes = Table::kRegionBuckets * Table::kBucketBytes;
+// A table of sixteen buckets, where keys of one bucket are quick to find.
+constexpr std::size_t kSmallTableBytes = 16 * Table::kBucketBytes;
 
 std::uint32_t randomMask(std::mt19937_64& engine, int free)
 {
@@ -42,61 +43,7 @@ std::uint32_t randomMask(std::mt19937_64& engine, int free)
     return mask;
 }
 
-// The keys of the children of (mask, mover, other): (mask without x, other, x).
-std::vector<std::uint64_t> childrenOf(std::uint32_t mask, int other)
-{
-    std::vector<std::uint64_t> children;
-    for (int x = 0; x < kLetters; ++x)
-        if (mask >> x & 1u)
-            children.push_back(positionKey(mask & ~(1u << x), other, x));
-    return children;
-}
-
-// What the table's layout is for: the children of one position lie in one region.
-TEST(TranspositionTable, TheChildrenOfAPositionShareOneRegion)
-{
-    const Table table(std::size_t {64} << 20);
-    std::mt19937_64 engine(3);
-    for (int n = 0; n < 500; ++n) {
-        const std::uint32_t mask = randomMask(engine, 2 + static_cast<int>(engine() % 24));
-        const int other = static_cast<int>(engine() % (kLetters + 1));
-        const auto children = childrenOf(mask & ~(1u << other), other);
-        const std::size_t region = table.bucketOf(children.front()) / Table::kRegionBuckets;
-        for (std::uint64_t child : children)
-            EXPECT_EQ(table.bucketOf(child) / Table::kRegionBuckets, region) << mask;
-    }
-}
-
-// Every child of a position stored, each with bounds of its own, and every one found again
-// with them: siblings sharing a region never push each other out while the region has room,
-// whether the table is that one region or far larger. A full board's 26 children are the most
-// a region ever holds.
-TEST(TranspositionTable, EveryChildIsFoundAgainAfterItsSiblingsFillTheRegion)
-{
-    std::mt19937_64 engine(5);
-    for (const std::size_t bytes : {kRegionBytes, std::size_t {1} << 20}) {
-        for (int n = 0; n < 300; ++n) {
-            Table table(bytes);
-            const int free = n == 0 ? kLetters : 6 + static_cast<int>(engine() % 21);
-            const std::uint32_t mask = randomMask(engine, free);
-            const int other = n == 0 ? kNoLetter : static_cast<int>(engine() % (kLetters + 1));
-            const auto children = childrenOf(mask & ~(other < kLetters ? 1u << other : 0u), other);
-            for (std::size_t c = 0; c < children.size(); ++c)
-                table.store(children[c], -static_cast<int>(c), static_cast<int>(c) + 7,
-                    static_cast<int>(c), kAllLetters);
-            for (std::size_t c = 0; c < children.size(); ++c) {
-                TableEntry known;
-                ASSERT_TRUE(table.probe(children[c], known))
-                    << bytes << " bytes, child " << c << " of " << children.size();
-                EXPECT_EQ(known.lower, -static_cast<int>(c));
-                EXPECT_EQ(known.upper, static_cast<int>(c) + 7);
-                EXPECT_EQ(known.move, static_cast<int>(c));
-            }
-        }
-    }
-}
-
-// Keys of one bucket of a one-region table, `free` free letters each (mover and other fixed).
+// Keys of one bucket of a small table, `free` free letters each (mover and other fixed).
 std::vector<std::uint64_t> keysOfOneBucket(const Table& table, const std::vector<int>& frees)
 {
     std::mt19937_64 engine(11);
@@ -128,7 +75,7 @@ TEST(TranspositionTable, AFullBucketEvictsTheUnreachableThenTheSmallest)
         {"unreachable before fewest", {18, 12, 8, 14, 9}, true, 0},
     };
     for (const Case& c : cases) {
-        Table table(kRegionBytes);
+        Table table(kSmallTableBytes);
         const auto keys = keysOfOneBucket(table, c.frees);
         std::uint32_t root = kAllLetters;
         if (c.firstUnreachable)
