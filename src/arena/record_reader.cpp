@@ -322,13 +322,15 @@ Complaint parse(std::string_view line, MatchRecord& record)
         return "il campo \"result\" vale '" + shown(result) + "'";
     if (Complaint c = wholeField(fields.level, "level", record.level))
         return c;
-    // Level 0: no computer, a match between two people through the server.
     if (record.level < 0 || record.level > 8)
         return "livello " + std::to_string(record.level) + " non valido";
     if (fields.opponent.kind != Field::Kind::Missing) {
         if (Complaint c = textField(fields.opponent, "opponent", record.opponent))
             return c;
     }
+    // Level 0 has no computer: only a match between two people, as the server records it.
+    if (record.level == 0 && record.opponent != "person")
+        return std::string("livello 0 non valido");
     return checkTotals(record);
 }
 

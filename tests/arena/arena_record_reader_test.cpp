@@ -126,10 +126,13 @@ MatchRecord readThroughDocument(const std::string& line)
     if (!known)
         throw Refused {"il campo \"result\" vale '" + shown(result) + "'"};
     record.level = whole(json, "level");
-    if (record.level < 1 || record.level > 8)
+    if (record.level < 0 || record.level > 8)
         throw Refused {"livello " + std::to_string(record.level) + " non valido"};
     if (json.contains("opponent"))
         record.opponent = text(json, "opponent");
+    // Level 0 is a match between two people, and only that.
+    if (record.level == 0 && record.opponent != "person")
+        throw Refused {"livello 0 non valido"};
     // Totals and result: worked out by the replay, as the game wrote them.
     const Match replayed = replayLetters(record.cells, record.level, record.opener, record.letters);
     const int p = replayed.player().total, c = replayed.computer().total;

@@ -524,6 +524,8 @@ TEST(Records, BrokenRecordsAreNamedAndSkipped)
         {replaced(",\"result\"", ",\"x\""), "manca il campo \"result\""},
         {replaced("\"player_total\":", "\"player_total\":1"), "i totali non sono quelli"},
         {replaced("\"level\":1", "\"level\":\"1\""), "il campo \"level\" non e' un intero"},
+        // Level 0 is a match between two people (opponent "person"), and nothing else.
+        {changed([](MatchRecord& r) { r.level = 0; }), "livello 0 non valido"},
         {changed([](MatchRecord& r) { r.level = 9; }), "livello 9 non valido"},
         {changed([](MatchRecord& r) { ++r.computerTotal; }), "i totali non sono quelli"},
         {replaced(std::string("\"result\":\"") + resultName(sound.result),

@@ -77,7 +77,8 @@ inline void checkAccepted(const MatchRecord& record, const std::string& line)
                                                      : std::optional(Result::Draw);
     if (record.result != expected)
         recordFault("a result that does not follow from the letters", line);
-    if (record.level < 1 || record.level > 8)
+    if ((record.level < 1 || record.level > 8)
+        && !(record.level == 0 && record.opponent == "person"))
         recordFault("a level the game does not have", line);
 
     std::string again = recordLine(record);
