@@ -433,6 +433,19 @@ bool isTarget(const std::string& name)
         std::regex(R"((add_executable|add_library|add_custom_target)\()" + name + R"([ )\n])"));
 }
 
+// A program of the sources that this build was configured without (the server, when its
+// libraries were missing): its folder under the build has no CMakeFiles entry for it.
+bool leftOutOfThisBuild(const std::string& name)
+{
+    if (!isTarget(name))
+        return false;
+    for (const fs::directory_entry& layer : fs::directory_iterator(kBuild / "src")) {
+        if (fs::exists(layer.path() / "CMakeFiles" / (name + ".dir")))
+            return false;
+    }
+    return true;
+}
+
 // The help of one of our programs, run once.
 const std::string& helpOf(const std::string& program)
 {
@@ -485,7 +498,8 @@ void checkStatically(const std::string& command, std::set<std::string>& madeFold
                 if ((preset == "dev" || preset == "release") && rest.find('/') != std::string::npos
                     && word.find('*') == std::string::npos) {
                     const std::string inside = rest.substr(rest.find('/') + 1);
-                    EXPECT_TRUE(fs::exists(kBuild / inside)) << word << " is not in the build";
+                    EXPECT_TRUE(fs::exists(kBuild / inside) || leftOutOfThisBuild(inside))
+                        << word << " is not in the build";
                 }
             } else if (startsWithAny(word,
                            {"src/", "tests/", "data/", "man/", "web/", "bench/", "cmake/",
