@@ -77,13 +77,13 @@ set(CPACK_PACKAGE_NAME travolinde)
 set(CPACK_PACKAGE_VENDOR "${TRAVOLINDE_AUTHOR}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${TRAVOLINDE_AUTHOR} <${TRAVOLINDE_PACKAGE_CONTACT}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "letter-path game against the computer, in Italian")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "letter-path game against the computer, in Italian and English")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "TRAVOLINDE scatters the letters A to Z over a framed board of 25 by 40 cells.\n"
        "The player and the computer take turns at naming a free letter; each side\n"
        "takes 13 letters, and the shorter path through one's own letters wins.\n"
        "The computer plays at seven levels, from nearest-letter play to a planner\n"
-       "that looks five letters ahead. All texts of the game are in Italian.")
+       "that looks five letters ahead. The texts are Italian, or English where the locale asks.")
 set(CPACK_STRIP_FILES ON)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)
