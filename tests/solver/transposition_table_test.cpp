@@ -21,9 +21,10 @@ struct TranspositionTableTestAccess {
             count += word != 0 && (word & ((std::uint64_t {1} << 36) - 1)) == key;
         return count;
     }
-    static void place(TranspositionTable& table, std::uint64_t key, int word, int lower, int upper)
+    static void place(
+        TranspositionTable& table, std::uint64_t key, int word, int lower, int upper, int move)
     {
-        table.place(key, word, lower, upper, TranspositionTable::kNoMove);
+        table.place(key, word, lower, upper, move);
     }
 };
 
@@ -91,24 +92,29 @@ TEST(TranspositionTable, AFullBucketEvictsTheUnreachableThenTheSmallest)
 }
 
 // Two threads that store one new position at once may each give it a word of the bucket.
-// The second word must not be shadowed by the first: a probe applies both, and the next store
-// of the position leaves one word.
+// The second word must not be shadowed by the first: a probe applies both, the move of the
+// one that has a move included, and the next store of the position leaves one word; a later
+// store with no move keeps the move known.
 TEST(TranspositionTable, APositionInTwoWordsGivesTheBoundsOfBoth)
 {
     Table table(std::size_t {1} << 20);
     const std::uint64_t key = positionKey(0x3F00FF, 2, 9);
-    Access::place(table, key, 0, -5, Table::kNoUpper);
-    Access::place(table, key, 2, Table::kNoLower, 3);
+    Access::place(table, key, 0, -5, Table::kNoUpper, Table::kNoMove);
+    Access::place(table, key, 2, Table::kNoLower, 3, 7);
     TableEntry both;
     ASSERT_TRUE(table.probe<true>(key, both));
     EXPECT_EQ(both.lower, -5);
     EXPECT_EQ(both.upper, 3);
+    EXPECT_EQ(both.move, 7);
     table.store<true>(key, -4, Table::kNoUpper, 1, kAllLetters);
     EXPECT_EQ(Access::wordsHolding(table, key), 1);
     TableEntry known;
     ASSERT_TRUE(table.probe(key, known));
     EXPECT_EQ(known.lower, -4);
     EXPECT_EQ(known.upper, 3);
+    EXPECT_EQ(known.move, 1);
+    table.store<true>(key, Table::kNoLower, Table::kNoUpper, Table::kNoMove, kAllLetters);
+    ASSERT_TRUE(table.probe(key, known));
     EXPECT_EQ(known.move, 1);
 }
 
