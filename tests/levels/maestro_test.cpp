@@ -344,8 +344,9 @@ TEST(Maestro, LikelyAnswersPutTheUsualOpeningsFirst)
     }
 }
 
-// The answer MAESTRO thought about while the other side took its time is proven at once
-// afterwards, within a budget far too short for a proof from nothing, and keeps its exact value.
+// The answers MAESTRO thought about while the other side took its time, down to the least
+// likely, are proven at once afterwards, within a budget far too short for a proof from nothing,
+// and keep their exact value.
 TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
 {
     testing::MemoReference judge;
@@ -368,8 +369,9 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
             // Milliseconds of work, with room for the sanitizers on a loaded machine.
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             maestro.otherSideAnswered();
-            // The person's answer is its nearest letter, among the first thought about.
-            playLetter(game, nearestAnswer(game, Side::Player, false).letter);
+            // The person's answer is the least likely, the last thought about: the search of the
+            // person's own position alone leaves it unproven.
+            playLetter(game, likelyAnswers(game, -1).back());
             const int before = judge.value(game.position);
             const Answer answer = maestro.choose(game, Side::Computer, false, quiet);
             ASSERT_EQ(answer.kind, Answer::Kind::Letter);
