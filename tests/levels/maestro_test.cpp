@@ -262,7 +262,10 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
     }
 }
 
-// A side that takes its time over every letter, as a person does: MAESTRO thinks meanwhile.
+// A side that takes a moment over every letter, as a person does: MAESTRO thinks meanwhile.
+// A millisecond, shorter than a search of the positions it meets, so that its answer stops
+// the thinking ahead in the middle of a search, where what a stopped search leaves in the
+// table counts.
 class Slow final : public Player {
 public:
     explicit Slow(Player& inner)
@@ -271,7 +274,7 @@ public:
     }
     Answer choose(const Match& match, Side side, bool opening, MatchObserver& observer) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return inner_.choose(match, side, opening, observer);
     }
 
