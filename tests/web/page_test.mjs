@@ -46,8 +46,9 @@ const median = (values) => {
 
 // The download: every file the page loads, compressed as a server would send it.
 let gzipped = 0;
-for (const name of readdirSync(site)) gzipped += gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
-console.log(`download: ${readdirSync(site).length} files, ${gzipped} bytes compressed (gzip -9)`);
+const siteFiles = readdirSync(site, { recursive: true }).filter((name) => statSync(join(site, name)).isFile());
+for (const name of siteFiles) gzipped += gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
+console.log(`download: ${siteFiles.length} files, ${gzipped} bytes compressed (gzip -9)`);
 check(gzipped <= 1024 * 1024, `the download is ${gzipped} bytes compressed, over 1 MB`);
 
 // A plain static server, with no special headers.
