@@ -392,6 +392,29 @@ TEST(Maestro, AnAnswerThoughtAboutIsProvenAtOnce)
     }
 }
 
+// The other side's answer stops the search ahead under way instead of waiting for its proof:
+// MAESTRO having opened, the position after the first likely start letter, at 24 free letters,
+// takes seconds to prove on one thread, so it is still unproven once the answer has come.
+TEST(Maestro, TheAnswerStopsTheSearchAheadUnderWay)
+{
+    MatchObserver quiet;
+    Match match = testing::randomMatch(5, kMaestroLevel, Side::Computer);
+    playLetter(match, 12); // MAESTRO's start letter
+    MaestroSettings settings = ponderingMaestro();
+    settings.solver.threads = 1;
+    settings.letterBudget = std::chrono::microseconds(1);
+    MaestroPlayer maestro(settings);
+    maestro.otherSideAsked(match, Side::Player);
+    // Time for the first search to begin, far less than its proof takes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    maestro.otherSideAnswered();
+    playLetter(match, likelyAnswers(match, -1).front());
+    const NextMove next = nextMove(match);
+    ASSERT_EQ(next.side, Side::Computer);
+    ASSERT_EQ(maestro.choose(match, next.side, next.opening, quiet).kind, Answer::Kind::Letter);
+    EXPECT_FALSE(maestro.firstProvenMargin()) << "the search ahead ran on to its proof";
+}
+
 // Asked about a match it cannot answer, MAESTRO fails as a fault of the program, never as a
 // player leaving it.
 TEST(Maestro, AMatchWithoutAnAnswerIsAnInternalError)
