@@ -168,10 +168,13 @@ TEST_P(TypedWhileMaestroThinks, ShowsUpAtTheQuestion)
     ASSERT_TRUE(run.waitForOutput(kNextLetter, 20s, from)) << run.output.substr(from);
     const std::size_t question = run.output.find(kNextLetter, from) + kNextLetter.size();
     run.type(typed.after);
-    // "1" is no letter: its error comes, under the "1" the person sees.
+    // "1" is no letter: its error comes, under the "1" and the Enter the person sees, as after
+    // a line typed at the question.
     constexpr std::string_view kNoLetter = "IL CARATTERE USATO NON E' UNA LETTERA";
     ASSERT_TRUE(run.waitForOutput(kNoLetter, 10s, question)) << run.output.substr(question);
-    EXPECT_EQ(run.output.substr(question, 3), "1\r\n") << run.output.substr(question);
+    const std::size_t error = run.output.find(kNoLetter, question);
+    EXPECT_EQ(run.output.substr(question, error - question), "1\r\n\r\n ERRORE, ")
+        << run.output.substr(question);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedWhileMaestroThinks,
