@@ -2,8 +2,9 @@
 # The page: the web build with Debian's emscripten, the behaviour signature of levels 1 to 8
 # under Node compared line for line with the native arena's, then the page played in Debian's
 # headless Chromium by its tests (node and puppeteer-core from npm, pointed at the system's
-# browser): the matches, then the page's infrastructure (size, load, releases, failures,
-# installability, axe-core, Lighthouse, screenshots in build/web/screenshots). Skipped, with
+# browser): the matches, the page in each of its languages, then the page's infrastructure
+# (size, load, releases, failures, installability, axe-core, Lighthouse, screenshots in
+# build/web/screenshots). Skipped, with
 # the reason, only when the packages or the test's npm module cannot be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,7 @@ node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-ar
 if [ -f tests/web/phone_test.mjs ]; then
   node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)
 fi
+node tests/web/language_test.mjs "$web/site" "$web/language-test" || failed+=(language_test)
 echo "load: $(uptime | sed 's/.*load average: //')"
 node tests/web/infra_test.mjs "$web/site" "$web/infra-test" || failed+=(infra_test)
 if [ ${#failed[@]} -gt 0 ]; then

@@ -84,18 +84,37 @@ export function catalogueJson(text, name) {
   };
 }
 
-if (process.argv[1] && import.meta.url.endsWith(basename(process.argv[1]))) {
+// The languages the page offers, each by its own name (its translation of the page's name of
+// Italian, "Italiano"), and those with the terminal's screens beside the page's texts:
+//   {"languages": [{"code": "en", "name": "English"}], "screens": ["en"]}
+export function languagesJson(catalogues, screens) {
+  const languages = catalogues.map(({ name, text }) => {
+    const json = catalogueJson(text, name);
+    return { code: json.language, name: json.messages.Italiano ?? json.language };
+  });
+  return { languages, screens };
+}
+
+function writeWhole(target, value) {
+  // Whole or not at all: the page never loads half a catalogue.
+  const scratch = `${target}.part`;
+  writeFileSync(scratch, JSON.stringify(value, null, 1) + '\n');
+  renameSync(scratch, target);
+}
+
+if (process.argv[1] && import.meta.url.endsWith(basename(process.argv[1])) && process.argv[2] === '--languages') {
+  // node po-to-json.mjs --languages OUT.json SCREENS LANGUAGE.po...  (SCREENS: "en,fr" or "-")
+  const [target, screens, ...sources] = process.argv.slice(3);
+  writeWhole(target, languagesJson(sources.map((name) => ({ name, text: readFileSync(name, 'utf8') })),
+    screens === '-' ? [] : screens.split(',')));
+} else if (process.argv[1] && import.meta.url.endsWith(basename(process.argv[1]))) {
   const [source, target] = process.argv.slice(2);
   if (!source || !target) {
     process.stderr.write('usage: node po-to-json.mjs LANGUAGE.po OUT.json\n');
     process.exit(2);
   }
   try {
-    const json = JSON.stringify(catalogueJson(readFileSync(source, 'utf8'), source), null, 1) + '\n';
-    // Whole or not at all: the page never loads half a catalogue.
-    const scratch = `${target}.part`;
-    writeFileSync(scratch, json);
-    renameSync(scratch, target);
+    writeWhole(target, catalogueJson(readFileSync(source, 'utf8'), source));
   } catch (error) {
     process.stderr.write(`po-to-json: ${error.message}\n`);
     process.exit(1);

@@ -15,7 +15,17 @@ const $ = (id) => document.getElementById(id);
 const upperOf = (i) => String.fromCharCode(65 + i);
 const indexOf = (upper) => upper.charCodeAt(0) - 65;
 
+// The Italian texts as web/texts.json has them, and the page's texts in its language: the same
+// shape, each text through that language's catalogue, the terminal's composed screens from
+// texts.<language>.json. A text the catalogue lacks stays Italian, as on the terminal.
+let italian = null;
 let texts = null;
+let wordsDrawn = null; // the texts the page's fixed words were last drawn from
+const SOURCE_LANGUAGE = 'it';
+let languages = [SOURCE_LANGUAGE];
+let withScreens = []; // the languages with a texts.<language>.json
+const languageNames = new Map(); // each language by its own name, for the switch
+const catalogues = new Map(); // language -> { messages, screens }
 let worker = null;
 let sentAt = 0;
 let lastPointer = 'mouse';
@@ -24,6 +34,7 @@ const letterNodes = [];
 
 // The page's state; render() draws all of it.
 const app = {
+  language: SOURCE_LANGUAGE,
   screen: 'menu',
   settings: { level: 1, opener: 1 },
   match: null, // { mode, level, opener, asked, code, daily, letters, analysis, result, counted }
@@ -93,8 +104,8 @@ function say(text) {
 
 function totalsSentence(current) {
   const p = labels();
-  const one = named() ? p.one : 'giocatore';
-  const other = named() ? p.twoName : 'computer';
+  const one = named() ? p.one : p.playerWord;
+  const other = named() ? p.twoName : p.computerWord;
   return [one, current.player.total, other, current.computer.total];
 }
 
@@ -451,7 +462,8 @@ function renderBoard(current) {
     boardKey = key;
   }
   const owner = (upper) => (current.player.path.includes(upper) ? 'player' : current.computer.path.includes(upper) ? 'computer' : null);
-  const names = named() ? [labels().one.toLowerCase(), labels().twoName.toLowerCase()] : ['giocatore', 'computer'];
+  const p = labels();
+  const names = named() ? [p.one.toLowerCase(), p.twoName.toLowerCase()] : [p.playerWord, p.computerWord];
   letterNodes.forEach((g, i) => {
     const upper = upperOf(i);
     const [row, col] = current.letters[i];
@@ -470,9 +482,10 @@ function renderBoard(current) {
     if (app.match && app.match.worst === upper) classes.push('worst-letter');
     g.setAttribute('class', classes.join(' '));
     g.querySelector('text').textContent = free ? upper : upper.toLowerCase();
-    let label = `${free ? upper : upper.toLowerCase()}, ${free ? 'libera' : `presa dal ${side === 'player' ? names[0] : names[1]}`}, riga ${row + 1}, colonna ${col + 1}`;
-    if (side && path[0] === upper) label += ', inizio del percorso';
-    if (side && path.length > 1 && path[path.length - 1] === upper) label += ', ultima lettera';
+    let label = free ? fill(p.letterFree, upper, row + 1, col + 1)
+      : fill(p.letterTaken, upper.toLowerCase(), side === 'player' ? names[0] : names[1], row + 1, col + 1);
+    if (side && path[0] === upper) label += p.letterFirst;
+    if (side && path.length > 1 && path[path.length - 1] === upper) label += p.letterLast;
     g.setAttribute('aria-label', label);
     if (free) g.removeAttribute('aria-disabled');
     else g.setAttribute('aria-disabled', 'true');
@@ -518,6 +531,7 @@ function renderBoard(current) {
 // ---------------------------------------------------------------- render
 
 function render() {
+  if (wordsDrawn !== texts) renderWords();
   $('menu').hidden = app.screen !== 'menu';
   $('game').hidden = app.screen !== 'game';
   if (app.screen === 'menu') renderMenu();
@@ -800,6 +814,7 @@ async function share() {
 
 // ---------------------------------------------------------------- the menu and the keys
 
+// The menu's choices, once; their words are drawn by renderWords.
 function buildMenu() {
   const levels = $('levels');
   texts.levels.forEach((name, i) => {
@@ -808,50 +823,92 @@ function buildMenu() {
     input.type = 'radio';
     input.name = 'level';
     input.value = String(i + 1);
-    label.append(input, ` ${i + 1}> ${name}`);
+    label.append(input, document.createElement('span'));
     levels.append(label);
   });
-  const lines = texts.whoStarts.split('\n').map((line) => line.trim());
-  $('openers').querySelector('legend').textContent = lines.find((l) => l.endsWith('?'));
-  lines.filter((line) => /^[1-3]> /.test(line)).forEach((text, i) => {
+  for (let i = 0; i < 3; i += 1) {
     const label = document.createElement('label');
     const input = document.createElement('input');
     input.type = 'radio';
     input.name = 'opener';
     input.value = String(i + 1);
-    label.append(input, ` ${text}`);
+    label.append(input, document.createElement('span'));
     $('openers').append(label);
-  });
+  }
   $('setup').addEventListener('change', () => {
     const form = new FormData($('setup'));
     app.settings = { level: Number(form.get('level')) || 1, opener: Number(form.get('opener')) || 1 };
     store.save('settings', app.settings);
   });
-  $('daily').textContent = texts.page.daily;
-  $('two').textContent = texts.page.two;
+}
+
+// The page's fixed words, in its language: drawn again whenever the language changes.
+function renderWords() {
+  wordsDrawn = texts;
+  const p = texts.page;
+  const f = texts.friend;
+  document.documentElement.lang = app.language;
+  $('menu-title').textContent = texts.menu[0];
+  $('show-help').textContent = texts.menu[1];
+  $('show-information').textContent = texts.menu[2];
+  $('levels').querySelector('legend').textContent = texts.menu[3];
+  $('levels').querySelectorAll('label span').forEach((span, i) => {
+    span.textContent = ` ${i + 1}> ${texts.levels[i]}`;
+  });
+  const lines = texts.whoStarts.split('\n').map((line) => line.trim());
+  $('openers').querySelector('legend').textContent = lines.find((l) => l.endsWith('?'));
+  const openers = lines.filter((line) => /^[1-3]> /.test(line));
+  $('openers').querySelectorAll('label span').forEach((span, i) => {
+    span.textContent = ` ${openers[i]}`;
+  });
+  $('play').textContent = p.play;
+  $('daily').textContent = p.daily;
+  $('two').textContent = p.two;
+  $('friend-legend').textContent = f.starts;
+  $('friend-me').textContent = f.me;
+  $('friend-them').textContent = f.them;
+  $('friend-random').textContent = f.random;
   // The help: the page's own paragraphs, then the game's, their justified lines joined again,
-  // less those that speak of the terminal.
-  const help = $('help-text');
-  for (const text of texts.page.help) help.append(paragraph(text));
+  // less the title and those that speak of the terminal.
+  const blocks = [];
   for (const page of texts.help) {
     for (const block of page.split('\n\n')) {
       const text = block.split('\n').map((line) => line.trim()).join(' ').replace(/ {2,}/g, ' ').trim();
-      if (!text || text === 'AIUTO DI TRAVOLINDE') continue;
-      if (texts.page.skipHelp.some((start) => text.startsWith(start))) continue;
-      help.append(paragraph(text));
+      if (text) blocks.push(text);
     }
   }
+  const title = blocks.shift();
+  $('help-title').textContent = title;
+  $('help-text').replaceChildren(...p.help.map(paragraph),
+    ...blocks.filter((text) => !p.skipHelp.some((start) => text.startsWith(start))).map(paragraph));
+  $('information-title').textContent = texts.menu[2].replace(/^c> /, '');
   $('information-text').textContent = texts.information.replace(/^\n+/, '').replace(/\s+$/, '');
-  $('information-page').textContent = texts.page.information;
-  $('leave-question').textContent = texts.page.leaveQuestion;
-  $('leave-yes').textContent = 'S';
-  $('leave-yes').setAttribute('aria-label', texts.page.yes);
-  $('leave-no').textContent = 'N';
-  $('leave-no').setAttribute('aria-label', texts.page.no);
-  $('again-yes').setAttribute('aria-label', texts.page.againYes);
-  $('again-no').setAttribute('aria-label', texts.page.againNo);
-  $('cancel').textContent = texts.page.cancel;
-  $('board').setAttribute('aria-label', texts.page.boardLabel);
+  $('information-page').textContent = p.information;
+  $('leave-question').textContent = p.leaveQuestion;
+  $('leave-yes').textContent = p.yesKey.toUpperCase();
+  $('leave-yes').setAttribute('aria-label', p.yes);
+  $('leave-no').textContent = p.noKey.toUpperCase();
+  $('leave-no').setAttribute('aria-label', p.no);
+  $('again-question').textContent = texts.result.again;
+  $('again-yes').textContent = p.yesKey.toUpperCase();
+  $('again-yes').setAttribute('aria-label', p.againYes);
+  $('again-no').textContent = p.noKey.toUpperCase();
+  $('again-no').setAttribute('aria-label', p.againNo);
+  $('cancel').textContent = p.cancel;
+  $('download').textContent = p.download;
+  $('leave').textContent = p.menu;
+  $('game').setAttribute('aria-label', p.gameLabel);
+  $('analysis').setAttribute('aria-label', p.analysisLabel);
+  delete $('analysis').dataset.for;
+  $('board').setAttribute('aria-label', p.boardLabel);
+  // The switch names the next language in that language.
+  const next = nextLanguage();
+  const name = next === SOURCE_LANGUAGE ? italian.page.language : languageNames.get(next);
+  for (const button of document.querySelectorAll('.language')) {
+    button.hidden = !name;
+    button.textContent = name || '';
+    button.lang = next;
+  }
 }
 
 // Help and information open at their top.
@@ -865,9 +922,11 @@ function openDialog(id) {
 function onKey(event) {
   if (event.ctrlKey || event.metaKey || event.altKey) return;
   const key = event.key;
+  const yes = key.toLowerCase() === texts.page.yesKey;
+  const no = key.toLowerCase() === texts.page.noKey;
   if ($('leave-dialog').open) {
-    if (key === 's' || key === 'S') $('leave-yes').click();
-    else if (key === 'n' || key === 'N') $('leave-no').click();
+    if (yes) $('leave-yes').click();
+    else if (no) $('leave-no').click();
     else return;
     event.preventDefault();
     return;
@@ -901,8 +960,8 @@ function onKey(event) {
     return;
   }
   if (finished()) {
-    if (key === 's' || key === 'S') $('again-yes').click();
-    else if (key === 'n' || key === 'N') $('again-no').click();
+    if (yes) $('again-yes').click();
+    else if (no) $('again-no').click();
     else return;
     event.preventDefault();
     return;
@@ -937,6 +996,7 @@ function wire() {
   $('friend-send').addEventListener('click', friend.send);
   $('show-help').addEventListener('click', () => openDialog('help-dialog'));
   $('show-information').addEventListener('click', () => openDialog('information-dialog'));
+  for (const button of document.querySelectorAll('.language')) button.addEventListener('click', switchLanguage);
   $('leave').addEventListener('click', askToLeave);
   $('leave-yes').addEventListener('click', () => {
     $('leave-dialog').close();
@@ -977,16 +1037,91 @@ function wire() {
   });
 }
 
+async function fetchJson(name) {
+  const response = await fetch(name);
+  if (!response.ok) throw new Error(`${name}: ${response.status}`);
+  return response.json();
+}
+
+// Every text of `value` through the messages, the same shape back.
+function translated(value, messages) {
+  if (typeof value === 'string') return typeof messages[value] === 'string' ? messages[value] : value;
+  if (Array.isArray(value)) return value.map((item) => translated(item, messages));
+  if (value && typeof value === 'object') {
+    return Object.fromEntries(Object.entries(value).map(([key, item]) => [key, translated(item, messages)]));
+  }
+  return value;
+}
+
+// A language's catalogue and its screens, fetched once. Without its screens' file the
+// terminal's screens stay Italian; without its catalogue the language is not offered.
+async function loadCatalogue(language) {
+  if (language === SOURCE_LANGUAGE || catalogues.has(language)) return true;
+  try {
+    const [catalogue, screens] = await Promise.all([fetchJson(`i18n/${language}.json`),
+      withScreens.includes(language) ? fetchJson(`texts.${language}.json`) : {}]);
+    catalogues.set(language, { messages: catalogue.messages || {}, screens });
+    return true;
+  } catch {
+    languages = languages.filter((l) => l !== language);
+    return false;
+  }
+}
+
+function textsIn(language) {
+  const catalogue = catalogues.get(language);
+  if (language === SOURCE_LANGUAGE || !catalogue) return italian;
+  return { ...translated(italian, catalogue.messages), ...catalogue.screens };
+}
+
+// The person's choice, kept in the browser; else the first of the browser's languages that
+// has a catalogue, by its primary subtag; else Italian.
+function chosenLanguage() {
+  const kept = store.load('language', null);
+  if (kept && languages.includes(kept.code)) return kept.code;
+  const wanted = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || ''];
+  for (const tag of wanted) {
+    const primary = String(tag).toLowerCase().split('-')[0];
+    if (languages.includes(primary)) return primary;
+  }
+  return SOURCE_LANGUAGE;
+}
+
+function nextLanguage() {
+  return languages[(languages.indexOf(app.language) + 1) % languages.length];
+}
+
+async function useLanguage(language) {
+  if (!(await loadCatalogue(language))) language = SOURCE_LANGUAGE;
+  app.language = language;
+  texts = textsIn(language);
+  shared.texts = texts;
+  shared.language = language;
+}
+
+// The switch: the next language at once, and remembered.
+async function switchLanguage() {
+  await useLanguage(nextLanguage());
+  store.save('language', { code: app.language });
+  render();
+}
+
 async function main() {
   try {
-    const response = await fetch('texts.json');
-    if (!response.ok) throw new Error(`texts.json: ${response.status}`);
-    texts = await response.json();
+    italian = await fetchJson('texts.json');
   } catch (error) {
     window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'texts' } }));
     throw error;
   }
-  shared.texts = texts;
+  try {
+    const listed = await fetchJson('i18n/languages.json');
+    for (const { code, name } of listed.languages) if (code !== SOURCE_LANGUAGE) languageNames.set(code, name);
+    languages = [SOURCE_LANGUAGE, ...languageNames.keys()];
+    withScreens = listed.screens || [];
+  } catch {
+    languages = [SOURCE_LANGUAGE];
+  }
+  await useLanguage(chosenLanguage());
   const settings = store.load('settings', null);
   if (settings && settings.level >= 1 && settings.level <= 8 && settings.opener >= 1 && settings.opener <= 3) app.settings = settings;
   const history = store.load('history', null);

@@ -4,7 +4,8 @@
 #
 #   cmake -DSITE=<folder> -P release.cmake
 get_filename_component(SITE "${SITE}" ABSOLUTE)
-file(GLOB names RELATIVE ${SITE} ${SITE}/*)
+# The folder's files and those of its folders (the catalogues in i18n/).
+file(GLOB_RECURSE names RELATIVE ${SITE} ${SITE}/*)
 list(REMOVE_ITEM names release.json sw.js)
 list(SORT names)
 set(sums "")

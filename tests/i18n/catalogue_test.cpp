@@ -20,6 +20,7 @@ struct Entry {
     std::vector<std::string> translations; // msgstr, or msgstr[0], msgstr[1], ...
     bool fuzzy = false;
     bool obsolete = false;
+    bool page = false; // the page's own words only, which the browser lays out
     int line = 0;
 };
 
@@ -67,6 +68,8 @@ std::vector<Entry> readCatalogue(const std::string& path)
         }
         if (line.starts_with("#,") && line.find("fuzzy") != std::string::npos)
             entry.fuzzy = true;
+        if (line.starts_with("#:"))
+            entry.page = line == "#: web/texts.json";
         if (line.starts_with("#"))
             continue;
         if (line.starts_with("msgid ") && started && target != &entry.msgid)
@@ -177,10 +180,10 @@ TEST(Catalogue, EveryLanguageTranslatesEveryTextOfTheTemplateWithItsPlaceholders
                     EXPECT_EQ(edges(translation, true), edges(italian, true)) << translation;
                 }
                 // No wider than the Italian lines, or a usage line's 79 columns. A paragraph's
-                // block is running text, laid out when shown.
-                const bool block = widestLine(italian) > 79
-                    && italian.find('\n') != std::string::npos
-                    && translation.find('\n') == std::string::npos;
+                // block is running text, laid out when shown, as is every text of the page.
+                const bool block = entry.page
+                    || (widestLine(italian) > 79 && italian.find('\n') != std::string::npos
+                        && translation.find('\n') == std::string::npos);
                 if (!block) {
                     EXPECT_LE(
                         widestLine(translation), std::max<std::size_t>(widestLine(italian), 79))

@@ -39,7 +39,8 @@ const enforceTimes = process.env.TRAVOLINDE_WEB_BUDGETS === '1';
 const only = process.env.TRAVOLINDE_WEB_ONLY ? new Set(process.env.TRAVOLINDE_WEB_ONLY.split(',')) : null;
 const wanted = (part) => !only || only.has(part);
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+// An Italian browser: the page's Italian texts are the ones read here.
+const CHROMIUM_FLAGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--lang=it-IT', '--accept-lang=it-IT,it',
   '--disable-background-networking', '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage'];
 
 let failures = 0;

@@ -46,6 +46,7 @@ const median = (values) => {
 
 // The download: every file the page loads, compressed as a server would send it.
 let gzipped = 0;
+// The folder's files and those of its folders (the catalogues in i18n/).
 const siteFiles = readdirSync(site, { recursive: true }).filter((name) => statSync(join(site, name)).isFile());
 for (const name of siteFiles) gzipped += gzipSync(readFileSync(join(site, name)), { level: 9 }).length;
 console.log(`download: ${siteFiles.length} files, ${gzipped} bytes compressed (gzip -9)`);
@@ -70,7 +71,8 @@ const origin = `http://127.0.0.1:${server.address().port}/`;
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+  // An Italian browser: the page's Italian texts are the ones read here.
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--lang=it-IT', '--accept-lang=it-IT,it'],
 });
 const page = await browser.newPage();
 const errors = [];
