@@ -485,6 +485,11 @@ if (wanted('lighthouse')) {
     const result = JSON.parse(readFileSync(report, 'utf8'));
     const score = (id) => result.categories[id].score;
     console.log(`Lighthouse ${result.lighthouseVersion}, mobile: performance ${score('performance')}, accessibility ${score('accessibility')}, best practices ${score('best-practices')}; load ${load()}`);
+    // A layout shift is the page's own doing, not the machine's: a menu that moves as its rows
+    // fill in counts whatever the load (it cost a fifth of the performance score).
+    const shift = result.audits['cumulative-layout-shift'].numericValue;
+    console.log(`  cumulative layout shift ${shift.toFixed(3)}`);
+    check(shift <= 0.1, `the page's layout moves as it loads: cumulative layout shift ${shift.toFixed(3)}, over 0.1`);
     // Performance is read off the timings of a load, so on a shared machine it counts only
     // with the timing budgets; the other two are judged on the page as it is.
     for (const [id, floor] of [['performance', 0.9], ['accessibility', 0.95], ['best-practices', 0.95]]) {
