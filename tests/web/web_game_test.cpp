@@ -351,7 +351,9 @@ TEST(WebGame, WhileThePersonChoosesAStartLetterMaestroThinksOfEachAnswerOnceUsua
                 searched.push_back(maestro.slicePlan()[next]);
         }
         ASSERT_FALSE(more) << "still thinking after " << slices << " slices";
-        EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(1))); // nothing thought again
+        // Nothing thought again, however often the page asks: it asks after each refused key.
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(1))) << "ask " << k;
 
         // The person's own choice is not searched: at 25 free letters it would take all the
         // person's time. The answers come at once, the usual ones first, each once.
