@@ -584,8 +584,12 @@ await part('sideways the board and the prompt fit; the newest leg drawn, still w
 await part("what the page shows of the terminal's texts is the terminal's", async () => {
   // The terminal over a pipe, with MAESTRO in its menu: the help and the information; then a
   // level 1 match with a non-letter and a used letter after every letter, to its end.
+  // Each error's pause takes the next line as its key, so a used letter hides the one after
+  // it: rounds of 27 letters (A to Z, then A again) try the hidden ones the next time round,
+  // where rounds of an even count left some deals without an end. The line after the last
+  // letter is a '5', which answers the end's question no.
   let match = '\n1\n1\n';
-  for (let round = 0; round < 12; round += 1) for (let c = 65; c <= 90; c += 1) if (c !== 83 && c !== 78) match += `${String.fromCharCode(c)}\n5\nA\n`;
+  for (let round = 0; round < 12; round += 1) for (const c of 'ABCDEFGHIJKLMNOPQRSTUVWXYZA') match += `${c}\n5\nA\n`;
   let screens = '';
   for (const input of ['\nb\n\n\nc\n\n', `${match}N\n`]) {
     try {
