@@ -633,8 +633,16 @@ await part("what the page shows of the terminal's texts is the terminal's", asyn
   // The end's first line; who won differs between the two matches.
   inGame.push((await page.$eval('#result-text', (e) => e.textContent)).split('! ')[0] + '!');
   inGame.push(await page.$eval('#again-question', (e) => e.textContent));
-  for (const text of [...shown, ...help, ...inGame].map(norm).filter(Boolean)) {
+  for (const text of [...shown, ...help].map(norm).filter(Boolean)) {
     check(said.includes(text), `the page shows '${text.slice(0, 80)}', not on the terminal's screens`);
+  }
+  // The match's texts each where the terminal shows it, none of them empty: the start prompt,
+  // the non-letter's message, the next prompt, the used letter's message, the end, the question.
+  let from = 0;
+  for (const text of inGame.map(norm)) {
+    const at = text ? said.indexOf(text, from) : -1;
+    check(at >= 0, `in the match the page shows '${text.slice(0, 80)}', not next on the terminal's screens`);
+    if (at >= 0) from = at + text.length;
   }
   await page.close();
 });
