@@ -8,9 +8,9 @@
 //   node tests/web/friend_test.mjs SITE OUT NATIVE_BUILD
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serveSite } from './static_site.mjs';
 
 const [site, out, native] = process.argv.slice(2).map((a) => resolve(a));
 if (!site || !out || !native) {
@@ -209,24 +209,10 @@ async function playOneMatch(label, storeArgs, starts) {
 
 // A plain static host: no /health, no WebSocket.
 async function staticHost() {
-  const server = createServer((request, response) => {
-    const path = new URL(request.url, 'http://x').pathname;
-    const file = join(site, path === '/' ? 'index.html' : path);
-    import('node:fs').then(({ readFile }) => readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      const types = { '.html': 'text/html', '.js': 'text/javascript', '.json': 'application/json', '.wasm': 'application/wasm', '.css': 'text/css' };
-      response.writeHead(200, { 'Content-Type': types[file.slice(file.lastIndexOf('.'))] || 'application/octet-stream' });
-      response.end(data);
-    }));
-  });
-  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  const { server, origin } = await serveSite(site);
   const page = await newPage(PHONE);
   try {
-    await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: 'load' });
+    await page.goto(origin, { waitUntil: 'load' });
     await page.waitForFunction(() => window.travolinde.ready, { timeout: 20000 });
     await page.click('#friend');
     await page.waitForFunction(() => window.travolinde.app.friend.available === false, { timeout: 20000 });

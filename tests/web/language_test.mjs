@@ -6,10 +6,10 @@
 //
 //   node language_test.mjs SITE_DIR OUT_DIR
 
-import { createReadStream, existsSync, mkdirSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { extname, join, resolve } from 'node:path';
+import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { serveSite } from './static_site.mjs';
 
 const [siteArg, outArg] = process.argv.slice(2);
 if (!siteArg || !outArg) {
@@ -51,22 +51,8 @@ function inLanguage(language, italian) {
   return english[italian];
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json', '.wasm': 'application/wasm', '.svg': 'image/svg+xml', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 const fetched = new Set();
-const server = createServer((request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-  const file = join(site, path === '/' ? 'index.html' : path);
-  if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
-    response.writeHead(404);
-    response.end();
-    return;
-  }
-  fetched.add(path === '/' ? 'index.html' : path.slice(1));
-  response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' });
-  createReadStream(file).pipe(response);
-});
-await new Promise((done) => server.listen(0, '127.0.0.1', done));
-const origin = `http://127.0.0.1:${server.address().port}/`;
+const { server, origin } = await serveSite(site, (name) => fetched.add(name));
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
