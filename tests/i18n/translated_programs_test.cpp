@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -15,15 +16,19 @@
 
 namespace {
 
-// Runs `program` with `arguments` under an environment of `variables` only (with PATH), fed
-// `input`; gives back its output, standard error included, and the status at its end.
+// Runs `program` with `arguments` under an environment of `variables` only (with PATH, and
+// LOCPATH where the run has one: CI runs these again with English and Italian locales made
+// there, as on a machine that has them installed), fed `input`; gives back its output,
+// standard error included, and the status at its end.
 std::string run(const std::string& program, const std::string& variables, const std::string& input,
     const std::string& arguments = "", int* status = nullptr)
 {
     const std::string inputPath = travolinde::testing::tempPath("i18n", "input.txt");
     std::ofstream(inputPath, std::ios::binary) << input;
-    const std::string command = "env -i PATH=/usr/bin:/bin " + variables + " \"" + program + "\" "
-        + arguments + " < \"" + inputPath + "\" 2>&1";
+    const char* locales = std::getenv("LOCPATH");
+    const std::string installed = locales ? std::string(" LOCPATH='") + locales + "'" : "";
+    const std::string command = "env -i PATH=/usr/bin:/bin" + installed + " " + variables + " \""
+        + program + "\" " + arguments + " < \"" + inputPath + "\" 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
