@@ -4,6 +4,8 @@
 #include "server/lobby.h"
 #include "server/options.h"
 
+#include "platform/messages.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -47,10 +49,12 @@ int writeOut(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    // The usage text in the person's language; the protocol and the records stay as they are.
+    travolinde::chooseLanguage();
     CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.error.empty()) {
-        std::fprintf(stderr, "travolinde-server: %s\nProva 'travolinde-server --help'.\n",
-            line.error.c_str());
+        std::fprintf(stderr, "travolinde-server: %s\n%s", line.error.c_str(),
+            travolinde::tr("Prova 'travolinde-server --help'.\n"));
         return kUsageStatus;
     }
     if (line.help)

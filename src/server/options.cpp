@@ -1,6 +1,7 @@
 #include "server/options.h"
 
 #include "platform/exit_status.h"
+#include "platform/messages.h"
 
 #include <charconv>
 
@@ -88,36 +89,43 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 std::string helpText()
 {
     static constexpr ExitStatus kStatuses[] = {
-        {0, "dopo un arresto con SIGTERM o Ctrl-C, e dopo --help, --version\ne --export-records"},
-        {kStartStatus, "se l'archivio o l'indirizzo non si possono avere"},
-        {kUsageStatus, "per un'opzione o un valore sbagliato"},
-        {kOutputErrorStatus, "se l'uscita standard non si puo' scrivere"},
+        {0,
+            N_("dopo un arresto con SIGTERM o Ctrl-C, e dopo --help, --version\n"
+               "e --export-records")},
+        {kStartStatus, N_("se l'archivio o l'indirizzo non si possono avere")},
+        {kUsageStatus, N_("per un'opzione o un valore sbagliato")},
+        {kOutputErrorStatus, N_("se l'uscita standard non si puo' scrivere")},
     };
-    return "Uso: travolinde-server [OPZIONE]...\n"
-           "Il server delle partite tra due persone: serve le pagine del gioco e le partite\n"
-           "su WebSocket (/ws), con /health e /metrics, su una sola porta.\n"
-           "\n"
-           "  --port N              la porta (predefinita 8080; 0 ne sceglie una libera)\n"
-           "  --bind INDIRIZZO      l'indirizzo d'ascolto (predefinito 127.0.0.1)\n"
-           "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite)\n"
-           "                        o una stringa postgresql://... per piu' server\n"
-           "  --site CARTELLA       le pagine del gioco (predefinita: accanto al programma)\n"
-           "  --allow-origin ORIG   un'origine ammessa oltre all'host della pagina (ripetibile)\n"
-           "  --abandon-days N      chiude come abbandonate le partite ferme da N giorni (7)\n"
-           "  --rate N              messaggi al secondo per connessione (20)\n"
-           "  --max-connections N   connessioni WebSocket aperte al massimo (10000)\n"
-           "  --export-records      scrive i record delle partite chiuse ed esce\n"
-           "  --help                mostra questo aiuto ed esce\n"
-           "  --version             mostra la versione ed esce\n"
-        + exitStatusText(kStatuses);
+    std::string text = tr("Uso: travolinde-server [OPZIONE]...\n");
+    text += tr("Il server delle partite tra due persone: serve le pagine del gioco e le partite\n"
+               "su WebSocket (/ws), con /health e /metrics, su una sola porta.\n");
+    text += "\n";
+    text += tr("  --port N              la porta (predefinita 8080; 0 ne sceglie una libera)\n"
+               "  --bind INDIRIZZO      l'indirizzo d'ascolto (predefinito 127.0.0.1)\n"
+               "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite)\n"
+               "                        o una stringa postgresql://... per piu' server\n"
+               "  --site CARTELLA       le pagine del gioco (predefinita: accanto al programma)\n"
+               "  --allow-origin ORIG   un'origine ammessa oltre all'host della pagina\n"
+               "                        (ripetibile)\n"
+               "  --abandon-days N      chiude come abbandonate le partite ferme da N giorni\n"
+               "                        (7)\n"
+               "  --rate N              messaggi al secondo per connessione (20)\n"
+               "  --max-connections N   connessioni WebSocket aperte al massimo (10000)\n"
+               "  --export-records      scrive i record delle partite chiuse ed esce\n"
+               "  --help                mostra questo aiuto ed esce\n"
+               "  --version             mostra la versione ed esce\n");
+    text += languageText();
+    text += exitStatusText(kStatuses);
+    return text;
 }
 
 std::string versionText()
 {
     return "travolinde-server " TRAVOLINDE_VERSION "\n"
            "Copyright (C) 2022-2026 Travolinde Team.\n"
-           "Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-           "Scritto da Travolinde Team.\n";
+        + std::string(tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una "
+                         "licenza.\n"
+                         "Scritto da Travolinde Team.\n"));
 }
 
 } // namespace travolinde::server

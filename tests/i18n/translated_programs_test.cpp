@@ -147,6 +147,10 @@ TEST(TranslatedPrograms, EachProgramsUsageSaysHowTheLanguageIsChosenInThatLangua
         {TRAVOLINDE_BINARY, "Uso: travolinde [OPZIONI]", "Usage: travolinde [OPTIONS]"},
         {TRAVOLINDE_ARENA, "Uso: travolinde-arena [OPZIONI]", "Usage: travolinde-arena [OPTIONS]"},
         {TRAVOLINDE_SOLVE, "Uso: travolinde-solve", "Usage: travolinde-solve"},
+#ifdef TRAVOLINDE_SERVER_BINARY
+        {TRAVOLINDE_SERVER_BINARY, "Uso: travolinde-server [OPZIONE]",
+            "Usage: travolinde-server [OPTION]"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
