@@ -411,21 +411,8 @@ TEST(WebGame, AnalysisOfAMatchUnderWayLeavesTheComputerToAnswer)
 }
 
 // The page shows the terminal's own words: each of these must be in its texts file as the
-// terminal writes it (JSON strings escape only quotes, backslashes and line ends here).
-std::string jsonText(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (c == '\n') {
-            out += "\\n";
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
+// terminal writes it.
+using testing::jsonText;
 
 std::string pageTexts()
 {
