@@ -1107,19 +1107,19 @@ async function switchLanguage() {
 }
 
 async function main() {
+  // The list of languages is asked for beside the texts, not after them.
+  const listing = fetchJson('i18n/languages.json').catch(() => null);
   try {
     italian = await fetchJson('texts.json');
   } catch (error) {
     window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'texts' } }));
     throw error;
   }
-  try {
-    const listed = await fetchJson('i18n/languages.json');
-    for (const { code, name } of listed.languages) if (code !== SOURCE_LANGUAGE) languageNames.set(code, name);
+  const listed = await listing;
+  if (listed && Array.isArray(listed.languages)) {
+    for (const entry of listed.languages) if (entry && entry.code && entry.code !== SOURCE_LANGUAGE) languageNames.set(entry.code, entry.name);
     languages = [SOURCE_LANGUAGE, ...languageNames.keys()];
     withScreens = listed.screens || [];
-  } catch {
-    languages = [SOURCE_LANGUAGE];
   }
   await useLanguage(chosenLanguage());
   const settings = store.load('settings', null);
