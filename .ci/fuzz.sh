@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzing: builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # (the whole program, and the record reader with the analysis of what it accepts), and runs each
 # for its share of a bounded time from its seed files. The seeds are copied to a temporary

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, round trip: build the .deb with CPack, check it with lintian, install it
 # with dpkg, play from the path until the end of input, find the manual, remove the package and
 # check that none of its files is left. Skipped (status 77), with the reason, off Debian or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The server of matches between two people: built with its SQLite and PostgreSQL stores, its
 # tests over real WebSocket connections (Node's ws from npm) on a SQLite file and on a
 # PostgreSQL cluster made here in a temporary folder as an ordinary user, then the short form

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The README's two ways of spreading a travolinde-solve run, run for real. First a Slurm job
 # array on a one-node cluster started here from Debian's slurm-wlm and munge (controller and
 # node daemon on localhost, in a temporary directory of their own): the README's example as

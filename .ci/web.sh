@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The page: the web build with Debian's emscripten, the behaviour signature of levels 1 to 8
 # under Node compared line for line with the native arena's, then the page played in Debian's
 # headless Chromium by its tests (node and puppeteer-core from npm, pointed at the system's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game for Windows: a static cross build with mingw-w64, its unit tests run under wine, and
 # piped sessions of travolinde.exe and of the transcript program compared byte for byte with
 # the Linux build's. Skipped (status 77), with the reason, only when the cross compiler or wine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A level 1 or 2 computer move: the nearest free letter from the computer's cell, on random
 // boards with a few letters already taken.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame opening of levels 4 to 7 on boards as dealt: the fast search of the densest
 // rectangle beside the plain reading that counts every rectangle cell by cell.
 

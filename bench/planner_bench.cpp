@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 7's slowest computer moves: the look-ahead of turn 3 and the sampled search of turn 8
 // in a match the computer opened (20 free letters, 60500 samples), each beside the plain
 // path-by-path reading on the same positions.

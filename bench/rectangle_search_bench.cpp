@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A level 5 or level 6 computer move, the fast search beside the plain reading, on random
 // positions spread over the turns 1 to 12. Each position is timed on its own (the best of the
 // repetitions); the counters give the median and the slowest position in milliseconds.

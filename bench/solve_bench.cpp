@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // travolinde-solve's work on one board: the start letters solved over one table.
 //
 // BM_SolveBoard/<search>/<letters>: boards 1 to 3 of seed 1 cut down to `letters` letters,

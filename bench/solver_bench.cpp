@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solver on the positions a match meets from turn 1 on.
 //
 // BM_SolverSet/<technique>/<free>: one set of positions with `free` free letters, each reached

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DAUTHOR=<name> -DPAGES=<page;page> -P CheckManualPages.cmake
 # Each manual page renders without a groff warning, and the game's page names the author
 # that the information screen shows.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # GoogleTest for a cross build: Debian ships the libraries for the build machine only, so the
 # sources of package googletest are compiled with the cross compiler. Provides GTest::gtest and
 # GTest::gtest_main as find_package(GTest) does.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Each library sees its own headers and, through what it links, those of the layers below it:
 # its include root holds only its own directory, so an include that climbs a layer finds no
 # file. The layers, bottom up: platform <- board <- engine <- ai (and solver) <- levels <-

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tests and benchmarks are optional parts: a player with only a compiler and CMake builds the
 # game, and a developer who asks for a part by name (ON) gets an error when its library is missing.
 include_guard(GLOBAL)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing the game, and its Debian package.
 #
 #   cmake --install build --prefix ~/.local   programs in bin/, manual pages in share/man/man6/

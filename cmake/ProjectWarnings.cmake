@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiler warnings and sanitizers for the targets defined in this project's own directories.
 include_guard(GLOBAL)
 

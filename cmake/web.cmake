@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The web build: Debian's emscripten toolchain, with the narrow fallback for the pieces its C++
 # library lacks included ahead of every source.
 set(EMSCRIPTEN_ROOT_PATH /usr/share/emscripten)

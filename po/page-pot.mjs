@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's own words as template entries: every text of web/texts.json that the programs'
 // template does not already hold, once each, in the order of the file, referenced to
 // web/texts.json. The screens the terminal composes of many texts (the help pages, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One language's catalogue for the page: po/<language>.po turned into the JSON the page loads,
 //   {"language": "en", "plural": "nplurals=2; plural=(n != 1);",
 //    "messages": {"<Italian text>": "<translation>" or ["<form 0>", "<form 1>", ...]}}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Level 7 positions as a real match reaches them: the computer plays by its own rule (a

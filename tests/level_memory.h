@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A match with a level's working memory beside it, the way the level's player keeps them, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real program on the slave side of a fresh pseudo-terminal; the test holds the master.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tests' generator: it lives here, beside the tests, so the game itself holds no double.

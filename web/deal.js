@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A deal's short code and the seed the engine deals it from. A code is the seed of a run of
 // the arena (`travolinde-arena --seed CODE` deals the same board as its first match), written
 // in base 36; the page hands the engine that first match's board seed. The board of the day

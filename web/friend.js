@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Gioca con un amico": a match between two people through travolinde-server. The server
 // deals, judges and keeps every letter; this page gives its person's letters to the server
 // and replays every letter the server confirms through the worker, as two people on one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the page needs around the game: the service worker that keeps the release for playing
 // offline and brings the next one whole, the note that a new release is waiting, and a
 // message with a button to try again whenever something fails (the WebAssembly, the texts, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page: the menu, the board and the result, drawn by one render from the page's state and
 // the last state the worker handed back. Every rule and every choice of the computer is the
 // engine's, in the worker; the page only shows, asks and keeps the match in the browser.

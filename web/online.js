@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's side of a match between two people through travolinde-server: one WebSocket,
 // come back by itself after a lost connection (backoff with jitter), and events for what the
 // server says. No screen here: the page's render draws from the events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the page keeps in the browser: the settings, the match in progress (its deal and its
 // letters, enough to play it again to the same position) and a small history. Storage can be
 // full or refused (a private window): the page then plays on and only forgets.

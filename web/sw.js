@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the page for playing without a network, and brings each new release whole.
 //
 // A release is the build's files together, named by one hash over all of them in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's side of the page: the game in WebAssembly, on a thread of its own so the page
 // never waits. One message at a time; while the person chooses, MAESTRO thinks in short slices
 // between messages.

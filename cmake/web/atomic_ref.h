@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Included ahead of every source of the web build only. The C++ library of Debian's

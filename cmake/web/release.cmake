@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release of the page's folder: one hash over every file the page loads, and their list
 # with each one's own hash, in release.json. The service worker keeps a release under that hash and serves a page from
 # one release only, so that a new one arrives whole.

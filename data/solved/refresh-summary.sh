@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the summary of the solved boards into the README beside them, between its two
 # marker lines, as the program prints it. Usage: refresh-summary.sh PROGRAM [DIRECTORY]
 # (PROGRAM: a built travolinde-solve; DIRECTORY: this script's own, unless given).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/computer_player.h"
 
 #include "ai/centre_rule.h"

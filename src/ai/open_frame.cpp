@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/open_frame.h"
 
 #include "ai/nearest_letter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The rectangle search of levels 5 and 6: every rectangle of the board up to a largest side,

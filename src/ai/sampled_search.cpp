@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/sampled_search.h"
 
 #include "ai/leg_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/analysis_screen.h"
 
 #include "app/game_screen.h"

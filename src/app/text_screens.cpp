@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/text_screens.h"
 
 #include "levels/level_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "arena/arena.h"
 
 #include "engine/play_match.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "arena/command_line.h"
 
 #include "levels/level_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // travolinde-arena: the computer's levels measured against each other, with no screen.
 
 #include "arena/arena.h"

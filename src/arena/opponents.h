@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Who holds the player's side in the arena, and the names the arena prints for levels and

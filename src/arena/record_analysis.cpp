@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "arena/record_analysis.h"
 
 #include "analysis/match_analysis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The behaviour signature: a fixed set of seeded matches for each level (both openers, against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The behaviour signature of every level, as `travolinde-arena --signature` prints it, for the
 // web build under Node: the same lines prove that the page's computer plays as the terminal's.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "levels/level_table.h"
 
 #include "levels/maestro_player.h"

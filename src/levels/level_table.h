@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The computer's levels, one row each, read by the menu, the game screen and the arena. A new

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "levels/maestro_player.h"
 
 #include "ai/openings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Seeded random numbers, the same for the same seed on every platform: the arena's and the

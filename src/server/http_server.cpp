@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/http_server.h"
 
 #include <boost/asio/ip/tcp.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/lobby.h"
 
 #include "engine/match_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // travolinde-server: two people's matches through a server that keeps every letter.
 
 #include "server/http_server.h"

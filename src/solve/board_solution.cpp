@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "solve/board_solution.h"
 
 #include "solver/playouts.h"

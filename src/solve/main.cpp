@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // travolinde-solve: the game under perfect play, board by board.
 
 #include "platform/append_file.h"

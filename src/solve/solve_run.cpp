@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "solve/solve_run.h"
 
 #include "platform/seeds.h"

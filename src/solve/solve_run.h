@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A run of travolinde-solve: which boards, where they go, and the loop that solves them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The functions the page's worker calls: one game, its state as JSON text. None lets an
 // exception out: the worker hears of a failure as a value and tells the page, which says so
 // and offers to start again, instead of a worker that dies mid-match.

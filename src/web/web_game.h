@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The game as a page plays it: one match at a time, driven by messages rather than by a turn

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 7's move rule: which way it plays in each turn, the waiting message, and the isolation
 // test that takes a lone nearest letter before the planner's choice.
 

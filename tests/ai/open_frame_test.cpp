@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/densest_rectangle.h"
 #include "ai/open_frame.h"
 #include "ai/openings.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 7's planner: the pool that carries over from move to move, the five-letter look-ahead
 // and the sampled search, each checked on worked examples and against the plain reading.
 

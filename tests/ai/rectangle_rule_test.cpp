@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 5 and the rectangle search it shares with level 6.
 
 #include "ai/rectangle_rule.h"

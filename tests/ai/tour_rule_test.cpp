@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 6: the rectangle search scored by greedy tours.
 
 #include "ai/nearest_letter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analysis weighed on the person's time: what the worker proves while the person chooses
 // ends in the same figures as a weighing done all at the end, with every letter from turn 1 on
 // rated.

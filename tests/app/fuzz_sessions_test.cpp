@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the fuzzer's saved sessions as ordinary tests: the seed sessions, and every input
 // that once broke the program (kept in fuzz/regressions with a note of what it broke). Each
 // runs the whole program with the match checked after every taken letter; a broken rule

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on pipes at the edges: input without end, output that cannot be written.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on pipes: whole matches played from fixed scripts of answers, and its
 // command line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a pseudo-terminal as a player meets it: keys typed fast, Ctrl-Z and the
 // shell's job control, a window too small and then enlarged.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MAESTRO thinks on the player's time in the real program on a pseudo-terminal: keys, Ctrl-Z
 // with `fg`, and Ctrl-C act at once while its search runs on another thread.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/main_menu.h"
 #include "app/text_screens.h"
 #include "app/who_starts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program over standard input and output as on a pipe, with a generator of fixed
 // seed, so that two builds fed the same answers can be compared byte for byte, and two
 // languages letter for letter. Not a way to play: the game itself always draws from the clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each program's manual page names every option of its command line and no other, and lists
 // exactly the exit statuses of the program's table; and no page glues two words together.
 

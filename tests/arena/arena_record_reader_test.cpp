@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record reader reads a line as a stream of JSON events and keeps only a record's fields.
 // Here it is judged against a plain reading through the whole JSON document, on every line of
 // the saved record files and on many lines broken one byte or one field at a time: the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Match records: written by the game, read back by the arena, and every move weighed against
 // perfect play.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the record reader's saved fuzz inputs as ordinary tests: the seed files (records the
 // game and the arena wrote, and the broken ones) and every input that once broke the reader or
 // the analysis (kept in fuzz/record_regressions). Also checks that the checks notice a reader

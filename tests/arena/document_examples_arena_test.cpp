@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The documents run as written. Every line of a code block of every README and of every manual
 // page is one of: a command run here (in a folder laid out as the source tree, with build/dev
 // and build/release the build under test and our programs on the path), its output compared

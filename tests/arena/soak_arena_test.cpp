@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long runs of the real programs: one game process over pipes plays match after match, driven
 // by a player that reads each screen and answers its prompt (random free letters, some wrong
 // answers, matches left for the menu, the help and the information between them); a second

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/letter_pool.h"
 #include "ai/tour_rule.h"
 #include "engine/match.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine's rules of a match: whose move it is, which letters are legal, what a letter
 // does, and a turn loop that lets no player break them.
 

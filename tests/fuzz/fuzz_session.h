@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One whole run of the game over arbitrary bytes, with the match checked after every taken

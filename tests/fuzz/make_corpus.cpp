@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzer's seed sessions: each is played through the real program, with the
 // generator fed from the session's first line, and saved as the bytes the fuzz target reads.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the whole program over the fuzzer's bytes (see fuzz_session.h for the
 // layout), checked after every taken letter.
 

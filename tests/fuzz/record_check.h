@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The record reader and the analysis of what it accepts, over arbitrary bytes taken as a

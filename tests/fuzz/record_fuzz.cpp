@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target: the record reader and the analysis of what it accepts, over the fuzzer's
 // bytes taken as a records file (see record_check.h).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The inputs the fuzz targets keep in the repository, replayed as ordinary tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every language's catalogue read as a translator's tools read it: each text translated, its
 // placeholders and its edges kept, its lines no wider than the Italian ones.
 

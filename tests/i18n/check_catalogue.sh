@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The catalogue against the sources: the template as it is drawn now (xgettext's texts of the
 # code, and the page's own words of web/texts.json by po/page-pot.mjs) must hold the same texts
 # as po/travolinde.pot, and every language every one of them, translated; msgfmt --check passes

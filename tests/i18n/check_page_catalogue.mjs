@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's JSON catalogue against gettext itself: every text in it is what the gettext
 // program answers from the catalogue msgfmt built, and every translated text is there.
 // Usage: node check_page_catalogue.mjs CONVERTER LANGUAGE.po LOCALE_DIR

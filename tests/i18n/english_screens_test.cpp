@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screens with the English catalogue of the build: every text translated, the paragraphs
 // justified to the Italian ones' width, and every window the Italian screens fit fitted.
 

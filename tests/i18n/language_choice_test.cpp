@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which catalogue the locale variables pick, as a person setting them expects.
 
 #include "platform/messages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's copy of the terminal's composed screens in each language: web/texts.<language>.json
 // holds the help pages, the information and the who-starts screen exactly as the terminal
 // writes them with that language's catalogue, as web/texts.json holds the Italian ones. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs as the locale variables choose their language: the Italian bytes wherever no
 // English is asked for, and English that plays the same letters where it is.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ai/letter_pool.h"
 #include "ai/sampled_search.h"
 #include "engine/match.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level 8, MAESTRO: from the position where it takes over, every letter keeps the exact value.
 
 #include "engine/distance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background worker: a job on a thread of its own, stopped and joined on demand.
 
 #include "platform/background_worker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small program on the game's console that fails the way a fault in the game would: an
 // exception nothing catches, thrown while a key wait holds the terminal without echo, once
 // the window's size changes and the screen is made again.

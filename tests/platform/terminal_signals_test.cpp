@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a pseudo-terminal, interrupted while it waits for a key: the terminal
 // must get its line mode, its echo and its own colours back, whatever the signal.
 

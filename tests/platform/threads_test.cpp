@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thread group when the system runs out of memory while it starts a thread.
 
 #include "platform/threads.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the server's tests and its load tool share: starting the real program, and a page's
 // side of the WebSocket protocol.
 import { spawn, execFileSync } from 'node:child_process';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's load tool: many matches at once between pairs of pages, each page its own
 // WebSocket connection, letters at a person's random pace or as fast as the server answers,
 // and optionally the server killed with SIGKILL and started again during the run. Bounded in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's client (web/online.js) against the real server under Node: a whole match by the
 // link between two clients, and a client that comes back by itself after the server is killed.
 import { test } from 'node:test';

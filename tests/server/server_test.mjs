@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server through real WebSocket connections: whole matches, every refused message, a page
 // that comes back, and the program's stop and its records. On SQLite; on PostgreSQL too when
 // TRAVOLINDE_PG is a connection string to a database the tests may fill.

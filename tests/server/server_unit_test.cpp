@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's parts without the network: the digest that stands for a seat's secret, the
 // deal's stored form, the origin check, and the lobby on a real SQLite file with a clock of
 // the test's own.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # with_postgres.sh COMMAND...: runs COMMAND beside a PostgreSQL cluster of its own, made with
 # initdb in a temporary folder, on a free port, and stopped however the command ends. The
 # cluster's connection string is in TRAVOLINDE_PG. PostgreSQL refuses to run as root: as root,

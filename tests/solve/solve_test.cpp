@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // travolinde-solve: the value of every start letter of a board, the lines that keep them, runs
 // that resume and split, and the summary of the boards.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Gioca con un amico" in headless Chromium: two pages play one whole match through the real
 // travolinde-server by the link, one of them at phone size with touch; each sees the other's
 // letter, a reload in mid-match comes back to the same position, both end with the same

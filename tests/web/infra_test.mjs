@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page's infrastructure in headless Chromium: its size, a live board at phone size, the
 // releases (a new one arrives whole at the next load, the kept one opens offline and when the
 // network hangs, the note that a new one waits), the failures said (the WebAssembly that does

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page in each of its languages, in headless Chromium at a phone's size: the language a
 // browser asks for chosen as browsers choose, the menu, the help, a whole match at a rule level
 // played by keys and its analysis in that language, English judged by the catalogue's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page in a real browser: headless Chromium from the system, driven by puppeteer-core.
 // Whole matches by clicks and by typing at every level, MAESTRO among them; the totals read
 // from the page checked against the downloaded records, and the records against the native

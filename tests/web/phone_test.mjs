@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page as a phone game, in headless Chromium at a phone's size with touch: a tap never
 // takes a letter the player did not see chosen; a match survives a reload, the Back button and
 // a new tab and finishes as the engine plays it; a board's code opens the deal the native

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain static host of the built site for the page's browser tests: no cache headers, no
 // WebSocket, nothing served from outside the site's folder. `served`, when given, is told the
 // site's name of each file sent.
