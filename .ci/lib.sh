@@ -32,36 +32,49 @@ skip_step() {
   exit "$SKIP_STATUS"
 }
 
-# run_steps SCRIPT...: runs each step, adding its name to the array `passed` or, with its
-# reason, to `skipped`; a step that fails (or ends with 77 without skip_step's reason) stops
-# the run with its status.
-run_steps() {
-  local step name status reason_file
+# run_step NAME COMMAND...: runs one step of the run in a subshell of its own and adds NAME to
+# the array `passed`, to `skipped` with its reason, or to `failed` with its status. A failed step
+# does not stop the run: the later steps still run, so that one failure never hides another,
+# and the run fails at its end (see steps_summary and steps_status).
+run_step() {
+  local name=$1 status reason_file
+  shift
   reason_file=$(mktemp)
-  for step in "$@"; do
-    echo "== $step"
-    name=$(basename "$step" .sh)
-    : >"$reason_file"
-    status=0
-    TRAVOLINDE_CI_SKIP_REASON=$reason_file bash "$step" || status=$?
-    if [ "$status" -eq 0 ]; then
-      passed+=("$name")
-    elif [ "$status" -eq "$SKIP_STATUS" ] && [ -s "$reason_file" ]; then
-      skipped+=("$name ($(cat "$reason_file"))")
-    else
-      rm -f "$reason_file"
-      echo "== $step failed with status $status"
-      exit "$status"
-    fi
-  done
+  echo "== $name"
+  status=0
+  (TRAVOLINDE_CI_SKIP_REASON=$reason_file "$@") || status=$?
+  if [ "$status" -eq 0 ]; then
+    passed+=("$name")
+  elif [ "$status" -eq "$SKIP_STATUS" ] && [ -s "$reason_file" ]; then
+    skipped+=("$name ($(cat "$reason_file"))")
+  else
+    echo "== $name failed with status $status"
+    failed+=("$name (status $status)")
+  fi
   rm -f "$reason_file"
 }
 
-# steps_summary: the closing line's list of the steps passed and skipped.
+# run_steps SCRIPT...: each script a step of its own, named after its file.
+run_steps() {
+  local step
+  for step in "$@"; do
+    run_step "$(basename "$step" .sh)" bash "$step"
+  done
+}
+
+# steps_summary: the closing line's list of the steps failed, passed and skipped.
 steps_summary() {
-  local joined
-  joined=$(printf '%s, ' "${passed[@]}")
-  local line="passed: ${joined%, }"
+  local joined line=""
+  if [ ${#failed[@]} -gt 0 ]; then
+    joined=$(printf '%s, ' "${failed[@]}")
+    line="FAILED: ${joined%, }; "
+  fi
+  if [ ${#passed[@]} -eq 0 ]; then
+    line+="passed: none"
+  else
+    joined=$(printf '%s, ' "${passed[@]}")
+    line+="passed: ${joined%, }"
+  fi
   if [ ${#skipped[@]} -eq 0 ]; then
     line+="; skipped: none"
   else
@@ -69,4 +82,9 @@ steps_summary() {
     line+="; skipped: ${joined%; }"
   fi
   printf '%s\n' "$line"
+}
+
+# steps_status: the run's status, 1 when any step failed.
+steps_status() {
+  [ ${#failed[@]} -eq 0 ]
 }

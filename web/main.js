@@ -122,6 +122,7 @@ function newWorker() {
     app.busy = false;
     app.analysing = false;
     render();
+    markReady();
     window.dispatchEvent(new CustomEvent('travolinde:failure', { detail: { reason: 'worker' } }));
   };
   app.busy = false;
@@ -184,6 +185,7 @@ function takeState(current, message) {
     app.screen = 'menu';
     app.linkMessage = texts.page.resumeFailed;
     render();
+    markReady();
     return;
   }
   app.engine = current;
@@ -217,6 +219,7 @@ function takeState(current, message) {
     post({ type: 'analyse' });
   }
   render();
+  if (message.resumed) markReady();
   if (ending && !message.resumed) {
     // The player's eyes go to the result: the question and the analysis right under it.
     $('result').scrollIntoView({ block: 'start' });
@@ -1152,10 +1155,20 @@ async function main() {
     app.linkCode = code;
     render();
   } else if (saved && typeof saved.code === 'number' && typeof saved.letters === 'string') {
+    // Ready once the worker has replayed the letters and the match is drawn (takeState).
     resumeMatch(saved);
+    return;
   } else {
     render();
   }
+  markReady();
+}
+
+// The page says it is ready once it shows what it will show: the menu, a shared board, or a
+// saved match replayed to its position, never the moment before. Tests, and anything else that
+// reads the page, wait for this.
+function markReady() {
+  if (shared.ready) return;
   shared.ready = true;
   shared.readyAt = performance.now();
   document.body.dataset.ready = 'true';

@@ -270,7 +270,8 @@ await part('the switch changes the language at once and is remembered after a re
   await page.goto(origin);
   await ready(page);
   check(await page.evaluate(() => document.documentElement.lang) === 'en', 'a new tab after the switch back is not English');
-  check(await textOf(page, '#prompt') === inLanguage('en', 'INSERISCI POSIZIONE DI PARTENZA: '), 'the match in a new tab is not English');
+  const resumedPrompt = await textOf(page, '#prompt');
+  check(resumedPrompt === inLanguage('en', 'INSERISCI POSIZIONE DI PARTENZA: '), `the match in a new tab is not English: '${resumedPrompt}'`);
   await person.context.close();
 });
 
