@@ -7,15 +7,19 @@
 //
 // From the page:
 //   {type:'start', level, opener, code, two}    a match on the board of `code` (a number below
-//                                                2^32); opener 1 the person, 2 the computer,
-//                                                3 drawn from the code's generator; two: two
-//                                                people on this screen, no computer
+//                                                2^32), or of `day` ('YYYY-MM-DD': the board
+//                                                of the day) in its place, or of a fresh code
+//                                                with neither (state.code says which); opener
+//                                                1 the person, 2 the computer, 3 drawn from
+//                                                the code's generator; two: two people on
+//                                                this screen, no computer
 //   {type:'resume', level, opener, code, letters, two}
 //                                                the same match brought back with `letters`
 //                                                taken in order (a level's own letters asked
-//                                                of it again); a page that still sends
-//                                                `seed: [high, low]` in place of `code` gets
-//                                                the board of that seed and `code: null`
+//                                                of it again), its code named as start's; a
+//                                                page that still sends `seed: [high, low]`
+//                                                in place of a code gets the board of that
+//                                                seed and `code: null`
 //   {type:'start_on', cells, opener, letters}    a match through the server on its deal: 26
 //                                                [row, col], opener 1 this page's side, 2 the
 //                                                other; every later letter is the server's
@@ -108,11 +112,28 @@ function give(text) {
   api.stringToUTF8(String(text), api._tv_text(), api._tv_text_bytes());
 }
 
+function randomCode() {
+  return crypto.getRandomValues(new Uint32Array(1))[0];
+}
+
+// The code a start names: its own, the board of the day's, or a fresh one.
+function codeOf(message) {
+  if (Number.isInteger(message.code) && message.code >= 0) return message.code >>> 0;
+  if (typeof message.day === 'string') {
+    give(message.day);
+    const code = api._tv_day_code();
+    if (code >= 0) return code;
+  }
+  return randomCode();
+}
+
 function startOf(message) {
   const two = message.two ? 1 : 0;
-  if (Number.isInteger(message.code)) return json(api._tv_start_code(message.level, message.opener, message.code >>> 0, two));
-  const [high, low] = message.seed || [0, 0];
-  return json(api._tv_start(message.level, message.opener, high >>> 0, low >>> 0, two));
+  if (Array.isArray(message.seed) && message.code === undefined) {
+    const [high, low] = message.seed;
+    return json(api._tv_start(message.level, message.opener, high >>> 0, low >>> 0, two));
+  }
+  return json(api._tv_start_code(message.level, message.opener, codeOf(message) >>> 0, two));
 }
 
 // The computer's letter, when the engine says it is the computer's to choose, timed from the
@@ -207,7 +228,7 @@ function handle(message) {
       answerCode(message.day !== undefined ? api._tv_day_code() : api._tv_parse_code(), message);
       break;
     case 'randomCode':
-      answerCode(crypto.getRandomValues(new Uint32Array(1))[0], message);
+      answerCode(randomCode(), message);
       break;
     case 'record':
       postMessage({ type: 'record', line: api.UTF8ToString(api._tv_record()) });
