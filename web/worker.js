@@ -47,9 +47,10 @@
 //   entries A first, null for a taken letter, else the metres it would add to the total of
 //   the side to move (0 for a start letter), seats: {player, computer} each 'person' |
 //   'computer' | 'server', last: null or {side, letter, metres} of the newest letter.
-// Verdicts (refused.verdict, and reason as the page has read it): 0 taken, 1 not a letter,
-// 2 already used, 3 not that side's turn, 4 the match is over, 5 no match, 6 the letters do
-// not replay.
+// Verdicts: refused.reason is the number (as the page has read it), refused.verdict its name,
+// the code the server gives the same refusal: 0 taken, 1 bad_letter, 2 letter_taken,
+// 3 not_your_turn (not that side's turn, or not the sender's side), 4 match_over, 5 no_match,
+// 6 no_replay (the letters do not continue the match or break the rules).
 /* global createTravolinde */
 
 // A failure is said, never left as a worker that no longer answers: the page hears it as a
@@ -90,8 +91,6 @@ const SLICE_MS = 100;
 // costs its full length once at most.
 const ANALYSIS_MS = 2000;
 const ANALYSIS_START_MS = 500;
-
-const VERDICTS = ['taken', 'not_a_letter', 'already_used', 'not_your_turn', 'match_over', 'no_match', 'no_replay'];
 
 let api = null;
 const pending = [];
@@ -215,7 +214,7 @@ function handle(message) {
       const verdict = server ? api._tv_server(code) : api._tv_person(code);
       const current = state();
       if (verdict !== 0) {
-        postMessage({ type: 'refused', reason: verdict, verdict: VERDICTS[verdict], letter: message.letter, state: current });
+        postMessage({ type: 'refused', reason: verdict, verdict: api.UTF8ToString(api._tv_verdict_name(verdict)), letter: message.letter, state: current });
         startThinking(current);
         break;
       }

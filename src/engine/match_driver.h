@@ -124,6 +124,9 @@ private:
 };
 
 const char* seatName(Seat seat);
+// A refusal's name, as the server's lobby names the same refusal in its error messages
+// ("bad_letter", "letter_taken", "not_your_turn", "match_over"), so that a page has one
+// word for it however it came; "taken" for a letter taken.
 const char* verdictName(Verdict verdict);
 
 } // namespace travolinde

@@ -104,7 +104,7 @@ try {
     && after.free.every((metres) => metres === null || (Number.isInteger(metres) && metres > 0)), 'two letters taken, the rest priced from Q');
 
   // Refusals: the state as it was.
-  for (const [letter, verdict] of [['Q', 'already_used'], ['5', 'not_a_letter'], ['', 'not_a_letter']]) {
+  for (const [letter, verdict] of [['Q', 'letter_taken'], ['5', 'bad_letter'], ['', 'bad_letter']]) {
     const [refused] = await exchange({ type: 'letter', letter });
     check(refused.type === 'refused' && refused.verdict === verdict, `"${letter}" refused as ${refused.verdict}`);
     check(same(refused.state, after), `"${letter}" leaves the state as it was`);
