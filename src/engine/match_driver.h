@@ -108,8 +108,12 @@ public:
     // The last letter taken, as the event that took it was answered; none before the first.
     const std::optional<Outcome>& last() const { return last_; }
 
-    // The state as one JSON object, the page's and the lobby's to draw from (see
-    // web/worker.js for its fields).
+    // The state as one JSON object, for a page to draw from: begun, level, opener, turn,
+    // player and computer ({total, path}), letters (26 [row, col, 1 free or 0]), next (null
+    // once over, else {side, opening}), result (null while under way), code and codeText
+    // (null for a deal made elsewhere), order, free (26 entries, null for a taken letter,
+    // else what it would add to the mover's total), seats ({player, computer}) and last
+    // (null, or {side, letter, metres} of the newest letter).
     std::string stateJson() const;
 
 private:
