@@ -28,8 +28,9 @@ fi
 
 echo "== build travolinde-server (SQLite and PostgreSQL) and the arena that reads its records"
 cmake --preset dev -DTRAVOLINDE_BUILD_SERVER=ON -DTRAVOLINDE_SERVER_POSTGRES=ON >/dev/null
-cmake --build --preset dev --target travolinde-server travolinde-arena server_unit_test
+cmake --build --preset dev --target travolinde-server travolinde-arena server_unit_test server_network_test
 "$native/tests/server_unit_test" --gtest_brief=1
+"$native/tests/server_network_test" --gtest_brief=1
 
 if ! (cd tests/server && npm ci --no-audit --no-fund --silent); then
   echo "== server checks skipped: npm could not install the tests' module (ws)"
@@ -38,7 +39,7 @@ fi
 
 cd tests/server
 echo "== the server's tests on SQLite and on a PostgreSQL cluster of their own"
-./with_postgres.sh node --test server_test.mjs online_test.mjs
+./with_postgres.sh node --test server_test.mjs online_test.mjs network_test.mjs
 
 echo "== two pages in headless Chromium play a match by the link (one at phone size), on SQLite and PostgreSQL"
 if [ ! -f ../../build/web/site/friend.js ]; then
