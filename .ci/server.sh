@@ -64,5 +64,14 @@ echo "== load with the server killed (SIGKILL) ten times and started again, on S
 node load.mjs --store sqlite --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode fast --matches "$matches" --limit "$limit"
+echo "== idle connections held open: /health within 1 s all along, the server idle while they are"
+if [ "${TRAVOLINDE_FULL_CHECKS:-0}" = 1 ]; then
+  # 25,000 where the hard descriptor limit allows it (this process and the server each hold them).
+  idle=$(( $(ulimit -Hn) > 26000 ? 25000 : $(ulimit -Hn) - 1000 ))
+  ulimit -n "$(ulimit -Hn)"
+  node idle.mjs --connections "$idle" --hold 10
+else
+  node idle.mjs --connections 2000 --hold 2
+fi
 echo "== two servers on one PostgreSQL, each match's pages on both"
 ./with_postgres.sh node load.mjs --store pg --servers 2 --mode pace --pace "$pace" --matches "$matches" --limit "$limit"

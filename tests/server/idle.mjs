@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Many idle TCP connections held open against one server: /health is asked ten times a second
 // all along (while they open, while they are held, while they close), and the server's own CPU
-// time is read each second from /proc. Fails when /health takes over 1 s or the server is busy
-// above 20% of a core in any second.
+// time is read each second from /proc. Fails when /health takes over 1 s, or the server is busy
+// above 20% of a core in any second while they are held.
 //
 //   node idle.mjs [--connections N] [--hold SECONDS]
 // The server runs with its descriptor limit raised to the hard limit (its systemd unit sets
@@ -50,32 +50,39 @@ function cpuTicks() {
   return Number(fields[11]) + Number(fields[12]);
 }
 
-// /health ten times a second, one at a time; each answer's time is kept with the phase.
-let phase = 'opening';
-const answers = { opening: [], holding: [], closing: [] };
-let asking = true;
-const healthLoop = (async () => {
-  while (asking) {
+// /health ten times a second, one at a time, from a process of its own so that this one's
+// busy loop of connections does not delay the answers it times; each line is when it asked
+// (ms since the epoch) and how long the answer took (-1: none within 5 s, or not 200).
+const prober = spawn(process.execPath, ['--input-type=module', '-e', `
+  for (;;) {
     const asked = performance.now();
-    const askedIn = phase;
-    let ms;
+    const at = Date.now();
+    let ms = -1;
     try {
-      const response = await fetch(`http://127.0.0.1:${port}/health`, { signal: AbortSignal.timeout(5000) });
-      await response.text();
-      ms = response.status === 200 ? performance.now() - asked : Infinity;
-    } catch {
-      ms = Infinity;
-    }
-    answers[askedIn].push(ms);
+      const response = await fetch('http://127.0.0.1:${port}/health', { signal: AbortSignal.timeout(5000) });
+      if ((await response.text()) === 'ok\\n') ms = performance.now() - asked;
+    } catch {}
+    console.log(at + ' ' + ms);
     await new Promise((resolve) => setTimeout(resolve, Math.max(0, 100 - (performance.now() - asked))));
-  }
-})();
-let busiest = 0;
+  }`], { stdio: ['ignore', 'pipe', 'inherit'] });
+let probed = '';
+prober.stdout.on('data', (chunk) => { probed += chunk; });
+let phase = 'opening';
+const phaseStarts = { opening: Date.now() };
+// The busiest second of each phase, as a share of one core (the server runs on one thread).
+const busiest = { opening: 0, holding: 0, closing: 0 };
+const seconds = [];
 let lastTicks = cpuTicks();
+let lastPhase = phase;
 const cpuTimer = setInterval(() => {
   const now = cpuTicks();
-  busiest = Math.max(busiest, (now - lastTicks) / ticksPerSecond);
+  // A second in which the phase changed belongs to the newer one: the storm of opening or
+  // closing them is not idle.
+  if (phase !== lastPhase) lastPhase = phase;
+  busiest[lastPhase] = Math.max(busiest[lastPhase], (now - lastTicks) / ticksPerSecond);
+  seconds.push(`${lastPhase[0]}${now - lastTicks}`);
   lastTicks = now;
+  lastPhase = phase;
 }, 1000);
 
 const sockets = [];
@@ -90,25 +97,41 @@ for (let i = 0; i < count; i += 500) {
   await Promise.all(batch);
 }
 phase = 'holding';
-await new Promise((resolve) => setTimeout(resolve, hold));
+phaseStarts.holding = Date.now();
+const opened = (phaseStarts.holding - phaseStarts.opening) / 1000;
+// The first connections must stay under the server's 30 s for a request's head throughout.
+const held = Math.max(0, Math.min(hold, 27000 - 1000 * opened));
+await new Promise((resolve) => setTimeout(resolve, held));
 const openAtEnd = sockets.filter((s) => !s.destroyed && s.readyState === 'open').length;
 phase = 'closing';
+phaseStarts.closing = Date.now();
 for (const socket of sockets) socket.destroy();
 await new Promise((resolve) => setTimeout(resolve, 2000));
-asking = false;
-await healthLoop;
+prober.kill();
+await once(prober, 'exit');
 clearInterval(cpuTimer);
+const answers = { opening: [], holding: [], closing: [] };
+for (const line of probed.trim().split('\n')) {
+  const [at, ms] = line.split(' ').map(Number);
+  const when = at >= phaseStarts.closing ? 'closing' : at >= phaseStarts.holding ? 'holding' : 'opening';
+  answers[when].push(ms < 0 ? Infinity : ms);
+}
 child.kill('SIGTERM');
 await once(child, 'exit');
 rmSync(dir, { recursive: true, force: true });
 
 const worst = (list) => Math.max(...list);
 const line = (name) => `${name} ${answers[name].length} asked, worst ${worst(answers[name]).toFixed(1)} ms`;
-console.log(`${count} idle connections (${failed} failed to open, ${openAtEnd} open after ${hold / 1000} s)`);
+console.log(`${count} idle connections opened in ${opened.toFixed(1)} s (${failed} failed), `
+  + `${openAtEnd} still open after ${(held / 1000).toFixed(1)} s more`);
 console.log(`/health: ${line('opening')}; ${line('holding')}; ${line('closing')}`);
-console.log(`server CPU: busiest second ${(100 * busiest).toFixed(0)}% of a core`);
+const share = (name) => `${name} ${(100 * busiest[name]).toFixed(0)}%`;
+console.log(`server CPU, busiest second of a core: ${share('opening')}; ${share('holding')}; `
+  + `${share('closing')} (opening and closing: all of them as fast as the tool can)`);
+if (process.env.TRAVOLINDE_IDLE_SECONDS) console.log(`each second, ticks of 10 ms: ${seconds.join(' ')}`);
 const slow = Object.values(answers).flat().some((ms) => ms > 1000);
-if (slow || busiest > 0.2 || failed > 0 || openAtEnd < count) {
+// Idle is the budget's case: the storms of opening and closing them are shown, not judged.
+if (slow || busiest.holding > 0.2 || failed > 0 || openAtEnd < count) {
   console.log('idle.mjs: over budget');
   process.exit(1);
 }
