@@ -226,8 +226,9 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
     net::steady_timer stopTimer;
     net::posix::stream_descriptor changes;
     std::set<WsSession*> sockets;
-    // The connections not yet WebSocket, the oldest first.
-    std::list<std::weak_ptr<HttpSession>> pending;
+    // The connections not yet WebSocket, the oldest first; each takes itself out when it ends
+    // or becomes a WebSocket.
+    std::list<HttpSession*> pending;
     ThrottledLog acceptLog;
     ThrottledLog evictLog;
     bool stopping = false;
@@ -399,7 +400,7 @@ public:
 
     void run()
     {
-        place_ = server_->pending.insert(server_->pending.end(), weak_from_this());
+        place_ = server_->pending.insert(server_->pending.end(), this);
         read();
     }
 
@@ -551,7 +552,7 @@ private:
     std::shared_ptr<HttpServer::State> server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    std::optional<std::list<std::weak_ptr<HttpSession>>::iterator> place_;
+    std::optional<std::list<HttpSession*>::iterator> place_;
 };
 
 void HttpServer::State::accept()
@@ -600,12 +601,8 @@ void HttpServer::State::makeRoom()
     // the oldest of them gives its place to the newcomer, so that idle sockets cannot keep
     // /health or a new page out.
     while (!pending.empty() && pending.size() >= options.maxConnections) {
-        const std::shared_ptr<HttpSession> oldest = pending.front().lock();
-        if (!oldest) {
-            pending.pop_front();
-            continue;
-        }
-        oldest->evict();
+        // Its read under way holds it until the closed socket ends that read.
+        pending.front()->evict();
         evictLog.write("connections not yet WebSocket at the limit of "
             + std::to_string(options.maxConnections) + ": the oldest closed");
     }
@@ -691,9 +688,8 @@ void HttpServer::stop()
     s.acceptTimer.cancel();
     s.abandonTimer.cancel();
     s.changes.cancel(ignored);
-    for (const auto& weak : std::list(s.pending))
-        if (const auto session = weak.lock())
-            session->cancel();
+    for (HttpSession* session : std::list(s.pending))
+        session->cancel();
     for (WsSession* session : std::set(s.sockets))
         session->close();
     s.waitForClosed();
