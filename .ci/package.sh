@@ -27,6 +27,10 @@ command -v lintian >/dev/null 2>&1 || need+=(lintian)
 command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
 command -v file >/dev/null 2>&1 || need+=(file)
 command -v curl >/dev/null 2>&1 || need+=(curl)
+# The server is in the package: its libraries (PostgreSQL's stays optional).
+[ -f /usr/include/boost/beast.hpp ] || need+=(libboost-dev)
+[ -f /usr/include/sqlite3.h ] || need+=(libsqlite3-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd)
 install_packages "the package round trip" "${need[@]}"
 
@@ -65,7 +69,7 @@ CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
 export CXXFLAGS LDFLAGS
 rm -f "$build"/travolinde_*.deb
-cmake --preset package -DTRAVOLINDE_SITE_DIR="$site_dir"
+cmake --preset package -DTRAVOLINDE_BUILD_SERVER=ON -DTRAVOLINDE_SITE_DIR="$site_dir"
 cmake --build --preset package
 cpack --preset package
 deb=$(ls "$build"/travolinde_*.deb)

@@ -95,7 +95,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "The player and the computer take turns at naming a free letter; each side\n"
        "takes 13 letters, and the shorter path through one's own letters wins.\n"
        "The computer plays at seven levels, from nearest-letter play to a planner\n"
-       "that looks five letters ahead. The texts are Italian, or English where the locale asks.")
+       "that looks five letters ahead. The texts are Italian, or English where\n"
+       "the locale asks. travolinde-server serves the game's page and matches\n"
+       "between two people by a link (a systemd unit, not enabled).")
 set(CPACK_STRIP_FILES ON)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <deque>
 #include <fstream>
@@ -579,11 +580,12 @@ void HttpServer::State::acceptFailed(const beast::error_code& ec)
     // Out of descriptors the connection stays in the kernel's queue and the next accept fails
     // at once: trying again straight away would spin on one core. A pause lets the sessions
     // that end give their descriptors back; /health is served as soon as one is free.
-    namespace errc = boost::system::errc;
-    const bool outOfDescriptors = ec == errc::too_many_files_open
-        || ec == errc::too_many_files_open_in_system || ec == errc::no_buffer_space
-        || ec == errc::not_enough_memory;
-    acceptLog.write("accept failed: " + ec.message()
+    // accept's errors are the system's errno values: read as such, without a call through
+    // Boost's error categories.
+    const int code = ec.value();
+    const bool outOfDescriptors
+        = code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+    acceptLog.write("accept failed: " + std::generic_category().message(code)
         + (outOfDescriptors
                 ? "; accepting again in " + std::to_string(options.acceptPause.count()) + " ms"
                 : ""));
