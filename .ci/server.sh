@@ -28,8 +28,9 @@ fi
 
 echo "== build travolinde-server (SQLite and PostgreSQL) and the arena that reads its records"
 cmake --preset dev -DTRAVOLINDE_BUILD_SERVER=ON -DTRAVOLINDE_SERVER_POSTGRES=ON >/dev/null
-cmake --build --preset dev --target travolinde-server travolinde-arena server_unit_test
+cmake --build --preset dev --target travolinde-server travolinde-arena server_unit_test server_network_test
 "$native/tests/server_unit_test" --gtest_brief=1
+"$native/tests/server_network_test" --gtest_brief=1
 
 if ! (cd tests/server && npm ci --no-audit --no-fund --silent); then
   echo "== server checks skipped: npm could not install the tests' module (ws)"
@@ -38,7 +39,7 @@ fi
 
 cd tests/server
 echo "== the server's tests on SQLite and on a PostgreSQL cluster of their own"
-./with_postgres.sh node --test server_test.mjs online_test.mjs
+./with_postgres.sh node --test server_test.mjs online_test.mjs network_test.mjs
 
 echo "== two pages in headless Chromium play a match by the link (one at phone size), on SQLite and PostgreSQL"
 if [ ! -f ../../build/web/site/friend.js ]; then
@@ -63,5 +64,14 @@ echo "== load with the server killed (SIGKILL) ten times and started again, on S
 node load.mjs --store sqlite --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
 ./with_postgres.sh node load.mjs --store pg --mode fast --matches "$matches" --limit "$limit"
+echo "== idle connections held open: /health within 1 s all along, the server idle while they are"
+if [ "${TRAVOLINDE_FULL_CHECKS:-0}" = 1 ]; then
+  # 25,000 where the hard descriptor limit allows it (this process and the server each hold them).
+  idle=$(( $(ulimit -Hn) > 26000 ? 25000 : $(ulimit -Hn) - 1000 ))
+  ulimit -n "$(ulimit -Hn)"
+  node idle.mjs --connections "$idle" --hold 10
+else
+  node idle.mjs --connections 2000 --hold 2
+fi
 echo "== two servers on one PostgreSQL, each match's pages on both"
 ./with_postgres.sh node load.mjs --store pg --servers 2 --mode pace --pace "$pace" --matches "$matches" --limit "$limit"

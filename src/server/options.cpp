@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 
 #include <charconv>
+#include <functional>
 
 namespace travolinde::server {
 
@@ -45,7 +46,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             break;
         }
         long long number = 0;
-        if (name == "--help") {
+        if (name == "--help" || name == "-h") {
             line.help = true;
         } else if (name == "--version") {
             line.version = true;
@@ -61,6 +62,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (value.empty())
                 line.error = "--store vuole un file o una stringa di connessione postgresql://";
             line.store = value;
+            line.storeGiven = true;
         } else if (name == "--site") {
             line.server.site = value;
             line.siteGiven = true;
@@ -87,6 +89,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     return line;
 }
 
+std::filesystem::path defaultStore(const std::function<const char*(const char*)>& environment)
+{
+    const auto variable = [&](const char* name) {
+        const char* value = environment(name);
+        return std::string(value == nullptr ? "" : value);
+    };
+    // Under systemd's StateDirectory= (a list split by colons): the unit's own folder, and the
+    // name the package's service has always used there.
+    const std::string state = variable("STATE_DIRECTORY");
+    if (!state.empty() && state.front() == '/')
+        return std::filesystem::path(state.substr(0, state.find(':'))) / "matches.sqlite";
+    // The user's state folder; a relative XDG_STATE_HOME is to be ignored.
+    const std::string xdg = variable("XDG_STATE_HOME");
+    std::filesystem::path folder;
+    if (!xdg.empty() && xdg.front() == '/')
+        folder = xdg;
+    else if (const std::string home = variable("HOME"); !home.empty() && home.front() == '/')
+        folder = std::filesystem::path(home) / ".local" / "state";
+    else
+        return {};
+    return folder / "travolinde" / "travolinde-server.sqlite";
+}
+
 std::string helpText()
 {
     static constexpr ExitStatus kStatuses[] = {
@@ -103,7 +128,8 @@ std::string helpText()
     text += "\n";
     text += tr("  --port N              la porta (predefinita 8080; 0 ne sceglie una libera)\n"
                "  --bind INDIRIZZO      l'indirizzo d'ascolto (predefinito 127.0.0.1)\n"
-               "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite)\n"
+               "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite\n"
+               "                        nella cartella di stato, ~/.local/state/travolinde)\n"
                "                        o una stringa postgresql://... per piu' server\n"
                "  --site CARTELLA       le pagine del gioco (predefinita: accanto al programma)\n"
                "  --allow-origin ORIG   un'origine ammessa oltre all'host della pagina\n"
