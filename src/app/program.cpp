@@ -82,6 +82,9 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
     // nothing from the generator.
     PlayerOptions options = session.players;
     options.ponder = console.inputIsTerminal;
+    // Ctrl-C, SIGTERM or SIGHUP while MAESTRO thinks: its letter comes at once, the record
+    // is written and the program ends.
+    options.stop = &fatalSignalStop();
     const auto computer = makePlayer(level, random, options);
     computer->matchComing();
     const std::optional<Side> opener = chooseOpener(console, random);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/threads.h"
+
 #include <exception>
 #include <functional>
 #include <string>
@@ -35,6 +37,10 @@ void deferFatalSignals();
 int pendingFatalSignal();
 // Ends the process as the signal pendingFatalSignal() names says; returns when there is none.
 void endOnFatalSignal();
+// Raised together with pendingFatalSignal(): long work on the main flow (MAESTRO's search,
+// the analysis of a match) is handed it, so that the signal ends it within milliseconds and
+// the main flow can go on to write the record and end.
+const StopRequest& fatalSignalStop();
 
 // Size of the window in characters; zero when it cannot be known.
 struct WindowSize {

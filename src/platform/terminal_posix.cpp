@@ -42,6 +42,10 @@ int wakeWrite = -1;
 volatile sig_atomic_t deferring = 0;
 // The signal the main flow has yet to end on, or 0.
 volatile sig_atomic_t pendingSignal = 0;
+// Raised with pendingSignal for the searches the main flow waits on; a lock-free atomic, so
+// the handler may raise it.
+StopRequest signalStop;
+static_assert(std::atomic<bool>::is_always_lock_free);
 // Put in place of standard input once such a signal came, so that no read waits any more.
 int nullInput = -1;
 pthread_t mainThread;
@@ -135,6 +139,7 @@ extern "C" void onFatalSignal(int signal)
     // Ctrl-\ asks for an end on the spot; a second Ctrl-C for one that does not wait either.
     if (deferring && signal != SIGQUIT && pendingSignal == 0) {
         pendingSignal = signal;
+        signalStop.request();
         if (nullInput >= 0)
             dup2(nullInput, STDIN_FILENO);
         wakeMainFlow();
@@ -467,6 +472,11 @@ void deferFatalSignals()
 int pendingFatalSignal()
 {
     return pendingSignal;
+}
+
+const StopRequest& fatalSignalStop()
+{
+    return signalStop;
 }
 
 void endOnFatalSignal()

@@ -166,6 +166,13 @@ int pendingFatalSignal()
 
 void endOnFatalSignal() { }
 
+// Never raised: Ctrl-C ends the program at once, the search with it.
+const StopRequest& fatalSignalStop()
+{
+    static const StopRequest never;
+    return never;
+}
+
 // A console keeps what was typed ahead in its own line editor, and shows it.
 std::string takeTypedAhead()
 {
