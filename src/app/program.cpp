@@ -178,6 +178,8 @@ MatchEnd endMatch(
             write(console, analysisText(analysis));
         }
     }
+    // The result, and the analysis with it, stay on the shell's screen once the game ends.
+    keepMatchScreen(console);
     write(console, "\n\n ");
     write(console, tr("VUOI GIOCARE DI NUOVO?"));
     // The bell rings after the question.

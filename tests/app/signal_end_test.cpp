@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <ostream>
@@ -215,6 +216,26 @@ INSTANTIATE_TEST_SUITE_P(Waits, SignalEndsTheGame,
             "MaestroSearchSIGHUP", Input::Pipe, SIGHUP, kMaestroAnswers, kThinking, {"--maestro"}}),
     [](const ::testing::TestParamInfo<Ending>& info) { return info.param.name; });
 
+// The first letter A to Z that neither path on the last screen holds.
+char freeLetter(const std::string& output)
+{
+    const std::string screen = output.substr(output.rfind(kClearWindow));
+    std::string taken;
+    for (const std::string_view path : {"PERCORSO GIOCATORE: ", "PERCORSO COMPUTER: "}) {
+        const std::size_t at = screen.find(path);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t end = screen.find('\n', at);
+        for (std::size_t k = at + path.size(); k < end; ++k)
+            if (std::isalpha(static_cast<unsigned char>(screen[k])))
+                taken += static_cast<char>(std::toupper(static_cast<unsigned char>(screen[k])));
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        if (taken.find(letter) == std::string::npos)
+            return letter;
+    return '?';
+}
+
 // Ctrl-C at the terminal while MAESTRO searches for its letter of turn 1, 24 letters free: the
 // terminal is back in line mode, and the shell's, as soon as the program has ended, within the
 // budget, with the record written.
@@ -237,11 +258,8 @@ TEST(SignalEndsTheGame, CtrlCWhileMaestroThinksGivesTheTerminalBackAtOnce)
         run.type("2\r");
         ASSERT_TRUE(run.waitForOutput("INSERISCI POSIZIONE DI PARTENZA: ", 20s));
         std::size_t from = run.output.size();
-        // MAESTRO's start letter is the centre's, never A and Z both.
-        const std::string screen = run.output.substr(run.output.rfind(kClearWindow));
-        const std::size_t path = screen.find("PERCORSO COMPUTER: ");
-        const char taken = path == std::string::npos ? ' ' : screen[path + 19];
-        run.type(taken == 'A' ? "Z\r" : "A\r");
+        run.drain(100ms);
+        run.type(std::string(1, freeLetter(run.output)) + "\r");
         ASSERT_TRUE(run.waitForOutput(kThinking, 10s, from)) << run.output.substr(from);
         run.drain(200ms);
         const auto pressed = Clock::now();
