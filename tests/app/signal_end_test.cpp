@@ -242,6 +242,9 @@ char freeLetter(const std::string& output)
 TEST(SignalEndsTheGame, CtrlCWhileMaestroThinksGivesTheTerminalBackAtOnce)
 {
     const std::string recordFile = ownPath("terminal.jsonl");
+    // The game keeps a Ctrl-C its caller ignores ignored (as a job started with `&` by a shell
+    // without job control has it): this test is its caller.
+    std::signal(SIGINT, SIG_DFL);
     const int tries = checkCount(3, 20);
     std::vector<Clock::duration> times;
     for (int k = 0; k < tries; ++k) {
