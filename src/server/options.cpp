@@ -150,9 +150,7 @@ std::string versionText()
 {
     return "travolinde-server " TRAVOLINDE_VERSION "\n"
            "Copyright (C) 2022-2026 Travolinde Team.\n"
-        + std::string(tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una "
-                         "licenza.\n"
-                         "Scritto da Travolinde Team.\n"));
+        + licenceText();
 }
 
 } // namespace travolinde::server
