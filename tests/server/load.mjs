@@ -16,6 +16,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import WebSocket from 'ws';
+import { randomBytes } from 'node:crypto';
 import { startServer, stopServer, totalsOf, resultOf, freeLetters } from './lib.mjs';
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all) => {
@@ -92,7 +93,7 @@ class Seat {
     ws.on('open', () => {
       this.failures = 0;
       if (first) first(ws);
-      else ws.send(JSON.stringify({ type: 'join', secret: this.secret }));
+      else ws.send(JSON.stringify({ type: 'join', secret: this.secret, ...(this.own ? { seat_secret: this.own } : {}) }));
     });
     ws.on('message', (data) => this.receive(JSON.parse(String(data))));
     ws.on('error', () => {});
@@ -115,8 +116,16 @@ class Seat {
       this.secret = message.secret;
       this.game.match = message.match;
       this.game.friendSecret = message.friend_secret;
-      this.game.guest.secret = message.friend_secret;
-      this.game.guest.connect((ws) => ws.send(JSON.stringify({ type: 'join', secret: message.friend_secret })));
+      // The friend's link with a seat secret of the page's own, sent again (the same) after
+      // a lost answer, until the server's "seat" says the link is taken.
+      const guest = this.game.guest;
+      guest.secret = message.friend_secret;
+      guest.own = randomBytes(16).toString('hex');
+      guest.connect((ws) => ws.send(JSON.stringify({ type: 'join', secret: message.friend_secret, seat_secret: guest.own })));
+      return;
+    }
+    if (message.type === 'seat') {
+      this.secret = message.secret;
       return;
     }
     if (message.type === 'position') {
@@ -129,7 +138,7 @@ class Seat {
     } else if (message.type === 'letter') {
       if (message.pick !== this.letters.length) {
         // A gap: ask for the whole position.
-        this.ws.send(JSON.stringify({ type: 'join', secret: this.secret }));
+        this.ws.send(JSON.stringify({ type: 'join', secret: this.secret, ...(this.own ? { seat_secret: this.own } : {}) }));
         return;
       }
       this.letters += message.letter;
@@ -149,7 +158,7 @@ class Seat {
     } else if (message.type === 'error') {
       errors[message.code] = (errors[message.code] ?? 0) + 1;
       this.pending = null;
-      this.ws.send(JSON.stringify({ type: 'join', secret: this.secret }));
+      this.ws.send(JSON.stringify({ type: 'join', secret: this.secret, ...(this.own ? { seat_secret: this.own } : {}) }));
       return;
     }
     if (this.state !== 'open') {

@@ -138,6 +138,9 @@ describe('what the server refuses on SQLite', () => {
     host.send({ type: 'take', letter: 'A' });
     await host.next('letter');
     await guest.next('letter');
+    // What the join told besides (the friend's own seat secret, each side's presence).
+    host.inbox.length = 0;
+    guest.inbox.length = 0;
   });
   after(async () => {
     host.close();
@@ -151,7 +154,7 @@ describe('what the server refuses on SQLite', () => {
     ['not JSON', () => guest, '{"type":"take","letter":', 'malformed'],
     ['JSON but not an object', () => guest, '["take","B"]', 'malformed'],
     ['no type', () => guest, '{"letter":"B"}', 'malformed'],
-    ['unknown type', () => guest, '{"type":"resign"}', 'unknown_type'],
+    ['unknown type', () => guest, '{"type":"surrender"}', 'unknown_type'],
     ['oversized', () => guest, JSON.stringify({ type: 'take', letter: 'B', pad: 'x'.repeat(2000) }), 'too_large'],
     ['letter not a capital', () => guest, '{"type":"take","letter":"b"}', 'bad_letter'],
     ['two letters', () => guest, '{"type":"take","letter":"BC"}', 'bad_letter'],
@@ -208,11 +211,17 @@ describe('what the server refuses on SQLite', () => {
     assert.equal((await guest.next('error')).code, 'letter_taken');
   });
 
-  test('the friend\'s link gives the friend\'s seat only; the host\'s secret is not derivable', async () => {
+  test('the friend\'s link, opened again, shows the match to watch; the host\'s secret is not derivable', async () => {
+    const before = sqliteDump(store);
     const page = await Page.open(server.url);
     page.send({ type: 'join', secret: created.friend_secret });
+    assert.equal((await page.next('watch')).reason, 'seat_taken');
     const position = await page.next('position');
-    assert.equal(position.seat, 'computer');
+    assert.equal(position.seat, null);
+    assert.equal(position.watching, true);
+    page.send({ type: 'take', letter: 'B' });
+    assert.equal((await page.next('error')).code, 'watching');
+    assert.equal(sqliteDump(store), before);
     const hashes = execFileSync('sqlite3', [store, `SELECT hash FROM seats WHERE match_id='${created.match}'`], { encoding: 'utf8' });
     assert.ok(!hashes.includes(created.secret) && !hashes.includes(created.friend_secret));
     page.close();
@@ -251,6 +260,9 @@ describe('a page that comes back, and a server killed', () => {
       const first = await host.next('position');
       let guest = await Page.open(server.url);
       guest.send({ type: 'join', secret: created.friend_secret });
+      // The link taken: the friend comes back with the seat's own secret from now on.
+      const own = (await guest.next('seat')).secret;
+      assert.match(own, /^[0-9a-f]{32}$/);
       await guest.next('position');
       for (const [page, letter] of [[guest, 'C'], [host, 'D'], [guest, 'E']]) {
         page.send({ type: 'take', letter });
@@ -261,7 +273,7 @@ describe('a page that comes back, and a server killed', () => {
       host.send({ type: 'take', letter: 'F' });
       await host.next('letter');
       guest = await Page.open(server.url);
-      guest.send({ type: 'join', secret: created.friend_secret });
+      guest.send({ type: 'join', secret: own });
       let position = await guest.next('position');
       assert.equal(position.letters, 'CDEF');
       assert.equal(position.next, 'computer');
@@ -273,7 +285,7 @@ describe('a page that comes back, and a server killed', () => {
       await once(server.child, 'exit');
       server = await startServer(['--store', store]);
       const again = await Page.open(server.url);
-      again.send({ type: 'join', secret: created.friend_secret });
+      again.send({ type: 'join', secret: own });
       position = await again.next('position');
       assert.equal(position.letters, 'CDEF');
       assert.equal(position.seat, 'computer');
