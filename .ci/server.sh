@@ -38,7 +38,7 @@ fi
 
 cd tests/server
 echo "== the server's tests on SQLite and on a PostgreSQL cluster of their own"
-./with_postgres.sh node --test server_test.mjs online_test.mjs
+./with_postgres.sh node --test server_test.mjs table_test.mjs online_test.mjs
 
 echo "== two pages in headless Chromium play a match by the link (one at phone size), on SQLite and PostgreSQL"
 if [ ! -f ../../build/web/site/friend.js ]; then

@@ -98,8 +98,8 @@ void Lobby::dispatch(Client& client, const Incoming& in)
     const bool named = kind == "create" || kind == "join" || kind == "pair";
     const auto name = named ? nameField(in) : std::optional<std::string>(std::string());
     if (!name)
-        return refuse(client, "bad_field",
-            "campo \"name\" non valido: un testo di al massimo 20 caratteri");
+        return refuse(
+            client, "bad_field", "campo \"name\" non valido: un testo di al massimo 20 caratteri");
     if (kind == "create") {
         const std::string* starts = in.text("starts");
         if (starts == nullptr || (*starts != "me" && *starts != "friend" && *starts != "random"))
@@ -126,7 +126,8 @@ void Lobby::dispatch(Client& client, const Incoming& in)
             return refuse(client, "bad_field", "campo \"match\" o \"seat\" non valido");
         if (client.matchId.empty())
             return refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
-        if (const std::string* match = in.text("match"); match != nullptr && *match != client.matchId)
+        if (const std::string* match = in.text("match");
+            match != nullptr && *match != client.matchId)
             return refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
         if (client.role == Client::Role::Watcher)
             return refuse(client, "watching", "guardi la partita: il posto e' gia' preso");
@@ -140,7 +141,8 @@ void Lobby::dispatch(Client& client, const Incoming& in)
             return refuse(client, "bad_field", "campo \"match\" non valido");
         if (client.matchId.empty())
             return refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
-        if (const std::string* match = in.text("match"); match != nullptr && *match != client.matchId)
+        if (const std::string* match = in.text("match");
+            match != nullptr && *match != client.matchId)
             return refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
         if (client.role != Client::Role::Seat)
             return refuse(client, "watching", "guardi la partita: il posto e' gia' preso");
@@ -153,8 +155,8 @@ void Lobby::dispatch(Client& client, const Incoming& in)
     if (kind == "list") {
         const auto secrets = in.body.find("secrets");
         if (secrets == in.body.end() || !secrets->is_array() || secrets->size() > 32
-            || !std::all_of(secrets->begin(), secrets->end(),
-                [](const Json& one) { return one.is_string(); }))
+            || !std::all_of(
+                secrets->begin(), secrets->end(), [](const Json& one) { return one.is_string(); }))
             return refuse(client, "bad_field",
                 "campo \"secrets\" non valido: un elenco di al massimo 32 segreti");
         return list(client, *secrets);
@@ -180,8 +182,9 @@ void Lobby::create(Client& client, const std::string& starts, const std::string&
     ++metrics_.matchesCreated;
     logLine("match created id=" + stored.id + " opener=" + seatName(opener) + " starts=" + starts);
     client.send(Json {{"type", "created"}, {"match", stored.id}, {"seat", "player"},
-        {"secret", mine}, {"friend_secret", link}}
-                    .dump());
+        {"secret", mine},
+        {"friend_secret",
+            link}}.dump());
     unseat(client);
     const Match match = dealtMatch(stored);
     const std::string id = stored.id;
@@ -205,8 +208,8 @@ void Lobby::join(
     const char* event = "back";
     const std::string ownSecret = own.empty() ? newSecret() : own;
     const auto tellSeat = [&] {
-        client.send(Json {{"type", "seat"}, {"match", id}, {"seat", seatName(place->seat)},
-            {"secret", ownSecret}}
+        client.send(Json {
+            {"type", "seat"}, {"match", id}, {"seat", seatName(place->seat)}, {"secret", ownSecret}}
                         .dump());
     };
     if (place->kind == SeatPlace::Kind::Link) {
@@ -249,9 +252,13 @@ void Lobby::sit(Client& client, Room& room, Client::Role role, Side seat, const 
 {
     room.attach(client, role, seat);
     if (role == Client::Role::Seat) {
+        // An absence counts in days: a join within a minute of the last note costs no write.
+        const int at = Room::index(seat);
+        if ((!name.empty() && name != room.stored().names[at])
+            || now() - room.stored().seen[at] > 60)
+            store_.seatSeen(room.stored().id, seat, name, now());
         room.setName(seat, name);
         room.setSeen(seat, now());
-        store_.seatSeen(room.stored().id, seat, name, now());
         Room::Presence& presence = room.presence(seat);
         presence.waiting = false;
         ++presence.grace;
@@ -306,9 +313,8 @@ void Lobby::unseat(Client& client)
             judgedByStore(failure.what());
         }
         if (options_.after)
-            options_.after(options_.presenceGrace, [this, id, seat, grace] {
-                graceOver(id, seat, grace);
-            });
+            options_.after(
+                options_.presenceGrace, [this, id, seat, grace] { graceOver(id, seat, grace); });
     }
     dropIfIdle(id);
 }
@@ -324,8 +330,7 @@ void Lobby::graceOver(const std::string& id, Side seat, int grace)
         return;
     presence.waiting = false;
     try {
-        store_.publish(
-            std::string("presence ") + id + " " + seatName(seat) + " 0 left ask");
+        store_.publish(std::string("presence ") + id + " " + seatName(seat) + " 0 left ask");
     } catch (const StoreError& failure) {
         judgedByStore(failure.what());
     }
@@ -439,9 +444,10 @@ void Lobby::resign(Client& client)
         return refuse(client, "match_over", "la partita e' finita");
     const StoredMatch& stored = room->stored();
     const Side winner = otherSide(client.seat);
-    queue(Pending {{stored.id, stored.letters, stored.letters, MatchState::Resigned,
-                       friendRecordLine(room->match(), MatchState::Resigned, winner), now(), winner},
-        room->match(), &client, client.seat, "", 1, std::chrono::steady_clock::now()});
+    queue(
+        Pending {{stored.id, stored.letters, stored.letters, MatchState::Resigned,
+                     friendRecordLine(room->match(), MatchState::Resigned, winner), now(), winner},
+            room->match(), &client, client.seat, "", 1, std::chrono::steady_clock::now()});
 }
 
 void Lobby::claim(Client& client)
@@ -462,9 +468,9 @@ void Lobby::claim(Client& client)
         return refuse(client, "not_claimable",
             "non puoi ancora chiedere la vittoria: l'altro non e' assente da abbastanza tempo");
     const StoredMatch& stored = room->stored();
-    queue(Pending {{stored.id, stored.letters, stored.letters, MatchState::Claimed,
-                       friendRecordLine(room->match(), MatchState::Claimed, client.seat), now(),
-                       client.seat},
+    queue(Pending {
+        {stored.id, stored.letters, stored.letters, MatchState::Claimed,
+            friendRecordLine(room->match(), MatchState::Claimed, client.seat), now(), client.seat},
         room->match(), &client, client.seat, "", 1, std::chrono::steady_clock::now()});
 }
 
@@ -573,8 +579,8 @@ void Lobby::moveToRematch(Room& room, const std::string& next)
     if (fresh == nullptr)
         return;
     const std::string news = Json {{"type", "rematch"}, {"match", id},
-        {"asked", {"player", "computer"}}, {"next", next}}
-                                 .dump();
+        {"asked", {"player", "computer"}},
+        {"next", next}}.dump();
     Room* old = loaded(id);
     if (old == nullptr)
         return;
@@ -608,8 +614,8 @@ void Lobby::list(Client& client, const Json& secrets)
                                                                  : Json(nullptr);
             entry["state"] = stateName(stored->state);
             entry["next"] = open ? Json(seatName(next.side)) : Json(nullptr);
-            entry["your_turn"] = open && place->kind == SeatPlace::Kind::Seat
-                && next.side == place->seat;
+            entry["your_turn"]
+                = open && place->kind == SeatPlace::Kind::Seat && next.side == place->seat;
             entry["letters"] = stored->letters.size();
             entry["names"] = {{"player", stored->names[0]}, {"computer", stored->names[1]}};
             entry["result"] = resultOf(*stored, match);
@@ -643,8 +649,8 @@ void Lobby::pair(Client& client, const std::string& name)
     ++metrics_.matchesCreated;
     logLine("paired id=" + fresh.id + " opener=" + seatName(opener));
     client.send(Json {{"type", "paired"}, {"match", fresh.id}, {"seat", "computer"},
-        {"secret", secret}}
-                    .dump());
+        {"secret",
+            secret}}.dump());
     unseat(client);
     if (Room* room = find(fresh.id))
         sit(client, *room, Client::Role::Seat, Side::Computer, "joined", name);
@@ -663,9 +669,9 @@ void Lobby::paired(const std::string& ticket, const std::string& matchId)
     waiting_.erase(found);
     Client& client = *waiter.client;
     client.ticket.clear();
-    client.send(Json {{"type", "paired"}, {"match", matchId}, {"seat", "player"},
-        {"secret", waiter.secret}}
-                    .dump());
+    client.send(
+        Json {{"type", "paired"}, {"match", matchId}, {"seat", "player"}, {"secret", waiter.secret}}
+            .dump());
     unseat(client);
     if (Room* room = find(matchId))
         sit(client, *room, Client::Role::Seat, Side::Player, "joined", "");
@@ -727,8 +733,8 @@ void Lobby::tableEvent(const std::string& event)
         // A server just opened this match: our seats' pages are here.
         for (const Side one : {Side::Player, Side::Computer})
             if (room->pagesOf(one) > 0)
-                store_.publish(std::string("presence ") + part[1] + " " + seatName(one)
-                    + " 1 now reply");
+                store_.publish(
+                    std::string("presence ") + part[1] + " " + seatName(one) + " 1 now reply");
         return;
     }
     if (part[0] == "rematch") {
@@ -742,8 +748,7 @@ void Lobby::tableEvent(const std::string& event)
         for (const Side one : {Side::Player, Side::Computer})
             if ((room->stored().rematch & (one == Side::Player ? 1 : 2)) != 0)
                 seats.push_back(seatName(one));
-        room->broadcast(
-            Json {{"type", "rematch"}, {"match", part[1]}, {"asked", seats}}.dump());
+        room->broadcast(Json {{"type", "rematch"}, {"match", part[1]}, {"asked", seats}}.dump());
         return;
     }
     // presence ID SEAT 1|0 EVENT ask|reply SERVER
@@ -761,8 +766,8 @@ void Lobby::tableEvent(const std::string& event)
         if (part[5] == "ask")
             for (const Side one : {Side::Player, Side::Computer})
                 if (room->pagesOf(one) > 0)
-                    store_.publish(std::string("presence ") + part[1] + " " + seatName(one)
-                        + " 1 now reply");
+                    store_.publish(
+                        std::string("presence ") + part[1] + " " + seatName(one) + " 1 now reply");
     } else {
         presence.elsewhere.erase(part[6]);
         if (presence.told && !room->here(*seat)) {

@@ -75,8 +75,8 @@ private:
 
     void dispatch(Client& client, const Incoming& in);
     void create(Client& client, const std::string& starts, const std::string& name);
-    void join(Client& client, const std::string& secret, const std::string& name,
-        const std::string& own);
+    void join(
+        Client& client, const std::string& secret, const std::string& name, const std::string& own);
     void take(Client& client, const std::string& letter, int attempt);
     void resign(Client& client);
     void claim(Client& client);

@@ -86,9 +86,9 @@ int main(int argc, char** argv)
         = [&io](std::function<void()> task) { boost::asio::post(io, std::move(task)); };
     // The lobby's timers (a seat's grace period, the waiting pages' heartbeat), each its own.
     line.lobby.after = [&io](double seconds, std::function<void()> task) {
-        auto timer = std::make_shared<boost::asio::steady_timer>(
-            io, std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(seconds)));
+        auto timer = std::make_shared<boost::asio::steady_timer>(io,
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds)));
         timer->async_wait([timer, task = std::move(task)](const boost::system::error_code& ec) {
             if (!ec)
                 task();

@@ -110,8 +110,8 @@ StoredMatch rowMatch(const pqxx::row& row)
     return match;
 }
 
-#define MATCH_COLUMNS                                                                          \
-    "id, cells, opener, letters, state, touched, winner, player_name, computer_name,"         \
+#define MATCH_COLUMNS                                                                              \
+    "id, cells, opener, letters, state, touched, winner, player_name, computer_name,"              \
     " player_seen, computer_seen, rematch, next_match"
 
 class PostgresStore final : public Store {
@@ -163,7 +163,8 @@ public:
             "UPDATE seats SET kind = 2 WHERE hash = $1 AND kind = 1 RETURNING match_id, seat");
         connection_.prepare("advance",
             "UPDATE matches SET letters = $3, state = $4::text, record = $5, touched = $6::bigint,"
-            " winner = $7::integer, closed = CASE WHEN $4::text = 'open' THEN NULL ELSE $6::bigint END"
+            " winner = $7::integer, closed = CASE WHEN $4::text = 'open' THEN NULL ELSE $6::bigint "
+            "END"
             " WHERE id = $1 AND letters = $2 AND state = 'open'");
         connection_.prepare("seen",
             "UPDATE matches SET"
@@ -188,8 +189,8 @@ public:
             " VALUES ($1, $2, $3, $4, $5, $5) ON CONFLICT (ticket) DO UPDATE SET seen = $5");
         connection_.prepare("waiting_seen", "UPDATE waiting SET seen = $2 WHERE server = $1");
         connection_.prepare("notify", "SELECT pg_notify($1, $2)");
-        connection_.prepare("stale",
-            "SELECT " MATCH_COLUMNS " FROM matches WHERE state = 'open' AND touched < $1");
+        connection_.prepare(
+            "stale", "SELECT " MATCH_COLUMNS " FROM matches WHERE state = 'open' AND touched < $1");
         connection_.prepare(
             "records", "SELECT record FROM matches WHERE record IS NOT NULL ORDER BY closed, id");
         // A connection that only listens: the news never waits behind a query of ours.
@@ -244,8 +245,8 @@ public:
             const pqxx::result rows = work.exec_prepared("take_link", linkHash);
             if (rows.empty())
                 return false;
-            work.exec_prepared("insert_seat", seatHash, rows[0][0].as<std::string>(),
-                rows[0][1].as<int>(), 0);
+            work.exec_prepared(
+                "insert_seat", seatHash, rows[0][0].as<std::string>(), rows[0][1].as<int>(), 0);
             work.commit();
             return true;
         });
@@ -259,7 +260,7 @@ public:
             for (const Step& step : steps) {
                 const char* record = step.record.empty() ? nullptr : step.record.c_str();
                 // A null parameter as libpqxx takes one: a null pointer.
-                const char* winner = !step.winner ? nullptr
+                const char* winner = !step.winner  ? nullptr
                     : *step.winner == Side::Player ? "0"
                                                    : "1";
                 const pqxx::result changed = work.exec_prepared("advance", step.id, step.before,

@@ -7,9 +7,9 @@ namespace travolinde::server {
 
 namespace {
 
-constexpr std::pair<MatchState, const char*> kStates[] = {{MatchState::Open, "open"},
-    {MatchState::Over, "over"}, {MatchState::Abandoned, "abandoned"},
-    {MatchState::Resigned, "resigned"}, {MatchState::Claimed, "claimed"}};
+constexpr std::pair<MatchState, const char*> kStates[]
+    = {{MatchState::Open, "open"}, {MatchState::Over, "over"}, {MatchState::Abandoned, "abandoned"},
+        {MatchState::Resigned, "resigned"}, {MatchState::Claimed, "claimed"}};
 
 } // namespace
 

@@ -99,8 +99,8 @@ std::string friendRecordLine(const Match& match, MatchState state, std::optional
     if ((state == MatchState::Resigned || state == MatchState::Claimed) && winner) {
         // Fields the arena passes over: the record stays a match left before its end.
         line.insert(line.rfind('}'),
-            std::string(",\"ended\":\"") + stateName(state) + "\",\"winner\":\""
-                + seatName(*winner) + "\"");
+            std::string(",\"ended\":\"") + stateName(state) + "\",\"winner\":\"" + seatName(*winner)
+                + "\"");
     }
     return line;
 }
@@ -149,9 +149,8 @@ void Room::detach(Client& client)
 
 int Room::pagesOf(Side seat) const
 {
-    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [&](Client* c) {
-        return c->role == Client::Role::Seat && c->seat == seat;
-    }));
+    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(),
+        [&](Client* c) { return c->role == Client::Role::Seat && c->seat == seat; }));
 }
 
 void Room::broadcast(const std::string& message) const
@@ -199,6 +198,11 @@ bool Room::catchUp(const std::string& letters, MatchState state)
 void Room::reload(StoredMatch stored)
 {
     const bool wasOpen = open();
+    if (stored.letters == stored_.letters && stored.state == stored_.state) {
+        // Nothing the pages see: the names, the times, the rematch asked.
+        stored_ = std::move(stored);
+        return;
+    }
     if (catchUp(stored.letters, stored.state)) {
         const MatchState state = stored_.state;
         const std::string letters = stored_.letters;
@@ -234,8 +238,8 @@ std::string Room::position(const Client& client, std::int64_t claimAfter) const
         cells.push_back({cell.row, cell.col});
     const bool watching = client.role != Client::Role::Seat;
     Json message {{"type", "position"}, {"match", stored_.id},
-        {"seat", watching ? Json(nullptr) : Json(seatName(client.seat))},
-        {"watching", watching}, {"opener", seatName(stored_.opener)},
+        {"seat", watching ? Json(nullptr) : Json(seatName(client.seat))}, {"watching", watching},
+        {"opener", seatName(stored_.opener)},
         // Colour 0 is the opener's, 1 the other seat's, on every page of the match.
         {"colours", {{seatName(stored_.opener), 0}, {seatName(otherSide(stored_.opener)), 1}}},
         {"names", {{"player", stored_.names[0]}, {"computer", stored_.names[1]}}},
@@ -261,10 +265,10 @@ std::string Room::letterNews(int pick) const
 
 std::string Room::endNews() const
 {
-    const Json by = stored_.winner ? Json(seatName(stored_.state == MatchState::Resigned
-                                                  ? otherSide(*stored_.winner)
-                                                  : *stored_.winner))
-                                   : Json(nullptr);
+    const Json by = stored_.winner
+        ? Json(seatName(
+            stored_.state == MatchState::Resigned ? otherSide(*stored_.winner) : *stored_.winner))
+        : Json(nullptr);
     return Json {{"type", "ended"}, {"match", stored_.id}, {"state", stateName(stored_.state)},
         {"result", resultOf(stored_, match_)}, {"by", by}, {"totals", totalsOf(match_)}}
         .dump();

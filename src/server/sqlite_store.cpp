@@ -150,8 +150,8 @@ sqlite3* openDatabase(const std::string& path)
     return db;
 }
 
-#define MATCH_COLUMNS                                                                          \
-    "id, cells, opener, letters, state, touched, winner, player_name, computer_name,"         \
+#define MATCH_COLUMNS                                                                              \
+    "id, cells, opener, letters, state, touched, winner, player_name, computer_name,"              \
     " player_seen, computer_seen, rematch, next_match"
 
 class SqliteStore final : public Store {
@@ -166,8 +166,7 @@ public:
               "INSERT INTO matches (id, cells, opener, letters, state, created, touched,"
               " player_name, computer_name, player_seen, computer_seen)"
               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8, ?6, ?6)")
-        , insertSeat_(
-              db_, "INSERT INTO seats (hash, match_id, seat, kind) VALUES (?1, ?2, ?3, ?4)")
+        , insertSeat_(db_, "INSERT INTO seats (hash, match_id, seat, kind) VALUES (?1, ?2, ?3, ?4)")
         , load_(db_, "SELECT " MATCH_COLUMNS " FROM matches WHERE id = ?1")
         , seat_(db_, "SELECT match_id, seat, kind FROM seats WHERE hash = ?1")
         , takeLink_(db_, "UPDATE seats SET kind = 2 WHERE hash = ?1 AND kind = 1")
@@ -193,8 +192,7 @@ public:
               "INSERT OR REPLACE INTO waiting (ticket, server, hash, name, since, seen)"
               " VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
         , waitingSeen_(db_, "UPDATE waiting SET seen = ?2 WHERE server = ?1")
-        , stale_(db_,
-              "SELECT " MATCH_COLUMNS " FROM matches WHERE state = 'open' AND touched < ?1")
+        , stale_(db_, "SELECT " MATCH_COLUMNS " FROM matches WHERE state = 'open' AND touched < ?1")
         , records_(db_, "SELECT record FROM matches WHERE record IS NOT NULL ORDER BY closed, id")
         , ping_(db_, "SELECT 1")
     {
@@ -446,8 +444,8 @@ private:
         const std::string& computerHash, bool computerIsLink)
     {
         insertMatchRow(match);
-        for (const auto& [hash, seat, kind] : {std::tuple {playerHash, 0, 0},
-                 std::tuple {computerHash, 1, computerIsLink ? 1 : 0}}) {
+        for (const auto& [hash, seat, kind] :
+            {std::tuple {playerHash, 0, 0}, std::tuple {computerHash, 1, computerIsLink ? 1 : 0}}) {
             Using use {insertSeat_};
             insertSeat_.bind(1, hash)
                 .bind(2, match.id)
@@ -488,8 +486,8 @@ private:
     } handle_;
     sqlite3* db_;
     Statement begin_, commit_, rollback_, insertMatch_, insertSeat_, load_, seat_, takeLink_,
-        advance_, seen_, rematch_, moveSeats_, dropStale_, firstWaiting_, dropWaiting_,
-        addWaiting_, waitingSeen_, stale_, records_, ping_;
+        advance_, seen_, rematch_, moveSeats_, dropStale_, firstWaiting_, dropWaiting_, addWaiting_,
+        waitingSeen_, stale_, records_, ping_;
 };
 
 } // namespace

@@ -131,5 +131,5 @@ export function freeLetters(letters) {
 
 // The store's rows as text, to see that a refused message changed nothing.
 export function sqliteDump(file) {
-  return execFileSync('sqlite3', [file, 'SELECT id, letters, state, record, touched FROM matches ORDER BY id; SELECT hash, match_id, seat FROM seats ORDER BY hash;'], { encoding: 'utf8' });
+  return execFileSync('sqlite3', [file, 'SELECT id, letters, state, record, touched, winner, player_name, computer_name, rematch, next_match FROM matches ORDER BY id; SELECT hash, match_id, seat, kind FROM seats ORDER BY hash; SELECT ticket, hash, name FROM waiting ORDER BY ticket;'], { encoding: 'utf8' });
 }

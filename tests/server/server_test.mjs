@@ -361,34 +361,37 @@ if (process.env.TRAVOLINDE_PG) describe('two servers on one PostgreSQL', () => {
     }
   });
 
-  test('a letter both servers are asked for at once is kept once', async () => {
+  test('a letter asked of both servers at once is acknowledged exactly once, and that one is the stored one', async () => {
     const pg = process.env.TRAVOLINDE_PG;
     const one = await startServer(['--store', pg]);
     const two = await startServer(['--store', pg]);
     try {
-      const host = await Page.open(one.url);
-      host.send({ type: 'create', starts: 'me' });
-      const created = await host.next('created');
-      await host.next('position');
-      // The same seat on both servers, each sending a different start letter at once.
-      const twin = await Page.open(two.url);
-      twin.send({ type: 'join', secret: created.secret });
-      await twin.next('position');
-      host.send({ type: 'take', letter: 'A' });
-      twin.send({ type: 'take', letter: 'B' });
-      const answers = await Promise.all([host.next(), twin.next()]);
-      const letters = answers.filter((m) => m.type === 'letter');
-      const errors = answers.filter((m) => m.type === 'error');
-      // One letter kept; the other page is told it is not its turn, or sees the kept one.
-      const check = await Page.open(one.url);
-      check.send({ type: 'join', secret: created.friend_secret });
-      const position = await check.next('position');
-      assert.equal(position.letters.length, 1);
-      assert.ok(letters.length >= 1);
-      for (const e of errors) assert.equal(e.code, 'not_your_turn');
-      host.close();
-      twin.close();
-      check.close();
+      // Several rounds: the two asks meet in the store in different orders.
+      for (let round = 0; round < 6; round++) {
+        const host = await Page.open(one.url);
+        host.send({ type: 'create', starts: 'me' });
+        const created = await host.next('created');
+        await host.next('position');
+        // The same seat on both servers, each sending a different start letter at once.
+        const twin = await Page.open(two.url);
+        twin.send({ type: 'join', secret: created.secret });
+        await twin.next('position');
+        host.inbox.length = 0;
+        twin.inbox.length = 0;
+        host.send({ type: 'take', letter: 'A' });
+        twin.send({ type: 'take', letter: 'B' });
+        await new Promise((r) => setTimeout(r, 600));
+        // An acknowledgement is a page of the seat told its own side took a letter at pick 0.
+        const told = [...host.inbox, ...twin.inbox];
+        const acknowledged = new Set(told.filter((m) => m.type === 'letter' && m.pick === 0).map((m) => m.letter));
+        for (const e of told.filter((m) => m.type === 'error')) assert.equal(e.code, 'not_your_turn');
+        const check = await Page.open(one.url);
+        check.send({ type: 'join', secret: created.secret });
+        const position = await check.next('position');
+        assert.equal(position.letters.length, 1, `round ${round}: ${position.letters}`);
+        assert.deepEqual([...acknowledged], [position.letters], `round ${round}: told ${JSON.stringify(told)}`);
+        for (const page of [host, twin, check]) page.close();
+      }
     } finally {
       await stopServer(one);
       await stopServer(two);

@@ -241,16 +241,11 @@ TEST(Names, TextOfAtMostTwentyCharacters)
         std::string name;
         bool valid;
     } cases[] = {
-        {"", true},
-        {"Lia", true},
-        {"<script>alert(1)</script>", false}, // 25 characters
+        {"", true}, {"Lia", true}, {"<script>alert(1)</script>", false}, // 25 characters
         {"<b>x</b>", true}, // markup is only text
-        {std::string(20, 'a'), true},
-        {std::string(21, 'a'), false},
+        {std::string(20, 'a'), true}, {std::string(21, 'a'), false},
         {"\xc3\xa8" + std::string(19, 'a'), true}, // "e" with a grave accent: 20 characters
-        {"Zo\xc3\xab\xf0\x9f\x99\x82", true},
-        {"a\nb", false},
-        {"a\x7f", false},
+        {"Zo\xc3\xab\xf0\x9f\x99\x82", true}, {"a\nb", false}, {"a\x7f", false},
         {"\xc2\x85", false}, // a control character of the second range
         {"\xc3", false}, // cut in the middle of a character
         {"\xc0\xaf", false}, // an overlong "/"
@@ -284,9 +279,8 @@ protected:
         LobbyOnSqlite::SetUp();
         LobbyOptions options;
         options.clock = [this] { return clock; };
-        options.after = [this](double, std::function<void()> task) {
-            timers.push_back(std::move(task));
-        };
+        options.after
+            = [this](double, std::function<void()> task) { timers.push_back(std::move(task)); };
         lobby = std::make_unique<Lobby>(*store, metrics, options);
     }
     void runTimers()
