@@ -60,8 +60,9 @@ echo "== load: $matches matches over $((2 * matches)) connections, at a person's
 node load.mjs --store sqlite --mode pace --pace "$pace" --matches "$matches" --limit "$limit"
 node load.mjs --store sqlite --mode fast --matches "$matches" --limit "$limit"
 echo "== load with the server killed (SIGKILL) ten times and started again, on SQLite and PostgreSQL"
-node load.mjs --store sqlite --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
-./with_postgres.sh node load.mjs --store pg --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit"
+# One match in ten resigned by its friend and followed by a rematch played to its end.
+node load.mjs --store sqlite --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit" --resign-every 10
+./with_postgres.sh node load.mjs --store pg --mode pace --pace "$killpace" --kills 10 --kill-every "$every" --matches "$matches" --limit "$limit" --resign-every 10
 ./with_postgres.sh node load.mjs --store pg --mode fast --matches "$matches" --limit "$limit"
 echo "== two servers on one PostgreSQL, each match's pages on both"
-./with_postgres.sh node load.mjs --store pg --servers 2 --mode pace --pace "$pace" --matches "$matches" --limit "$limit"
+./with_postgres.sh node load.mjs --store pg --servers 2 --mode pace --pace "$pace" --matches "$matches" --limit "$limit" --resign-every 10
