@@ -404,6 +404,23 @@ if (process.env.TRAVOLINDE_PG) describe('the table across two servers on one Pos
     assert.ok(times[4] <= 500, `paired in ${times[4]} ms`);
   });
 
+  test('a friend\'s link opened at once on two servers gives its seat to one page', async () => {
+    for (let round = 0; round < 6; round++) {
+      const host = await Page.open(one.url);
+      host.send({ type: 'create', starts: 'me' });
+      const created = await host.next('created');
+      const a = await Page.open(one.url);
+      const b = await Page.open(two.url);
+      a.send({ type: 'join', secret: created.friend_secret });
+      b.send({ type: 'join', secret: created.friend_secret });
+      const [pa, pb] = await Promise.all([a.next('position'), b.next('position')]);
+      assert.deepEqual([pa.seat, pb.seat].sort(), ['computer', null], `round ${round}`);
+      const watcher = pa.seat === null ? a : b;
+      assert.equal(watcher.inbox.filter((m) => m.type === 'seat').length, 0);
+      for (const page of [host, a, b]) page.close();
+    }
+  });
+
   test('pages asking at once on two servers are paired with each other', async () => {
     const a = await Page.open(one.url);
     const b = await Page.open(two.url);
