@@ -785,10 +785,13 @@ int Lobby::closeAbandoned()
     try {
         const std::int64_t at = now();
         // The seats with a page here are seen: an absence counts from a page's last leave.
+        std::vector<std::pair<std::string, Side>> seen;
         for (const auto& [id, room] : rooms_)
             for (const Side one : {Side::Player, Side::Computer})
                 if (room.pagesOf(one) > 0)
-                    store_.seatSeen(id, one, "", at);
+                    seen.emplace_back(id, one);
+        if (!seen.empty())
+            store_.seatsSeen(seen, at);
         for (const StoredMatch& stale : store_.staleOpen(at - options_.abandonAfter)) {
             const Match match = replayStored(stale);
             if (!store_.advance(stale.id, stale.letters, stale.letters, MatchState::Abandoned,

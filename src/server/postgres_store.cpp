@@ -286,6 +286,17 @@ public:
         });
     }
 
+    void seatsSeen(
+        const std::vector<std::pair<std::string, Side>>& seats, std::int64_t now) override
+    {
+        guarded([&] {
+            pqxx::work work(connection_);
+            for (const auto& [id, seat] : seats)
+                work.exec_prepared("seen", id, seat == Side::Player ? 0 : 1, std::string(), now);
+            work.commit();
+        });
+    }
+
     std::optional<StoredMatch> askRematch(
         const std::string& id, Side seat, const StoredMatch& fresh) override
     {

@@ -286,6 +286,15 @@ public:
             .step();
     }
 
+    void seatsSeen(
+        const std::vector<std::pair<std::string, Side>>& seats, std::int64_t now) override
+    {
+        Transaction transaction(*this);
+        for (const auto& [id, seat] : seats)
+            seatSeen(id, seat, "", now);
+        transaction.commit();
+    }
+
     std::optional<StoredMatch> askRematch(
         const std::string& id, Side seat, const StoredMatch& fresh) override
     {

@@ -99,6 +99,9 @@ public:
     virtual void seatSeen(
         const std::string& id, Side seat, const std::string& name, std::int64_t now)
         = 0;
+    // Many seats seen at once, in one transaction: the hourly note of the pages still there.
+    virtual void seatsSeen(const std::vector<std::pair<std::string, Side>>& seats, std::int64_t now)
+        = 0;
     // A seat of a closed match asks for a rematch. Once both seats have asked, `fresh` is kept
     // as the match that follows, and both seats' secrets (and the link) lead to it. Returns the
     // match as it then stands, with `next` set once the rematch exists; nullopt when the match
