@@ -306,12 +306,9 @@ void Lobby::unseat(Client& client)
         Room::Presence& presence = room.presence(seat);
         const int grace = ++presence.grace;
         presence.waiting = true;
+        // The leave's time, kept in the store once the grace is over: a reload costs no
+        // write, nor does a server's stop with every page on it.
         room.setSeen(seat, now());
-        try {
-            store_.seatSeen(id, seat, "", now());
-        } catch (const StoreError& failure) {
-            judgedByStore(failure.what());
-        }
         if (options_.after)
             options_.after(
                 options_.presenceGrace, [this, id, seat, grace] { graceOver(id, seat, grace); });
@@ -330,6 +327,7 @@ void Lobby::graceOver(const std::string& id, Side seat, int grace)
         return;
     presence.waiting = false;
     try {
+        store_.seatSeen(id, seat, "", room.stored().seen[Room::index(seat)]);
         store_.publish(std::string("presence ") + id + " " + seatName(seat) + " 0 left ask");
     } catch (const StoreError& failure) {
         judgedByStore(failure.what());

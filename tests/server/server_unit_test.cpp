@@ -296,6 +296,7 @@ TEST_F(TableOnSqlite, AWinClaimedOnlyAfterTheOtherToMoveIsAwayForTheSetDays)
     FakeClient host, guest;
     const Json made = created(host, "friend"); // the friend opens
     lobby->receive(guest, Json {{"type", "join"}, {"secret", made["friend_secret"]}}.dump());
+    clock += 24 * 3600; // the friend's page stays a day: the absence counts from its leave
     lobby->leave(guest);
     runTimers();
     EXPECT_EQ(lastOf(host, "presence")["event"], "left");
