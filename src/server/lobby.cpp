@@ -181,10 +181,7 @@ void Lobby::create(Client& client, const std::string& starts, const std::string&
     store_.create(stored, sha256Hex(mine), sha256Hex(link), true);
     ++metrics_.matchesCreated;
     logLine("match created id=" + stored.id + " opener=" + seatName(opener) + " starts=" + starts);
-    client.send(Json {{"type", "created"}, {"match", stored.id}, {"seat", "player"},
-        {"secret", mine},
-        {"friend_secret",
-            link}}.dump());
+    client.send(createdMessage(stored.id, mine, link));
     unseat(client);
     const Match match = dealtMatch(stored);
     const std::string id = stored.id;
@@ -207,11 +204,7 @@ void Lobby::join(
     refresh(*room);
     const char* event = "back";
     const std::string ownSecret = own.empty() ? newSecret() : own;
-    const auto tellSeat = [&] {
-        client.send(Json {
-            {"type", "seat"}, {"match", id}, {"seat", seatName(place->seat)}, {"secret", ownSecret}}
-                        .dump());
-    };
+    const auto tellSeat = [&] { client.send(seatMessage("seat", id, place->seat, ownSecret)); };
     if (place->kind == SeatPlace::Kind::Link) {
         // The friend's link gives its seat once: this page takes it, with a secret of its own
         // (the page's, when it sent one, so that asking again after a lost answer finds it).
@@ -239,7 +232,7 @@ void Lobby::join(
     if (room == nullptr)
         return refuse(client, "unknown_match", "partita sconosciuta o link non valido");
     if (place->kind == SeatPlace::Kind::Taken) {
-        client.send(Json {{"type", "watch"}, {"match", id}, {"reason", "seat_taken"}}.dump());
+        client.send(watchMessage(id));
         logLine("watching id=" + id);
         return sit(client, *room, Client::Role::Watcher, place->seat, event, "");
     }
@@ -563,11 +556,7 @@ void Lobby::rematch(Client& client)
         logLine("rematch id=" + id + " next=" + asked->next);
         return moveToRematch(*room, asked->next);
     }
-    Json seats = Json::array();
-    for (const Side one : {Side::Player, Side::Computer})
-        if ((asked->rematch & (one == Side::Player ? 1 : 2)) != 0)
-            seats.push_back(seatName(one));
-    room->broadcast(Json {{"type", "rematch"}, {"match", id}, {"asked", seats}}.dump());
+    room->broadcast(rematchMessage(id, asked->rematch, ""));
 }
 
 void Lobby::moveToRematch(Room& room, const std::string& next)
@@ -576,9 +565,7 @@ void Lobby::moveToRematch(Room& room, const std::string& next)
     Room* fresh = find(next);
     if (fresh == nullptr)
         return;
-    const std::string news = Json {{"type", "rematch"}, {"match", id},
-        {"asked", {"player", "computer"}},
-        {"next", next}}.dump();
+    const std::string news = rematchMessage(id, 3, next);
     Room* old = loaded(id);
     if (old == nullptr)
         return;
@@ -636,7 +623,7 @@ void Lobby::pair(Client& client, const std::string& name)
     if (!partner) {
         client.ticket = me.ticket;
         waiting_[me.ticket] = Waiter {&client, secret};
-        client.send(Json {{"type", "waiting"}}.dump());
+        client.send(bareMessage("waiting"));
         logLine("waiting to be paired ticket=" + me.ticket);
         if (!beating_ && options_.after) {
             beating_ = true;
@@ -646,9 +633,7 @@ void Lobby::pair(Client& client, const std::string& name)
     }
     ++metrics_.matchesCreated;
     logLine("paired id=" + fresh.id + " opener=" + seatName(opener));
-    client.send(Json {{"type", "paired"}, {"match", fresh.id}, {"seat", "computer"},
-        {"secret",
-            secret}}.dump());
+    client.send(seatMessage("paired", fresh.id, Side::Computer, secret));
     unseat(client);
     if (Room* room = find(fresh.id))
         sit(client, *room, Client::Role::Seat, Side::Computer, "joined", name);
@@ -667,9 +652,7 @@ void Lobby::paired(const std::string& ticket, const std::string& matchId)
     waiting_.erase(found);
     Client& client = *waiter.client;
     client.ticket.clear();
-    client.send(
-        Json {{"type", "paired"}, {"match", matchId}, {"seat", "player"}, {"secret", waiter.secret}}
-            .dump());
+    client.send(seatMessage("paired", matchId, Side::Player, waiter.secret));
     unseat(client);
     if (Room* room = find(matchId))
         sit(client, *room, Client::Role::Seat, Side::Player, "joined", "");
@@ -683,7 +666,7 @@ void Lobby::cancelPair(Client& client)
         return refuse(client, "already_paired", "sei gia' stato abbinato: la partita arriva");
     waiting_.erase(client.ticket);
     client.ticket.clear();
-    client.send(Json {{"type", "pair_cancelled"}}.dump());
+    client.send(bareMessage("pair_cancelled"));
 }
 
 void Lobby::heartbeat()
@@ -742,11 +725,7 @@ void Lobby::tableEvent(const std::string& event)
             return;
         if (!room->stored().next.empty())
             return moveToRematch(*room, room->stored().next);
-        Json seats = Json::array();
-        for (const Side one : {Side::Player, Side::Computer})
-            if ((room->stored().rematch & (one == Side::Player ? 1 : 2)) != 0)
-                seats.push_back(seatName(one));
-        room->broadcast(Json {{"type", "rematch"}, {"match", part[1]}, {"asked", seats}}.dump());
+        room->broadcast(rematchMessage(part[1], room->stored().rematch, ""));
         return;
     }
     // presence ID SEAT 1|0 EVENT ask|reply SERVER

@@ -140,4 +140,41 @@ std::string errorMessage(const char* code, const char* text, const std::string& 
     return error.dump();
 }
 
+std::string createdMessage(
+    const std::string& match, const std::string& secret, const std::string& link)
+{
+    return Json {{"type", "created"}, {"match", match}, {"seat", seatName(Side::Player)},
+        {"secret", secret}, {"friend_secret", link}}
+        .dump();
+}
+
+std::string seatMessage(
+    const char* type, const std::string& match, Side seat, const std::string& secret)
+{
+    return Json {{"type", type}, {"match", match}, {"seat", seatName(seat)}, {"secret", secret}}
+        .dump();
+}
+
+std::string watchMessage(const std::string& match)
+{
+    return Json {{"type", "watch"}, {"match", match}, {"reason", "seat_taken"}}.dump();
+}
+
+std::string rematchMessage(const std::string& match, int asked, const std::string& next)
+{
+    Json seats = Json::array();
+    for (const Side seat : {Side::Player, Side::Computer})
+        if ((asked & (seat == Side::Player ? 1 : 2)) != 0)
+            seats.push_back(seatName(seat));
+    Json message {{"type", "rematch"}, {"match", match}, {"asked", std::move(seats)}};
+    if (!next.empty())
+        message["next"] = next;
+    return message.dump();
+}
+
+std::string bareMessage(const char* type)
+{
+    return Json {{"type", type}}.dump();
+}
+
 } // namespace travolinde::server

@@ -77,4 +77,18 @@ constexpr std::size_t kMaxNameCharacters = 20;
 // An error for the sender only, with the ref of the message it answers.
 std::string errorMessage(const char* code, const char* text, const std::string& ref);
 
+// The server's messages that name a seat and its secret: "created" (the creator's, with the
+// friend's link), "seat" (the link taken) and "paired".
+std::string createdMessage(
+    const std::string& match, const std::string& secret, const std::string& link);
+std::string seatMessage(
+    const char* type, const std::string& match, Side seat, const std::string& secret);
+// The link's seat was taken: the page watches.
+std::string watchMessage(const std::string& match);
+// The seats that asked for a rematch (bit 0 player, bit 1 computer), and the match that
+// followed once both did.
+std::string rematchMessage(const std::string& match, int asked, const std::string& next);
+// A message of its type alone: "waiting", "pair_cancelled".
+std::string bareMessage(const char* type);
+
 } // namespace travolinde::server
