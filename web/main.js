@@ -3,7 +3,7 @@
 // the last state the worker handed back. Every rule and every choice of the computer is the
 // engine's, in the worker; the page only shows, asks and keeps the match in the browser.
 
-import { boardSeed, codeText, dayBefore, dayCode, localDate, parseCode, randomCode, seedHalves } from './deal.js';
+import { codeText, dayBefore, dayCode, localDate, parseCode, randomCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
 
@@ -268,7 +268,7 @@ function startMatch({ mode = 'computer', code = randomCode(), level = app.settin
   keepMatch();
   sentAt = performance.now();
   app.busy = true;
-  post({ type: 'start', level: app.match.level, opener, seed: seedHalves(boardSeed(code)), two: mode === 'two' });
+  post({ type: 'start', level: app.match.level, opener, code, two: mode === 'two' });
   render();
   $('board').focus({ preventScroll: true });
 }
@@ -280,7 +280,7 @@ function resumeMatch(saved) {
   app.screen = 'game';
   app.busy = true;
   post({
-    type: 'resume', level: saved.level, opener: saved.opener, seed: seedHalves(boardSeed(saved.code)),
+    type: 'resume', level: saved.level, opener: saved.opener, code: saved.code,
     letters: saved.letters, two: saved.mode === 'two',
   });
   render();
