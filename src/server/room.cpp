@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/room.h"
 
+#include "engine/match_driver.h"
 #include "engine/match_record.h"
 #include "engine/replay.h"
 #include "engine/result.h"
@@ -57,26 +58,35 @@ Json resultOf(const StoredMatch& stored, const Match& match)
 
 Judgement judgeLetter(const Match& match, Side seat, const std::string& letter)
 {
+    // Both sides are pages through the server: the driver checks the sender's side is the
+    // one to move.
+    MatchDriver driver(match, Seats {Seat::Server, Seat::Server});
+    const Outcome outcome = letter.size() == 1 ? driver.takeWritten(Seat::Server, letter[0], seat)
+                                               : driver.take(Seat::Server, -1, seat);
     Judgement judged;
-    const int index = letter.size() == 1 ? letterIndex(letter[0]) : -1;
-    const NextMove next = nextMove(match);
-    if (index < 0) {
-        judged.code = "bad_letter";
+    switch (outcome.verdict) {
+    case Verdict::Taken:
+        judged.after = driver.match();
+        judged.last = driver.ended();
+        return judged;
+    case Verdict::NotALetter:
         judged.text = "lettera non valida: serve una maiuscola da A a Z";
-    } else if (next.ended) {
-        judged.code = "match_over";
+        break;
+    case Verdict::MatchOver:
         judged.text = "la partita e' finita";
-    } else if (next.side != seat) {
-        judged.code = "not_your_turn";
+        break;
+    case Verdict::NotYourTurn:
         judged.text = "non e' il tuo turno";
-    } else if (!isLegal(match, index)) {
-        judged.code = "letter_taken";
+        break;
+    case Verdict::AlreadyUsed:
         judged.text = "lettera gia' presa";
-    } else {
-        judged.after = match;
-        playLetter(judged.after, index);
-        judged.last = nextMove(judged.after).ended;
+        break;
+    case Verdict::NoMatch:
+    case Verdict::NoReplay:
+        judged.text = "lettera non valida";
+        break;
     }
+    judged.code = verdictName(outcome.verdict);
     return judged;
 }
 
@@ -178,11 +188,11 @@ bool Room::catchUp(const std::string& letters, MatchState state)
         || state == MatchState::Resigned || state == MatchState::Claimed)
         return false;
     const bool wasOpen = open();
+    MatchDriver driver(match_, Seats {Seat::Server, Seat::Server});
     for (std::size_t pick = known.size(); pick < letters.size(); ++pick) {
-        const int index = letterIndex(letters[pick]);
-        if (!isLegal(match_, index))
+        if (!driver.takeWritten(Seat::Server, letters[pick]))
             throw StoreError("match " + stored_.id + " holds a letter the rules refuse");
-        playLetter(match_, index);
+        match_ = driver.match();
         stored_.letters += letters[pick];
         if (pick + 1 == letters.size())
             stored_.state = state;

@@ -33,8 +33,8 @@ public:
     std::optional<RateLimit> rate; // made at its first message
 };
 
-// The engine's judgement of a letter: the match after it, or why it is refused. Every letter
-// a page asks for goes through here before the store sees it.
+// The engine's judgement of a letter, through its match driver: the match after it, or why it
+// is refused. Every letter a page asks for goes through here before the store sees it.
 struct Judgement {
     const char* code = nullptr; // null when the letter may be taken
     const char* text = nullptr;
