@@ -34,6 +34,7 @@ Lobby::Lobby(Store& store, Metrics& metrics, LobbyOptions options)
     , metrics_(metrics)
     , options_(std::move(options))
 {
+    store_.forgetWaiting();
 }
 
 std::int64_t Lobby::now() const

@@ -130,9 +130,7 @@ sqlite3* openDatabase(const std::string& path)
             "CREATE INDEX IF NOT EXISTS matches_open ON matches(state, touched);"
             "CREATE TABLE IF NOT EXISTS waiting ("
             " ticket TEXT PRIMARY KEY, server TEXT NOT NULL, hash TEXT NOT NULL,"
-            " name TEXT NOT NULL, since INTEGER NOT NULL, seen INTEGER NOT NULL);"
-            // One server on a SQLite file: whoever waited there before it started is gone.
-            "DELETE FROM waiting;");
+            " name TEXT NOT NULL, since INTEGER NOT NULL, seen INTEGER NOT NULL);");
         // The table's columns since the seats became a person's own: stores written before
         // them gain them empty, and their seats stay seats.
         addColumn(db, "matches", "winner", "INTEGER");
@@ -362,6 +360,10 @@ public:
         dropWaiting_.bind(1, ticket).step();
         return sqlite3_changes(db_) == 1;
     }
+
+    // One server on a SQLite file: whoever waited there before it started is gone. (Not done
+    // on opening: --export-records opens the file beside a running server.)
+    void forgetWaiting() override { execute(db_, "DELETE FROM waiting"); }
 
     void waitingSeen(const std::string& server, std::int64_t now) override
     {

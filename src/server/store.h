@@ -122,6 +122,9 @@ public:
     virtual bool cancelWaiting(const std::string& ticket) = 0;
     // The server's waiting pages are still there.
     virtual void waitingSeen(const std::string& server, std::int64_t now) = 0;
+    // A server starts: the pages that waited on a store only one server uses are gone. A
+    // store of several servers leaves them to age out unseen.
+    virtual void forgetWaiting() { }
 
     // Open matches untouched since `cutoff`.
     virtual std::vector<StoredMatch> staleOpen(std::int64_t cutoff) = 0;

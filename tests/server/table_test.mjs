@@ -242,6 +242,18 @@ for (const [kind, makeStore] of stores) describe(`the table on ${kind}`, () => {
     console.log(`# pairing on one server (${kind}): median ${times[times.length >> 1].toFixed(1)} ms, max ${times.at(-1).toFixed(1)} ms`);
     assert.ok(times.at(-1) <= 200, `paired in ${times.at(-1)} ms`);
 
+    // The records exported beside the running server leave its queue as it was.
+    const waiter = await Page.open(server.url);
+    waiter.send({ type: 'pair' });
+    await waiter.next('waiting');
+    execFileSync(serverBinary, ['--store', store, '--export-records'], { encoding: 'utf8' });
+    const newcomer = await Page.open(server.url);
+    newcomer.send({ type: 'pair' });
+    const [w, n] = await Promise.all([waiter.next('paired'), newcomer.next('paired')]);
+    assert.equal(w.match, n.match);
+    waiter.close();
+    newcomer.close();
+
     const cancelled = await Page.open(server.url);
     cancelled.send({ type: 'pair' });
     await cancelled.next('waiting');
