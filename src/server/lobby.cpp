@@ -122,37 +122,19 @@ void Lobby::dispatch(Client& client, const Incoming& in)
         const std::string* letter = in.text("letter");
         if (letter == nullptr)
             return refuse(client, "bad_field", "campo \"letter\" mancante");
-        if ((in.has("match") && in.text("match") == nullptr)
-            || (in.has("seat") && in.text("seat") == nullptr))
-            return refuse(client, "bad_field", "campo \"match\" o \"seat\" non valido");
-        if (client.matchId.empty())
-            return refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
-        if (const std::string* match = in.text("match");
-            match != nullptr && *match != client.matchId)
-            return refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
-        if (client.role == Client::Role::Watcher)
-            return refuse(client, "watching", "guardi la partita: il posto e' gia' preso");
-        if (const std::string* seat = in.text("seat");
-            seat != nullptr && *seat != seatName(client.seat))
-            return refuse(client, "wrong_seat", "il posto indicato non e' il tuo");
-        return take(client, *letter, 0);
+        if (fromSeat(client, in))
+            take(client, *letter, 0);
+        return;
     }
-    if (kind == "resign" || kind == "claim" || kind == "rematch") {
-        if ((in.has("match") && in.text("match") == nullptr))
-            return refuse(client, "bad_field", "campo \"match\" non valido");
-        if (client.matchId.empty())
-            return refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
-        if (const std::string* match = in.text("match");
-            match != nullptr && *match != client.matchId)
-            return refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
-        if (client.role != Client::Role::Seat)
-            return refuse(client, "watching", "guardi la partita: il posto e' gia' preso");
+    if ((kind == "resign" || kind == "claim" || kind == "rematch") && fromSeat(client, in)) {
         if (kind == "resign")
             return resign(client);
         if (kind == "claim")
             return claim(client);
         return rematch(client);
     }
+    if (kind == "resign" || kind == "claim" || kind == "rematch")
+        return;
     if (kind == "list") {
         const auto secrets = in.body.find("secrets");
         if (secrets == in.body.end() || !secrets->is_array() || secrets->size() > 32
@@ -167,6 +149,25 @@ void Lobby::dispatch(Client& client, const Incoming& in)
     if (kind == "cancel_pair")
         return cancelPair(client);
     refuse(client, "unknown_type", "tipo di messaggio sconosciuto");
+}
+
+bool Lobby::fromSeat(Client& client, const Incoming& in)
+{
+    const std::string* match = in.text("match");
+    const std::string* seat = in.text("seat");
+    if ((in.has("match") && match == nullptr) || (in.has("seat") && seat == nullptr))
+        refuse(client, "bad_field", "campo \"match\" o \"seat\" non valido");
+    else if (client.matchId.empty())
+        refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
+    else if (match != nullptr && *match != client.matchId)
+        refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
+    else if (client.role != Client::Role::Seat)
+        refuse(client, "watching", "guardi la partita: il posto e' gia' preso");
+    else if (seat != nullptr && *seat != seatName(client.seat))
+        refuse(client, "wrong_seat", "il posto indicato non e' il tuo");
+    else
+        return true;
+    return false;
 }
 
 void Lobby::create(Client& client, const std::string& starts, const std::string& name)
@@ -427,7 +428,7 @@ void Lobby::queue(Pending pending)
     }
 }
 
-void Lobby::resign(Client& client)
+void Lobby::resign(Client& client, int attempt)
 {
     Room* room = find(client.matchId);
     if (room == nullptr)
@@ -439,10 +440,10 @@ void Lobby::resign(Client& client)
     queue(
         Pending {{stored.id, stored.letters, stored.letters, MatchState::Resigned,
                      friendRecordLine(room->match(), MatchState::Resigned, winner), now(), winner},
-            room->match(), &client, client.seat, "", 1, std::chrono::steady_clock::now()});
+            room->match(), &client, client.seat, "", attempt, std::chrono::steady_clock::now()});
 }
 
-void Lobby::claim(Client& client)
+void Lobby::claim(Client& client, int attempt)
 {
     Room* room = find(client.matchId);
     if (room == nullptr)
@@ -463,7 +464,7 @@ void Lobby::claim(Client& client)
     queue(Pending {
         {stored.id, stored.letters, stored.letters, MatchState::Claimed,
             friendRecordLine(room->match(), MatchState::Claimed, client.seat), now(), client.seat},
-        room->match(), &client, client.seat, "", 1, std::chrono::steady_clock::now()});
+        room->match(), &client, client.seat, "", attempt, std::chrono::steady_clock::now()});
 }
 
 void Lobby::flush()
@@ -499,20 +500,7 @@ void Lobby::flush()
             continue; // both pages gone: the letter is kept, nobody to tell
         room->pending = false;
         if (!kept[i]) {
-            ref_.clear();
-            try {
-                refresh(*room);
-                if (one.sender != nullptr && one.attempt == 0)
-                    take(*one.sender, one.letter, 1);
-                else if (one.sender != nullptr && !room->open())
-                    refuse(*one.sender, "match_over", "la partita e' finita");
-                else if (one.sender != nullptr)
-                    refuse(*one.sender, "not_your_turn", "la partita e' cambiata: riprova");
-            } catch (const StoreError& failure) {
-                judgedByStore(failure.what());
-                if (one.sender != nullptr)
-                    refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
-            }
+            notKept(one, *room);
             continue;
         }
         const int pick = static_cast<int>(room->stored().letters.size());
@@ -534,6 +522,30 @@ void Lobby::flush()
     // Matches whose pages all left while their letter was on its way.
     for (const Pending& one : batch)
         dropIfIdle(one.step.id);
+}
+
+void Lobby::notKept(const Pending& one, Room& room)
+{
+    ref_.clear();
+    try {
+        // The store had a change of the match this server had not seen: read it, and ask
+        // once more on the match as it now stands.
+        refresh(room);
+        if (one.sender == nullptr)
+            return;
+        if (one.attempt > 0)
+            return refuse(*one.sender, room.open() ? "not_your_turn" : "match_over",
+                room.open() ? "la partita e' cambiata: riprova" : "la partita e' finita");
+        if (!one.letter.empty())
+            return take(*one.sender, one.letter, 1);
+        if (one.step.state == MatchState::Resigned)
+            return resign(*one.sender, 1);
+        claim(*one.sender, 1);
+    } catch (const StoreError& failure) {
+        judgedByStore(failure.what());
+        if (one.sender != nullptr)
+            refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
+    }
 }
 
 void Lobby::rematch(Client& client)

@@ -74,17 +74,24 @@ private:
     };
 
     void dispatch(Client& client, const Incoming& in);
+    // A message a seat sends about its match (take, resign, claim, rematch): true when the
+    // page holds a seat of the match (and the seat) the message names, if it names them;
+    // else the page is told why not.
+    bool fromSeat(Client& client, const Incoming& in);
     void create(Client& client, const std::string& starts, const std::string& name);
     void join(
         Client& client, const std::string& secret, const std::string& name, const std::string& own);
     void take(Client& client, const std::string& letter, int attempt);
-    void resign(Client& client);
-    void claim(Client& client);
+    void resign(Client& client, int attempt = 0);
+    void claim(Client& client, int attempt = 0);
     void rematch(Client& client);
     void list(Client& client, const Json& secrets);
     void pair(Client& client, const std::string& name);
     void cancelPair(Client& client);
     void flush();
+    // A step the store refused (another change came first): asked again once on the match as
+    // the store has it, else the sender is told.
+    void notKept(const Pending& one, Room& room);
     void queue(Pending pending);
     void refuse(Client& client, const char* code, const char* text);
     // A name field: empty when none, nullopt when it is not a valid name.
