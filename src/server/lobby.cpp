@@ -7,27 +7,8 @@
 
 #include <algorithm>
 #include <ctime>
-#include <sstream>
 
 namespace travolinde::server {
-
-namespace {
-
-// A waiting page's server says it is there this often; a row unseen for kWaitingAlive seconds
-// is a page of a server that is gone, and is never paired.
-constexpr double kHeartbeat = 5;
-constexpr std::int64_t kWaitingAlive = 30;
-
-std::vector<std::string> words(const std::string& text)
-{
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string word; in >> word;)
-        found.push_back(word);
-    return found;
-}
-
-} // namespace
 
 Lobby::Lobby(Store& store, Metrics& metrics, LobbyOptions options)
     : store_(store)
@@ -240,111 +221,6 @@ void Lobby::join(
     }
     logLine("seat joined id=" + id + " seat=" + seatName(place->seat));
     sit(client, *room, Client::Role::Seat, place->seat, event, name);
-}
-
-void Lobby::sit(Client& client, Room& room, Client::Role role, Side seat, const char* event,
-    const std::string& name)
-{
-    room.attach(client, role, seat);
-    if (role == Client::Role::Seat) {
-        // An absence counts in days: a join within a minute of the last note costs no write.
-        const int at = Room::index(seat);
-        if ((!name.empty() && name != room.stored().names[at])
-            || now() - room.stored().seen[at] > 60)
-            store_.seatSeen(room.stored().id, seat, name, now());
-        room.setName(seat, name);
-        room.setSeen(seat, now());
-        Room::Presence& presence = room.presence(seat);
-        presence.waiting = false;
-        ++presence.grace;
-    }
-    client.send(room.position(client, options_.claimAfter));
-    // The other side's presence, and (for a watcher) both.
-    for (const Side one : {Side::Player, Side::Computer})
-        if (role != Client::Role::Seat || one != seat)
-            client.send(room.presenceNews(one, "now"));
-    if (role == Client::Role::Seat)
-        seatHere(room, seat, event, true);
-}
-
-void Lobby::seatHere(Room& room, Side seat, const char* event, bool tellOthers)
-{
-    Room::Presence& presence = room.presence(seat);
-    const bool joined = std::string_view(event) == "joined";
-    if (presence.told && !joined)
-        return;
-    presence.told = true;
-    const std::string news = room.presenceNews(seat, event);
-    for (Client* other : room.clients())
-        if (other->role != Client::Role::Seat || other->seat != seat)
-            other->send(news);
-    if (tellOthers)
-        store_.publish(std::string("presence ") + room.stored().id + " " + seatName(seat) + " 1 "
-            + event + " ask");
-}
-
-void Lobby::unseat(Client& client)
-{
-    if (client.matchId.empty())
-        return;
-    const std::string id = client.matchId;
-    const auto found = rooms_.find(id);
-    if (found == rooms_.end()) {
-        client.matchId.clear();
-        return;
-    }
-    Room& room = found->second;
-    const bool wasSeat = client.role == Client::Role::Seat;
-    const Side seat = client.seat;
-    room.detach(client);
-    if (wasSeat && room.pagesOf(seat) == 0) {
-        Room::Presence& presence = room.presence(seat);
-        const int grace = ++presence.grace;
-        presence.waiting = true;
-        // The leave's time, kept in the store once the grace is over: a reload costs no
-        // write, nor does a server's stop with every page on it.
-        room.setSeen(seat, now());
-        if (options_.after)
-            options_.after(
-                options_.presenceGrace, [this, id, seat, grace] { graceOver(id, seat, grace); });
-    }
-    dropIfIdle(id);
-}
-
-void Lobby::graceOver(const std::string& id, Side seat, int grace)
-{
-    const auto found = rooms_.find(id);
-    if (found == rooms_.end())
-        return;
-    Room& room = found->second;
-    Room::Presence& presence = room.presence(seat);
-    if (presence.grace != grace || room.pagesOf(seat) > 0)
-        return;
-    presence.waiting = false;
-    try {
-        store_.seatSeen(id, seat, "", room.stored().seen[Room::index(seat)]);
-        store_.publish(std::string("presence ") + id + " " + seatName(seat) + " 0 left ask");
-    } catch (const StoreError& failure) {
-        judgedByStore(failure.what());
-    }
-    if (presence.told && !room.here(seat)) {
-        presence.told = false;
-        room.broadcast(room.presenceNews(seat, "left"));
-    }
-    dropIfIdle(id);
-}
-
-void Lobby::dropIfIdle(const std::string& id)
-{
-    const auto found = rooms_.find(id);
-    if (found == rooms_.end())
-        return;
-    Room& room = found->second;
-    // A match nobody watches here lives in the store only, until a page comes back; a seat
-    // whose page may still come back within its grace keeps it.
-    if (room.empty() && !room.pending && !room.presence(Side::Player).waiting
-        && !room.presence(Side::Computer).waiting)
-        rooms_.erase(found);
 }
 
 void Lobby::leave(Client& client)
@@ -572,29 +448,6 @@ void Lobby::rematch(Client& client)
     room->broadcast(rematchMessage(id, asked->rematch, ""));
 }
 
-void Lobby::moveToRematch(Room& room, const std::string& next)
-{
-    const std::string id = room.stored().id;
-    Room* fresh = find(next);
-    if (fresh == nullptr)
-        return;
-    const std::string news = rematchMessage(id, 3, next);
-    Room* old = loaded(id);
-    if (old == nullptr)
-        return;
-    const std::vector<Client*> pages = old->clients();
-    for (Client* page : pages) {
-        page->send(news);
-        const Client::Role role = page->role;
-        const Side side = page->seat;
-        old->detach(*page);
-        fresh = loaded(next);
-        if (fresh != nullptr)
-            sit(*page, *fresh, role, side, "back", "");
-    }
-    dropIfIdle(id);
-}
-
 void Lobby::list(Client& client, const Json& secrets)
 {
     Json found = Json::array();
@@ -624,78 +477,6 @@ void Lobby::list(Client& client, const Json& secrets)
     client.send(Json {{"type", "matches"}, {"matches", std::move(found)}}.dump());
 }
 
-void Lobby::pair(Client& client, const std::string& name)
-{
-    if (!client.ticket.empty())
-        return refuse(client, "already_waiting", "stai gia' aspettando qualcuno");
-    const std::string secret = newSecret();
-    const Waiting me {randomHex(8), store_.serverId(), sha256Hex(secret), name};
-    const Side opener = (randomNumber() & 1) == 0 ? Side::Player : Side::Computer;
-    StoredMatch fresh = freshMatch(opener, now());
-    const auto partner = store_.pair(me, fresh, now(), now() - kWaitingAlive);
-    if (!partner) {
-        client.ticket = me.ticket;
-        waiting_[me.ticket] = Waiter {&client, secret};
-        client.send(bareMessage("waiting"));
-        logLine("waiting to be paired ticket=" + me.ticket);
-        if (!beating_ && options_.after) {
-            beating_ = true;
-            options_.after(kHeartbeat, [this] { heartbeat(); });
-        }
-        return;
-    }
-    ++metrics_.matchesCreated;
-    logLine("paired id=" + fresh.id + " opener=" + seatName(opener));
-    client.send(seatMessage("paired", fresh.id, Side::Computer, secret));
-    unseat(client);
-    if (Room* room = find(fresh.id))
-        sit(client, *room, Client::Role::Seat, Side::Computer, "joined", name);
-    if (partner->server == store_.serverId())
-        paired(partner->ticket, fresh.id);
-    else
-        store_.publish("paired " + partner->ticket + " " + fresh.id);
-}
-
-void Lobby::paired(const std::string& ticket, const std::string& matchId)
-{
-    const auto found = waiting_.find(ticket);
-    if (found == waiting_.end())
-        return; // its page left while the pairing was on its way
-    const Waiter waiter = found->second;
-    waiting_.erase(found);
-    Client& client = *waiter.client;
-    client.ticket.clear();
-    client.send(seatMessage("paired", matchId, Side::Player, waiter.secret));
-    unseat(client);
-    if (Room* room = find(matchId))
-        sit(client, *room, Client::Role::Seat, Side::Player, "joined", "");
-}
-
-void Lobby::cancelPair(Client& client)
-{
-    if (client.ticket.empty())
-        return refuse(client, "not_waiting", "non stai aspettando nessuno");
-    if (!store_.cancelWaiting(client.ticket))
-        return refuse(client, "already_paired", "sei gia' stato abbinato: la partita arriva");
-    waiting_.erase(client.ticket);
-    client.ticket.clear();
-    client.send(bareMessage("pair_cancelled"));
-}
-
-void Lobby::heartbeat()
-{
-    beating_ = false;
-    if (waiting_.empty())
-        return;
-    try {
-        store_.waitingSeen(store_.serverId(), now());
-    } catch (const StoreError& failure) {
-        judgedByStore(failure.what());
-    }
-    beating_ = true;
-    options_.after(kHeartbeat, [this] { heartbeat(); });
-}
-
 void Lobby::storeChanged(const Store::Change& change)
 {
     try {
@@ -710,62 +491,6 @@ void Lobby::storeChanged(const Store::Change& change)
             refresh(*room);
     } catch (const StoreError& failure) {
         judgedByStore(failure.what());
-    }
-}
-
-void Lobby::tableEvent(const std::string& event)
-{
-    const std::vector<std::string> part = words(event);
-    if (part.size() == 4 && part[0] == "paired")
-        return paired(part[1], part[2]);
-    if (part.size() < 2)
-        return;
-    Room* room = loaded(part[1]);
-    if (room == nullptr)
-        return;
-    if (part[0] == "hello") {
-        // A server just opened this match: our seats' pages are here.
-        for (const Side one : {Side::Player, Side::Computer})
-            if (room->pagesOf(one) > 0)
-                store_.publish(
-                    std::string("presence ") + part[1] + " " + seatName(one) + " 1 now reply");
-        return;
-    }
-    if (part[0] == "rematch") {
-        refresh(*room);
-        room = loaded(part[1]);
-        if (room == nullptr)
-            return;
-        if (!room->stored().next.empty())
-            return moveToRematch(*room, room->stored().next);
-        room->broadcast(rematchMessage(part[1], room->stored().rematch, ""));
-        return;
-    }
-    // presence ID SEAT 1|0 EVENT ask|reply SERVER
-    if (part[0] != "presence" || part.size() != 7)
-        return;
-    const auto seat = seatNamed(part[2]);
-    if (!seat)
-        return;
-    Room::Presence& presence = room->presence(*seat);
-    if (part[3] == "1") {
-        presence.elsewhere.insert(part[6]);
-        if (auto stored = store_.load(part[1]))
-            room->setName(*seat, stored->names[Room::index(*seat)]);
-        seatHere(*room, *seat, part[4] == "now" ? "back" : part[4].c_str(), false);
-        if (part[5] == "ask")
-            for (const Side one : {Side::Player, Side::Computer})
-                if (room->pagesOf(one) > 0)
-                    store_.publish(
-                        std::string("presence ") + part[1] + " " + seatName(one) + " 1 now reply");
-    } else {
-        presence.elsewhere.erase(part[6]);
-        if (presence.told && !room->here(*seat)) {
-            presence.told = false;
-            if (auto stored = store_.load(part[1]))
-                room->setSeen(*seat, stored->seen[Room::index(*seat)]);
-            room->broadcast(room->presenceNews(*seat, "left"));
-        }
     }
 }
 

@@ -36,7 +36,9 @@ struct LobbyOptions {
 };
 
 // The matches between two people: the rooms of the matches with pages here, the pages waiting
-// to be paired, and the store behind them. Reads each page's message, has the engine judge
+// to be paired, and the store behind them (lobby.cpp: the messages, the letters and the
+// store; lobby_presence.cpp: the pages at their seats and the news of other servers;
+// lobby_pairing.cpp: "Gioca con chiunque"). Reads each page's message, has the engine judge
 // every letter, keeps it in the store before either page hears of it, and tells the pages.
 class Lobby {
 public:
