@@ -188,7 +188,7 @@ void Lobby::tableEvent(const std::string& event)
         presence.elsewhere.insert(part[6]);
         if (auto stored = store_.load(part[1]))
             room->setName(*seat, stored->names[Room::index(*seat)]);
-        seatHere(*room, *seat, part[4] == "now" ? "back" : part[4].c_str(), false);
+        seatHere(*room, *seat, part[4].c_str(), false);
         if (part[5] == "ask")
             for (const Side one : {Side::Player, Side::Computer})
                 if (room->pagesOf(one) > 0)

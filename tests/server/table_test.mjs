@@ -434,14 +434,16 @@ if (process.env.TRAVOLINDE_PG) describe('the table across two servers on one Pos
   });
 
   test('pages asking at once on two servers are paired with each other', async () => {
-    const a = await Page.open(one.url);
-    const b = await Page.open(two.url);
-    a.send({ type: 'pair' });
-    b.send({ type: 'pair' });
-    const [pa, pb] = await Promise.all([a.next('paired', 3000), b.next('paired', 3000)]);
-    assert.equal(pa.match, pb.match);
-    a.close();
-    b.close();
+    for (let round = 0; round < 5; round++) {
+      const a = await Page.open(one.url);
+      const b = await Page.open(two.url);
+      a.send({ type: 'pair' });
+      b.send({ type: 'pair' });
+      const [pa, pb] = await Promise.all([a.next('paired', 2000), b.next('paired', 2000)]);
+      assert.equal(pa.match, pb.match);
+      a.close();
+      b.close();
+    }
   });
 
   test('presence and the end of a match told across the servers', async () => {
