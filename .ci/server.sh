@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The server of matches between two people: built with its SQLite and PostgreSQL stores, its
 # tests over real WebSocket connections (Node's ws from npm) on a SQLite file and on a
-# PostgreSQL cluster made here in a temporary folder as an ordinary user, then the short form
-# of the load with ten SIGKILLs of the server on each store. TRAVOLINDE_FULL_CHECKS=1 runs the
+# PostgreSQL cluster made here in a temporary folder as an ordinary user (the matches, the
+# table's manners: the link taken once, presence, resignation, rematch, pairing on one server
+# and across two), then the short form of the load with ten SIGKILLs of the server on each
+# store, resignations and rematches in the mix. TRAVOLINDE_FULL_CHECKS=1 runs the
 # long form: 1,000 matches over 2,000 connections. Exits 77, saying why, when it must skip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
