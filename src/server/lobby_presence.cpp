@@ -25,11 +25,12 @@ void Lobby::sit(Client& client, Room& room, Client::Role role, Side seat, const 
     const std::string& name)
 {
     room.attach(client, role, seat);
+    bool renamed = false;
     if (role == Client::Role::Seat) {
         // An absence counts in days: a join within a minute of the last note costs no write.
         const int at = Room::index(seat);
-        if ((!name.empty() && name != room.stored().names[at])
-            || now() - room.stored().seen[at] > 60)
+        renamed = !name.empty() && name != room.stored().names[at];
+        if (renamed || now() - room.stored().seen[at] > 60)
             store_.seatSeen(room.stored().id, seat, name, now());
         room.setName(seat, name);
         room.setSeen(seat, now());
@@ -42,8 +43,17 @@ void Lobby::sit(Client& client, Room& room, Client::Role role, Side seat, const 
     for (const Side one : {Side::Player, Side::Computer})
         if (role != Client::Role::Seat || one != seat)
             client.send(room.presenceNews(one, "now"));
-    if (role == Client::Role::Seat)
-        seatHere(room, seat, event, true);
+    if (role != Client::Role::Seat)
+        return;
+    const bool told = room.presence(seat).told;
+    seatHere(room, seat, event, true);
+    // A page back within its grace under another name: the other side hears the name.
+    if (renamed && told && std::string_view(event) != "joined") {
+        const std::string news = room.presenceNews(seat, "now");
+        for (Client* other : room.clients())
+            if (other->role != Client::Role::Seat || other->seat != seat)
+                other->send(news);
+    }
 }
 
 void Lobby::seatHere(Room& room, Side seat, const char* event, bool tellOthers)

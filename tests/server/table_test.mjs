@@ -186,16 +186,23 @@ for (const [kind, makeStore] of stores) describe(`the table on ${kind}`, () => {
   test('a name holding markup is kept and forwarded as the same text', async () => {
     const name = '<script>x</script>';
     assert.ok(name.length <= 20);
-    const { host, guest } = await friendMatch(server.url, { hostName: name, guestName: '"&<b>' });
+    const { host, guest, own } = await friendMatch(server.url, { hostName: name, guestName: '"&<b>' });
     assert.equal(guest.inbox.find((m) => m.type === 'presence' && m.seat === 'player').name, name);
     const told = host.inbox.find((m) => m.type === 'presence' && m.event === 'joined');
     assert.equal(told.name, '"&<b>');
-    host.close();
-    guest.close();
+    // Back within the grace under another name: the host hears the new name.
+    guest.kill();
     const again = await Page.open(server.url);
-    again.send({ type: 'create', starts: 'me', name: 'x'.repeat(21) });
-    assert.equal((await again.next('error')).code, 'bad_field');
+    again.send({ type: 'join', secret: own, name: 'Lia' });
+    let renamed = await host.next('presence');
+    while (renamed.name !== 'Lia') renamed = await host.next('presence');
+    assert.equal(renamed.here, true);
+    host.close();
     again.close();
+    const refused = await Page.open(server.url);
+    refused.send({ type: 'create', starts: 'me', name: 'x'.repeat(21) });
+    assert.equal((await refused.next('error')).code, 'bad_field');
+    refused.close();
   });
 
   test('the matches a browser holds, listed with whose turn it is', async () => {
