@@ -16,6 +16,8 @@ Lobby::Lobby(Store& store, Metrics& metrics, LobbyOptions options)
     , options_(std::move(options))
 {
     store_.forgetWaiting();
+    if (options_.after && store_.changesDescriptor() >= 0)
+        options_.after(beatSeconds(), [this] { presenceBeat(); });
 }
 
 std::int64_t Lobby::now() const

@@ -109,6 +109,10 @@ private:
     void moveToRematch(Room& room, const std::string& next);
     void paired(const std::string& ticket, const std::string& matchId);
     void heartbeat();
+    // Every few seconds, on a store several servers share: this server's seats with a page
+    // said to the others, and the seats of servers that went quiet told gone.
+    void presenceBeat();
+    double beatSeconds() const;
 
     // The room of a match, loaded from the store the first time; null when unknown.
     Room* find(const std::string& id);

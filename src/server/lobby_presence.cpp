@@ -4,6 +4,7 @@
 // the pages moved to a rematch.
 #include "server/lobby.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace travolinde::server {
@@ -166,6 +167,21 @@ void Lobby::tableEvent(const std::string& event)
         return paired(part[1], part[2]);
     if (part.size() < 2)
         return;
+    if (part[0] == "seats") {
+        // seats ID:SEAT... SERVER: the seats with a page on that server, said again.
+        const auto heard = std::chrono::steady_clock::now();
+        for (std::size_t i = 1; i + 1 < part.size(); ++i) {
+            const std::size_t colon = part[i].find(':');
+            const auto seat
+                = colon == std::string::npos ? std::nullopt : seatNamed(part[i].substr(colon + 1));
+            Room* one = seat ? loaded(part[i].substr(0, colon)) : nullptr;
+            if (one == nullptr)
+                continue;
+            one->presence(*seat).elsewhere[part.back()] = heard;
+            seatHere(*one, *seat, "now", false);
+        }
+        return;
+    }
     Room* room = loaded(part[1]);
     if (room == nullptr)
         return;
@@ -195,7 +211,7 @@ void Lobby::tableEvent(const std::string& event)
         return;
     Room::Presence& presence = room->presence(*seat);
     if (part[3] == "1") {
-        presence.elsewhere.insert(part[6]);
+        presence.elsewhere[part[6]] = std::chrono::steady_clock::now();
         if (auto stored = store_.load(part[1]))
             room->setName(*seat, stored->names[Room::index(*seat)]);
         seatHere(*room, *seat, part[4].c_str(), false);
@@ -213,6 +229,46 @@ void Lobby::tableEvent(const std::string& event)
             room->broadcast(room->presenceNews(*seat, "left"));
         }
     }
+}
+
+double Lobby::beatSeconds() const
+{
+    return 2 * std::max(1.0, options_.presenceGrace);
+}
+
+void Lobby::presenceBeat()
+{
+    try {
+        // Our seats' pages said again, many to a notification (a payload holds 8000 bytes).
+        std::string event;
+        for (const auto& [id, room] : rooms_)
+            for (const Side one : {Side::Player, Side::Computer}) {
+                if (room.pagesOf(one) == 0)
+                    continue;
+                event += (event.empty() ? "seats " : " ") + id + ":" + seatName(one);
+                if (event.size() > 7000)
+                    store_.publish(std::exchange(event, {}));
+            }
+        if (!event.empty())
+            store_.publish(event);
+    } catch (const StoreError& failure) {
+        judgedByStore(failure.what());
+    }
+    // A server that said nothing for three beats is gone (killed, cut off): its pages with it.
+    const auto cutoff = std::chrono::steady_clock::now()
+        - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(3 * beatSeconds()));
+    for (auto& [id, room] : rooms_)
+        for (const Side one : {Side::Player, Side::Computer}) {
+            Room::Presence& presence = room.presence(one);
+            std::erase_if(
+                presence.elsewhere, [&](const auto& heard) { return heard.second < cutoff; });
+            if (presence.told && !room.here(one) && !presence.waiting) {
+                presence.told = false;
+                room.broadcast(room.presenceNews(one, "left"));
+            }
+        }
+    options_.after(beatSeconds(), [this] { presenceBeat(); });
 }
 
 } // namespace travolinde::server

@@ -10,8 +10,9 @@
 #include "server/store.h"
 
 #include <array>
+#include <chrono>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,8 @@ public:
         bool told = false; // the pages were told the seat is here
         int grace = 0; // counts the grace periods begun, so a stale one does nothing
         bool waiting = false; // a grace period is running
-        std::set<std::string> elsewhere; // servers with a page of the seat
+        // The servers with a page of the seat, and when each last said so.
+        std::map<std::string, std::chrono::steady_clock::time_point> elsewhere;
     };
     Presence& presence(Side seat) { return presence_[index(seat)]; }
     bool here(Side seat) const

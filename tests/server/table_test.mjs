@@ -478,4 +478,24 @@ if (process.env.TRAVOLINDE_PG) describe('the table across two servers on one Pos
     host.close();
     again.close();
   });
+  test('a seat\'s page on a server killed is told gone after a few quiet beats', async () => {
+    const host = await Page.open(one.url);
+    host.send({ type: 'create', starts: 'me' });
+    const created = await host.next('created');
+    const guest = await Page.open(two.url);
+    guest.send({ type: 'join', secret: created.friend_secret });
+    let joined = await host.next('presence');
+    while (joined.event !== 'joined') joined = await host.next('presence');
+    // Still there while its server says so, beat after beat (a beat is 2 s with a 1 s grace).
+    await pause(7000);
+    assert.equal(host.inbox.filter((m) => m.type === 'presence' && !m.here).length, 0, JSON.stringify(host.inbox));
+    const killed = performance.now();
+    two.child.kill('SIGKILL');
+    const left = await host.next('presence', 12000);
+    assert.deepEqual([left.seat, left.here, left.event], ['computer', false, 'left']);
+    const after = left.at - killed;
+    console.log(`# a server killed: its seat told gone after ${(after / 1000).toFixed(1)} s`);
+    assert.ok(after <= 9000, `told after ${after} ms`);
+    host.close();
+  });
 });
