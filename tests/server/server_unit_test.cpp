@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <map>
@@ -266,6 +267,48 @@ TEST(SqliteStore, EveryCommitSyncedInWriteAheadMode)
         EXPECT_EQ(asked.at("journal_mode"), "wal");
         // 2 is FULL: in WAL mode, NORMAL (1) may lose the last commits to a power cut.
         EXPECT_EQ(asked.at("synchronous"), "2");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+}
+
+TEST(SqliteStore, AFileWrittenBeforeTheTablesColumnsKeepsItsMatchesAndSeats)
+{
+    // The tables as the server wrote them before the seats became a person's own: the
+    // friend's secret is the seat itself, and stays so.
+    const auto path
+        = std::filesystem::temp_directory_path() / ("travolinde-older-" + randomHex(6) + ".sqlite");
+    SeededRandom random(11);
+    const std::string cells = cellsText(letterCells(dealMatch(random, 0, Side::Player)));
+    const std::string friendSecret = newSecret();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string older
+        = "CREATE TABLE matches (id TEXT PRIMARY KEY, cells TEXT NOT NULL, opener INTEGER NOT "
+          "NULL, letters TEXT NOT NULL, state TEXT NOT NULL, record TEXT, created INTEGER NOT "
+          "NULL, touched INTEGER NOT NULL, closed INTEGER);"
+          "CREATE TABLE seats (hash TEXT PRIMARY KEY, match_id TEXT NOT NULL REFERENCES "
+          "matches(id), seat INTEGER NOT NULL);"
+          "INSERT INTO matches VALUES ('00000000000000aa', '"
+        + cells + "', 0, 'K', 'open', NULL, 1, 1, NULL);" + "INSERT INTO seats VALUES ('"
+        + sha256Hex(friendSecret) + "', '00000000000000aa', 1);";
+    ASSERT_EQ(sqlite3_exec(db, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        const auto store = openSqliteStore(path.string());
+        Metrics metrics;
+        Lobby lobby(*store, metrics, LobbyOptions {});
+        FakeClient page, again;
+        for (FakeClient* one : {&page, &again})
+            lobby.receive(*one, Json {{"type", "join"}, {"secret", friendSecret}}.dump());
+        for (FakeClient* one : {&page, &again}) {
+            const Json position = lastOf(*one, "position");
+            EXPECT_EQ(position["seat"], "computer");
+            EXPECT_EQ(position["letters"], "K");
+            EXPECT_EQ(lastOf(*one, "watch"), nullptr);
+        }
+        lobby.receive(page, R"({"type":"take","letter":"Q"})");
+        EXPECT_EQ(store->load("00000000000000aa")->letters, "KQ");
     }
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(path.string() + suffix);
