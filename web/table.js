@@ -23,8 +23,18 @@ function memoryStorage() {
   return { getItem: (k) => values.get(k) ?? null, setItem: (k, v) => values.set(k, String(v)) };
 }
 
+// The browser's localStorage, whose very getter throws where storage is refused (a sandboxed
+// frame, cookies blocked): then memory only.
+function browserStorage() {
+  try {
+    return globalThis.localStorage ?? memoryStorage();
+  } catch {
+    return memoryStorage();
+  }
+}
+
 export class HeldMatches {
-  constructor(storage = globalThis.localStorage ?? memoryStorage()) {
+  constructor(storage = browserStorage()) {
     this.storage = storage;
   }
 
