@@ -45,10 +45,12 @@ export class HeldMatches {
     } catch {
       // A damaged entry is forgotten rather than trusted.
     }
-    return { links: {}, seats: [] };
+    // What this page wrote last, where the storage kept nothing.
+    return this.kept ? structuredClone(this.kept) : { links: {}, seats: [] };
   }
 
   write(value) {
+    this.kept = structuredClone(value);
     try {
       this.storage.setItem(KEY, JSON.stringify(value));
     } catch {

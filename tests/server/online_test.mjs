@@ -126,3 +126,25 @@ test('the page\'s client keeps the seat its friend\'s link gave: opened again in
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('the browser\'s held matches: one seat secret a link, kept; a damaged entry forgotten', () => {
+  const values = new Map([['travolinde.table', '{not json']]);
+  const storage = { getItem: (k) => values.get(k) ?? null, setItem: (k, v) => values.set(k, v) };
+  const held = new HeldMatches(storage);
+  assert.deepEqual(held.secrets(), []);
+  const link = 'c'.repeat(32);
+  const seat = held.seatFor(link);
+  assert.match(seat, /^[0-9a-f]{32}$/);
+  assert.equal(new HeldMatches(storage).seatFor(link), seat);
+  assert.notEqual(held.seatFor('d'.repeat(32)), seat);
+  held.hold({ secret: seat, match: 'm1', seat: 'computer' });
+  held.hold({ secret: seat, match: 'm2', seat: 'computer' });
+  assert.deepEqual(new HeldMatches(storage).read().seats, [{ secret: seat, match: 'm2', seat: 'computer' }]);
+  held.release(seat);
+  assert.deepEqual(held.secrets(), []);
+  // Storage that refuses every write: the secret still holds for this page's life.
+  const refusing = new HeldMatches({ getItem: () => null, setItem: () => { throw new Error('full'); } });
+  const kept = refusing.seatFor(link);
+  assert.match(kept, /^[0-9a-f]{32}$/);
+  assert.equal(refusing.seatFor(link), kept);
+});
