@@ -76,9 +76,9 @@ export class Page {
     }
   }
 
-  // The next message of `type` (any type when null).
-  next(type = null, timeout = 5000) {
-    const match = (m) => type === null || m.type === type;
+  // The next message of `type` (any type when null) that `wanted` accepts.
+  next(type = null, timeout = 5000, wanted = () => true) {
+    const match = (m) => (type === null || m.type === type) && wanted(m);
     return new Promise((resolve, reject) => {
       const wait = { match, resolve, reject };
       wait.timer = setTimeout(() => {

@@ -187,15 +187,14 @@ for (const [kind, makeStore] of stores) describe(`the table on ${kind}`, () => {
     const name = '<script>x</script>';
     assert.ok(name.length <= 20);
     const { host, guest, own } = await friendMatch(server.url, { hostName: name, guestName: '"&<b>' });
-    assert.equal(guest.inbox.find((m) => m.type === 'presence' && m.seat === 'player').name, name);
-    const told = host.inbox.find((m) => m.type === 'presence' && m.event === 'joined');
+    assert.equal((await guest.next('presence', 5000, (m) => m.seat === 'player')).name, name);
+    const told = await host.next('presence', 5000, (m) => m.event === 'joined');
     assert.equal(told.name, '"&<b>');
     // Back within the grace under another name: the host hears the new name.
     guest.kill();
     const again = await Page.open(server.url);
     again.send({ type: 'join', secret: own, name: 'Lia' });
-    let renamed = await host.next('presence');
-    while (renamed.name !== 'Lia') renamed = await host.next('presence');
+    const renamed = await host.next('presence', 5000, (m) => m.name === 'Lia');
     assert.equal(renamed.here, true);
     host.close();
     again.close();
