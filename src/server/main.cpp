@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,16 @@ int main(int argc, char** argv)
     // The letters read in one turn of the loop are kept in one transaction.
     line.lobby.defer
         = [&io](std::function<void()> task) { boost::asio::post(io, std::move(task)); };
+    // The lobby's timers (a seat's grace period, the waiting pages' heartbeat), each its own.
+    line.lobby.after = [&io](double seconds, std::function<void()> task) {
+        auto timer = std::make_shared<boost::asio::steady_timer>(io,
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds)));
+        timer->async_wait([timer, task = std::move(task)](const boost::system::error_code& ec) {
+            if (!ec)
+                task();
+        });
+    };
     Metrics metrics;
     Lobby lobby(*store, metrics, line.lobby);
     HttpServer server(io, line.server, *store, lobby, metrics);

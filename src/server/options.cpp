@@ -34,7 +34,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
         const bool takesValue = name == "--port" || name == "--bind" || name == "--store"
             || name == "--site" || name == "--allow-origin" || name == "--abandon-days"
-            || name == "--rate" || name == "--max-connections";
+            || name == "--rate" || name == "--max-connections" || name == "--claim-days"
+            || name == "--presence-grace";
         if (takesValue && !inlineValue) {
             if (i + 1 >= arguments.size()) {
                 line.error = "l'opzione " + name + " vuole un valore";
@@ -72,6 +73,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (!wholeNumber(value, 1, 3650, number))
                 line.error = "giorni non validi: '" + value + "' (da 1 a 3650)";
             line.lobby.abandonAfter = number * 24 * 3600;
+        } else if (name == "--claim-days") {
+            if (!wholeNumber(value, 1, 3650, number))
+                line.error = "giorni non validi: '" + value + "' (da 1 a 3650)";
+            line.lobby.claimAfter = number * 24 * 3600;
+        } else if (name == "--presence-grace") {
+            if (!wholeNumber(value, 0, 600, number))
+                line.error = "secondi non validi: '" + value + "' (da 0 a 600)";
+            line.lobby.presenceGrace = static_cast<double>(number);
         } else if (name == "--rate") {
             if (!wholeNumber(value, 1, 100000, number))
                 line.error
@@ -136,6 +145,9 @@ std::string helpText()
                "                        (ripetibile)\n"
                "  --abandon-days N      chiude come abbandonate le partite ferme da N giorni\n"
                "                        (7)\n"
+               "  --claim-days N        chi aspetta chi e' assente da N giorni puo' chiedere\n"
+               "                        la vittoria (3)\n"
+               "  --presence-grace S    secondi prima di dire che l'altro se n'e' andato (5)\n"
                "  --rate N              messaggi al secondo per connessione (20)\n"
                "  --max-connections N   connessioni WebSocket aperte al massimo (10000)\n"
                "  --export-records      scrive i record delle partite chiuse ed esce\n"
