@@ -85,6 +85,79 @@ test('the wait before coming back doubles, has jitter and a ceiling', () => {
   high.close();
 });
 
+test('after a connection that lasted, the wait before coming back starts again from the shortest', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'travolinde-online-'));
+  const store = join(dir, 's.sqlite');
+  let server = await startServer(['--store', store]);
+  const waits = [];
+  // The longest wait of each step (random near 1), taken at once so that the test is quick.
+  const client = new OnlineClient({ url: server.url, WebSocketClass: WebSocket, random: () => 0.999, setTimer: (f) => setTimeout(f, 20) });
+  client.addEventListener('status', (e) => { if (!e.detail.connected) waits.push(e.detail.retryIn); });
+  const connected = () => eventWhere(client, 'status', (d) => d.connected, 10000);
+  try {
+    await connected();
+    server.child.kill('SIGKILL');
+    await once(server.child, 'exit');
+    await eventWhere(client, 'status', () => waits.length >= 4, 10000);
+    assert.ok(waits[3] > 1000, `the waits grow while the server is away: ${waits}`);
+    const back = connected();
+    server = await startServer(['--store', store, '--port', String(server.port)]);
+    await back;
+    const before = waits.length;
+    server.child.kill('SIGKILL');
+    await once(server.child, 'exit');
+    await eventWhere(client, 'status', () => waits.length > before, 10000);
+    assert.ok(waits[before] <= 250, `the first wait after a good connection is ${waits[before]} ms (${waits})`);
+  } finally {
+    client.close();
+    await stopServer(server);
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a letter missed while away is never appended: the client asks for the whole position', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'travolinde-online-'));
+  const server = await startServer(['--store', join(dir, 's.sqlite')]);
+  const host = new OnlineClient({ url: server.url, WebSocketClass: WebSocket });
+  const guest = new OnlineClient({ url: server.url, WebSocketClass: WebSocket });
+  try {
+    host.create('friend');
+    const created = await nextEvent(host, 'created');
+    guest.join(created.friend_secret);
+    await nextEvent(guest, 'position');
+    const clients = { player: host, computer: guest };
+    const play = async () => {
+      const seat = host.position.next;
+      const letter = freeLetters(host.position.letters)[0];
+      const told = nextEvent(host, 'letter');
+      assert.ok(clients[seat].take(letter));
+      await told;
+      return letter;
+    };
+    // The guest's connection loses one letter on its way in (the server kept it).
+    const receive = guest.receive.bind(guest);
+    let dropped = false;
+    guest.receive = (data) => {
+      if (!dropped && JSON.parse(data).type === 'letter') {
+        dropped = true;
+        return;
+      }
+      receive(data);
+    };
+    await play();
+    const whole = nextEvent(guest, 'position');
+    await play();
+    const position = await whole;
+    assert.equal(position.letters, host.position.letters);
+    assert.equal(guest.position.letters, host.position.letters);
+  } finally {
+    host.close();
+    guest.close();
+    await stopServer(server);
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('the page\'s client keeps the seat its friend\'s link gave: opened again in the same browser it is the seat, elsewhere a watcher', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'travolinde-online-'));
   const server = await startServer(['--store', join(dir, 's.sqlite')]);
