@@ -77,8 +77,9 @@ std::string puzzleScreen(
     text += "\n ";
     if (answered)
         return text;
-    text += format(p.mover == Side::Player ? tr("TOCCA AL GIOCATORE, CHE E' SULLA %c. LETTERE LIBERE: %d.")
-                                           : tr("TOCCA AL COMPUTER, CHE E' SULLA %c. LETTERE LIBERE: %d."),
+    text += format(p.mover == Side::Player
+            ? tr("TOCCA AL GIOCATORE, CHE E' SULLA %c. LETTERE LIBERE: %d.")
+            : tr("TOCCA AL COMPUTER, CHE E' SULLA %c. LETTERE LIBERE: %d."),
         static_cast<char>('a' + p.moverLast), p.freeCount());
     text += "\n ";
     text += tr("TROVA UNA LETTERA CHE NON PERDE METRI RISPETTO AL GIOCO PERFETTO.");
@@ -163,8 +164,9 @@ int runPuzzleOfTheDay(Console& console, const puzzles::Date& date)
             return 0;
         }
         write(console, "\n\n ");
-        write(console, chosen >= 0 ? tr("ERRORE, LETTERA GIA' USATA, RIPETI!")
-                                   : tr("ERRORE, DEVI INSERIRE UNA LETTERA LIBERA, RIPETI!"));
+        write(console,
+            chosen >= 0 ? tr("ERRORE, LETTERA GIA' USATA, RIPETI!")
+                        : tr("ERRORE, DEVI INSERIRE UNA LETTERA LIBERA, RIPETI!"));
         write(console, "\n ");
         pauseForKey(console);
     }

@@ -81,8 +81,8 @@ Date localDate(std::time_t now)
 
 std::uint64_t dayCode(const Date& date)
 {
-    return static_cast<std::uint64_t>(date.year) * 10000 + static_cast<std::uint64_t>(date.month) * 100
-        + static_cast<std::uint64_t>(date.day);
+    return static_cast<std::uint64_t>(date.year) * 10000
+        + static_cast<std::uint64_t>(date.month) * 100 + static_cast<std::uint64_t>(date.day);
 }
 
 PuzzleRules dayRules()
@@ -97,7 +97,8 @@ std::optional<Puzzle> puzzleOfTheDay(const Date& date, solver::Solver& solver)
     const std::uint64_t code = dayCode(date);
     for (int attempt = 0; attempt < kDayAttempts; ++attempt) {
         const LevelPairing& pairing = kDay[static_cast<std::size_t>(attempt) % kDay.size()];
-        std::vector<Puzzle> found = levelMatchPuzzles(code, 0, attempt, pairing, solver, dayRules());
+        std::vector<Puzzle> found
+            = levelMatchPuzzles(code, 0, attempt, pairing, solver, dayRules());
         if (found.empty())
             continue;
         // The best grade; among equals the one met first, with the most free letters.

@@ -9,8 +9,8 @@
 
 #include "puzzles/puzzle.h"
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>

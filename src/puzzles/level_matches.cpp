@@ -74,8 +74,8 @@ std::vector<Puzzle> levelMatchPuzzles(std::uint64_t seed, int board, int players
     return found;
 }
 
-std::vector<Puzzle> batchPuzzles(std::uint64_t seed, int firstBoard, int count,
-    solver::Solver& solver, const PuzzleRules& rules)
+std::vector<Puzzle> batchPuzzles(
+    std::uint64_t seed, int firstBoard, int count, solver::Solver& solver, const PuzzleRules& rules)
 {
     std::vector<Puzzle> found;
     for (int board = firstBoard; static_cast<int>(found.size()) < count; ++board) {

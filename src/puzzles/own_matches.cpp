@@ -7,8 +7,8 @@
 
 namespace travolinde::puzzles {
 
-std::vector<int> costliestPicks(const MatchRecord& record, const MatchAnalysis& analysis,
-    Side side, int count, int mostFree)
+std::vector<int> costliestPicks(
+    const MatchRecord& record, const MatchAnalysis& analysis, Side side, int count, int mostFree)
 {
     std::vector<int> picks;
     for (const MoveVerdict& move : analysis.moves)

@@ -15,8 +15,8 @@ namespace travolinde::puzzles {
 // The picks of `side` whose letter cost the most by `analysis`: proven, a loss above zero,
 // at most `mostFree` free letters before it (every other letter is then solved within a
 // second), the largest loss first and, among equals, the earlier pick; at most `count`.
-std::vector<int> costliestPicks(const MatchRecord& record, const MatchAnalysis& analysis,
-    Side side, int count, int mostFree = 20);
+std::vector<int> costliestPicks(const MatchRecord& record, const MatchAnalysis& analysis, Side side,
+    int count, int mostFree = 20);
 
 // Those positions as puzzles, weighed whole with `solver`: every letter's exact loss, the
 // answers, the line.

@@ -191,8 +191,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
     // The size given is kept as given; without one the table fits the letters in play,
     // whatever the order of the options.
     if (!tableGiven)
-        parsed.run.tableMiB = parsed.puzzles > 0 ? kPuzzleTableMiB
-                                                 : defaultTableMiB(parsed.run.letterCount);
+        parsed.run.tableMiB
+            = parsed.puzzles > 0 ? kPuzzleTableMiB : defaultTableMiB(parsed.run.letterCount);
     return parsed;
 }
 

@@ -85,8 +85,8 @@ TEST(PuzzleOnAPipe, AWrongLetterIsToldItsExactCost)
     EXPECT_NE(out.find("IL PROBLEMA DEL GIORNO 2027-03-05"), std::string::npos) << out;
     EXPECT_NE(out.find("ERRORE, DEVI INSERIRE UNA LETTERA LIBERA, RIPETI!"), std::string::npos);
     EXPECT_NE(out.find("ERRORE, LETTERA GIA' USATA, RIPETI!"), std::string::npos);
-    EXPECT_NE(out.find(costLine(static_cast<char>('A' + day.wrong), day.wrongLoss)),
-        std::string::npos)
+    EXPECT_NE(
+        out.find(costLine(static_cast<char>('A' + day.wrong), day.wrongLoss)), std::string::npos)
         << out;
     std::string answers;
     for (const char a : day.puzzle.answers)
@@ -102,7 +102,8 @@ TEST(PuzzleOnAPipe, AWrongLetterIsToldItsExactCost)
     EXPECT_NE(out.find("IL GIOCO PERFETTO: " + line), std::string::npos);
     // Three questions: the first, and one after each refusal.
     std::size_t asked = 0;
-    for (std::size_t at = 0; (at = out.find("QUALE LETTERA SCEGLI?", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = out.find("QUALE LETTERA SCEGLI?", at)) != std::string::npos;
+         ++at)
         ++asked;
     EXPECT_EQ(asked, 3u);
 }
@@ -139,8 +140,8 @@ TEST(PuzzleOnATerminal, TheKeysAndTheCost)
     EXPECT_NE(run.output.find(std::string(testing::kClearWindow)), std::string::npos);
     const std::size_t asked = run.output.size();
     run.type(std::string(1, static_cast<char>('a' + day.wrong)) + "\r");
-    ASSERT_TRUE(run.waitForOutput(
-        costLine(static_cast<char>('A' + day.wrong), day.wrongLoss), 10s, asked))
+    ASSERT_TRUE(
+        run.waitForOutput(costLine(static_cast<char>('A' + day.wrong), day.wrongLoss), 10s, asked))
         << run.output;
     ASSERT_TRUE(run.waitForOutput(testing::kKeyPrompt, 10s, asked));
     ASSERT_TRUE(run.waitForKeyMode(5s));

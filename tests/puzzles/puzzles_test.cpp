@@ -80,8 +80,10 @@ void expectPlainTruth(const Puzzle& puzzle, MemoReference& reference, const Puzz
     for (int row = 0; row < kRows; ++row)
         for (int col = 0; col < kCols; ++col)
             for (int letter = 0; letter < kLetters; ++letter)
-                if (p.isFree(letter) && p.cells[static_cast<std::size_t>(letter)] == Cell {row, col}) {
-                    const long d = (row - from.row) * (row - from.row) + (col - from.col) * (col - from.col);
+                if (p.isFree(letter)
+                    && p.cells[static_cast<std::size_t>(letter)] == Cell {row, col}) {
+                    const long d
+                        = (row - from.row) * (row - from.row) + (col - from.col) * (col - from.col);
                     if (d < best) {
                         best = d;
                         nearest = letter;
