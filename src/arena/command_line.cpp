@@ -206,8 +206,9 @@ const std::array<OptionRow, 16> kOptions = {{
             return setFile(parsed.recordsFile, "--records", value);
         }},
     {"--ratings", N_("FILE"),
-        N_("scrive in FILE, intero, il punteggio di ogni livello: un adattamento\n"
-           "di Bradley-Terry di tutte le partite tra livelli, con il suo errore"),
+        N_("scrive in FILE, intero, il punteggio di ogni livello:\n"
+           "un adattamento di Bradley-Terry delle partite tra\n"
+           "livelli, con il suo errore"),
         [](ParsedArguments& parsed, const std::string& value) {
             return setFile(parsed.ratingsFile, "--ratings", value);
         }},
