@@ -204,6 +204,7 @@ std::string helpText()
                   "                      [--threads N] [--stats] [--plain-search] [--letters K]\n"
                   "       travolinde-solve --summary FILE [--csv] [--no-maestro]\n"
                   "       travolinde-solve --help | --version\n"))
+        + tr("       travolinde-solve --puzzles N [--seed S] [--threads N] [--output FILE]\n")
         + tr("Risolve le tavole della corsa con il gioco perfetto di entrambi: il margine di\n"
              "chi apre, la lettera di partenza migliore e il valore delle altre. Una riga\n"
              "JSON per tavola.\n")
@@ -231,9 +232,9 @@ std::string helpText()
              "  --no-maestro     senza la lettera di MAESTRO (un secondo per tavola)\n"
              "  --help           mostra questo aiuto ed esce\n"
              "  --version        mostra la versione ed esce\n")
-        + tr("  --puzzles N      N problemi del gioco perfetto, una riga JSON ciascuno, dalle\n"
-             "                   partite dei livelli sulle tavole della corsa (con --seed,\n"
-             "                   --threads, --table-mib e --output, che scrive il file intero)\n")
+        + tr("  --puzzles N      N problemi del gioco perfetto, una riga JSON ciascuno,\n"
+             "                   dalle partite dei livelli sulle tavole della corsa\n"
+             "                   (--output scrive il file intero alla fine)\n")
         + languageText();
 }
 
