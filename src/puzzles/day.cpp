@@ -43,7 +43,8 @@ constexpr std::array<LevelPairing, 6> kDay = {{
     {7, 3, Side::Computer},
 }};
 
-constexpr int kDayAttempts = 24;
+// The boards of the day's run a day may go through; no date met so far needs a second.
+constexpr int kDayBoards = 16;
 
 } // namespace
 
@@ -95,22 +96,24 @@ PuzzleRules dayRules()
 std::optional<Puzzle> puzzleOfTheDay(const Date& date, solver::Solver& solver)
 {
     const std::uint64_t code = dayCode(date);
-    for (int attempt = 0; attempt < kDayAttempts; ++attempt) {
-        const LevelPairing& pairing = kDay[static_cast<std::size_t>(attempt) % kDay.size()];
-        std::vector<Puzzle> found
-            = levelMatchPuzzles(code, 0, attempt, pairing, solver, dayRules());
-        if (found.empty())
-            continue;
-        // The best grade; among equals the one met first, with the most free letters.
-        std::size_t best = 0;
-        for (std::size_t k = 1; k < found.size(); ++k)
-            if (found[k].grade > found[best].grade)
-                best = k;
-        Puzzle puzzle = std::move(found[best]);
-        puzzle.source.kind = "day";
-        puzzle.source.date = dateText(date);
-        return puzzle;
-    }
+    // The board of the day first, every pairing on it; then the next boards of the day's run.
+    for (int board = 0; board < kDayBoards; ++board)
+        for (std::size_t k = 0; k < kDay.size(); ++k) {
+            const int players = board * static_cast<int>(kDay.size()) + static_cast<int>(k);
+            std::vector<Puzzle> found
+                = levelMatchPuzzles(code, board, players, kDay[k], solver, dayRules());
+            if (found.empty())
+                continue;
+            // The best grade; among equals the one met first, with the most free letters.
+            std::size_t best = 0;
+            for (std::size_t j = 1; j < found.size(); ++j)
+                if (found[j].grade > found[best].grade)
+                    best = j;
+            Puzzle puzzle = std::move(found[best]);
+            puzzle.source.kind = "day";
+            puzzle.source.date = dateText(date);
+            return puzzle;
+        }
     return std::nullopt;
 }
 

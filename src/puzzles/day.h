@@ -5,7 +5,8 @@
 // board of the day, the code made of the date's digits (20270305 for 5 March 2027) dealt as
 // the arena's first match of that seed, as the page deals it; two levels play it, and the
 // best-graded instructive position of their match is the day's puzzle. A match with none
-// gives way to the next pairing on the same board.
+// gives way to the next pairing on the same board, and a board with none to the next board of
+// the day's run (the arena's next match of the same seed).
 
 #include "puzzles/puzzle.h"
 
@@ -37,8 +38,8 @@ std::uint64_t dayCode(const Date& date);
 // The free letters of the day's puzzles: few enough that a phone proves one in a moment.
 PuzzleRules dayRules();
 
-// The puzzle of `date`, solved with `solver`; nothing only if no pairing of the day finds an
-// instructive position on the day's board, which no date met so far does.
+// The puzzle of `date`, solved with `solver`; nothing only if no pairing finds an instructive
+// position on the first boards of the day's run, which no date met so far does.
 std::optional<Puzzle> puzzleOfTheDay(const Date& date, solver::Solver& solver);
 
 } // namespace travolinde::puzzles
