@@ -68,6 +68,10 @@ std::string perfectLine(solver::Solver& solver, Position position, int first)
                     letter = candidate;
                     break;
                 }
+            // Some letter always keeps the value; a solver that says otherwise ends the line
+            // rather than the program.
+            if (letter < 0)
+                break;
         }
         line += static_cast<char>('A' + letter);
         position = position.after(letter);

@@ -205,8 +205,10 @@ TEST(PuzzleOfTheDay, OneForEveryoneOnADateAnotherTheNext)
 
 TEST(OwnMatches, TheCostliestLettersByTheAnalysisFigures)
 {
-    // A match of two levels kept as a person's record: the player's side is level 3's.
-    const std::vector<Match> positions = levelMatchPositions(5, 2, 2, {3, 7, Side::Player});
+    // A match of two levels kept as a person's record: the player's side is level 1's, whose
+    // costly letters (11, 8 and 5 metres among others within 20 free letters) come in
+    // another order than their picks.
+    const std::vector<Match> positions = levelMatchPositions(7, 1, 1, {1, 5, Side::Player});
     Match end = positions.back();
     // The last letter: the only free one.
     playLetter(end, std::countr_zero(end.position.freeMask));
