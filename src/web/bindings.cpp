@@ -7,6 +7,8 @@
 #include "puzzles/own_matches.h"
 #include "web/web_game.h"
 
+#include <emscripten/emscripten.h>
+
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -183,7 +185,8 @@ const char* tv_analyse(int milliseconds, int startMilliseconds)
 
 // The puzzle of the day of a calendar date, as one line of travolinde-solve --puzzles; "" for
 // a date that is none (or, never met so far, a day without a puzzle) and on a failure.
-const char* tv_puzzle_day(int year, int month, int day)
+// Exported by its own mark, beside the list the build gives the linker.
+EMSCRIPTEN_KEEPALIVE const char* tv_puzzle_day(int year, int month, int day)
 {
     return guarded(
         [&] {
@@ -200,7 +203,7 @@ const char* tv_puzzle_day(int year, int month, int day)
 // After a match: up to `count` puzzles from the person's letters that cost the most, as a
 // JSON array of puzzle lines, by the analysis with `milliseconds` a position (the start
 // letters none).
-const char* tv_own_puzzles(int count, int milliseconds)
+EMSCRIPTEN_KEEPALIVE const char* tv_own_puzzles(int count, int milliseconds)
 {
     return guarded(
         [&] {
