@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <utility>
 
 namespace travolinde::puzzles {
 
@@ -104,10 +105,12 @@ std::optional<Puzzle> puzzleOfTheDay(const Date& date, solver::Solver& solver)
                 = levelMatchPuzzles(code, board, players, kDay[k], solver, dayRules());
             if (found.empty())
                 continue;
-            // The best grade; among equals the one met first, with the most free letters.
+            // The best grade, then the most metres the plain rules lose; among equals the one
+            // met first, with the most free letters.
             std::size_t best = 0;
             for (std::size_t j = 1; j < found.size(); ++j)
-                if (found[j].grade > found[best].grade)
+                if (std::pair(found[j].grade, found[j].plainLoss)
+                    > std::pair(found[best].grade, found[best].plainLoss))
                     best = j;
             Puzzle puzzle = std::move(found[best]);
             puzzle.source.kind = "day";

@@ -6,6 +6,8 @@
 #include "platform/seeds.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace travolinde::puzzles {
 
@@ -82,14 +84,16 @@ std::string perfectLine(solver::Solver& solver, Position position, int first)
 
 struct Nobody final : MatchObserver { };
 
-// How many of the plain move rules of the levels take a letter that loses here.
-int plainGrade(const Match& match, const Puzzle& puzzle)
+// How many of the plain move rules of the levels take a letter that loses here, and the
+// metres they lose together.
+std::pair<int, int> plainGrade(const Match& match, const Puzzle& puzzle)
 {
     using Maker = std::unique_ptr<MoveRule> (*)();
     static constexpr std::array<Maker, 5> kRules
         = {nearestMoves, centreMoves, rectangleMoves, tourMoves, combinedMoves};
     Nobody nobody;
     int losing = 0;
+    int metres = 0;
     for (const Maker make : kRules) {
         // A fixed generator: the grade is the same on every machine.
         SeededRandom random(1);
@@ -98,8 +102,9 @@ int plainGrade(const Match& match, const Puzzle& puzzle)
         const int loss = letterLoss(puzzle, letter - 'A');
         if (loss != 0)
             ++losing;
+        metres += std::max(loss, 0);
     }
-    return std::max(1, losing);
+    return {std::max(1, losing), metres};
 }
 
 // The letters the match took, in order, rebuilt from both paths.
@@ -150,7 +155,7 @@ void complete(const Match& match, Puzzle& puzzle, solver::Solver& solver)
             break;
         }
     puzzle.line = perfectLine(solver, p, first);
-    puzzle.grade = plainGrade(match, puzzle);
+    std::tie(puzzle.grade, puzzle.plainLoss) = plainGrade(match, puzzle);
     puzzle.rating = puzzleRating(puzzle.grade, static_cast<int>(puzzle.answers.size()));
 }
 
@@ -282,6 +287,7 @@ std::string puzzleJson(const Puzzle& puzzle)
     json += "],\"line\":";
     appendString(json, puzzle.line);
     json += ",\"grade\":" + std::to_string(puzzle.grade);
+    json += ",\"plain_loss\":" + std::to_string(puzzle.plainLoss);
     json += ",\"rating\":" + std::to_string(puzzle.rating);
     json += ",\"source\":{\"kind\":";
     appendString(json, puzzle.source.kind);

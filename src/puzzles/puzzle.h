@@ -59,6 +59,8 @@ struct Puzzle {
     // 1 to 5: how many of the plain rules of the levels (the nearest letter, the centre, the
     // rectangles, the tour, the mix of level 7) take a letter that gives metres away here.
     int grade = 1;
+    // The metres those five rules' letters lose here, added up: how much the plain rules lose.
+    int plainLoss = 0;
     // The puzzle's place on the puzzles' own rating scale, from its grade and answers.
     int rating = 1500;
     PuzzleSource source;
@@ -96,7 +98,7 @@ Match puzzleMatch(const Puzzle& puzzle);
 //   {"format":1,"kind":"puzzle","cells":[[r,c],...],"opener":"player","letters":"...",
 //    "mover":"computer","free":14,"player_total":31,"computer_total":28,"value":4,
 //    "nearest":"K","answers":"F","losses":[5,null,0,...],"line":"F...","grade":3,
-//    "rating":1650,"source":{...}}
+//    "plain_loss":17,"rating":1650,"source":{...}}
 // `losses` has 26 entries, A first, null for a letter already taken.
 std::string puzzleJson(const Puzzle& puzzle);
 
