@@ -41,8 +41,8 @@ bool writePuzzles(
             }
             const auto& pairing = pairings[static_cast<std::size_t>(board) % pairings.size()];
             std::vector<std::string> lines;
-            for (const auto& puzzle :
-                puzzles::levelMatchPuzzles(options.seed, board, board, pairing, solver))
+            for (const auto& puzzle : puzzles::levelMatchPuzzles(
+                     options.seed, board, board, pairing, solver, options.rules))
                 lines.push_back(puzzles::puzzleJson(puzzle) + "\n");
             {
                 std::lock_guard lock(mutex);
@@ -61,7 +61,8 @@ bool writePuzzles(
         solver::SolverOptions o;
         o.tableBytes = options.tableMiB << 20;
         solver::Solver solver(o);
-        for (const auto& puzzle : puzzles::batchPuzzles(options.seed, 0, options.count, solver))
+        for (const auto& puzzle :
+            puzzles::batchPuzzles(options.seed, 0, options.count, solver, options.rules))
             if (!write(puzzles::puzzleJson(puzzle) + "\n"))
                 return false;
         return true;

@@ -4,6 +4,8 @@
 // travolinde-solve --puzzles: a set of puzzles of perfect play as JSON lines, from the
 // matches the batch's level pairings play on the run's boards.
 
+#include "puzzles/puzzle.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,8 @@ struct PuzzleRunOptions {
     // Workers, each with a solver and a table of its own, on matches of their own.
     int threads = 2;
     std::size_t tableMiB = 64;
+    // What makes a position a puzzle; the command line keeps the usual rules.
+    puzzles::PuzzleRules rules;
 };
 
 // Writes `count` puzzles, one line each with its line end, in the order of the run's boards,

@@ -19,6 +19,8 @@ std::vector<std::string> linesOf(int threads, int count, int refuseAfter = -1)
     options.count = count;
     options.threads = threads;
     options.tableMiB = 16;
+    // Small positions: the threads' interplay is the point, not the proofs.
+    options.rules.mostFree = 13;
     std::vector<std::string> lines;
     const bool finished = writePuzzles(options, [&](const std::string& line) {
         if (static_cast<int>(lines.size()) == refuseAfter)
