@@ -128,5 +128,33 @@ TEST(LevelRatings, TheArenasFileIsTheFitOfItsTable)
             }
 }
 
+TEST(LevelRatings, TheKeptRatingsAreTheFitOfTheKeptTable)
+{
+    // data/level_ratings_arena.txt is the run the command in data/level_ratings.json printed:
+    // its rows of results, "N NAME   level:M   matches wins draws losses ...".
+    std::ifstream table(TRAVOLINDE_DATA_DIR "/level_ratings_arena.txt");
+    ASSERT_TRUE(table);
+    std::vector<PairingResult> pairings;
+    for (std::string line; std::getline(table, line);) {
+        int level = 0, opponent = 0, matches = 0, wins = 0, draws = 0, losses = 0;
+        char name[32] = {};
+        if (std::sscanf(line.c_str(), " %d %31s level:%d %d %d %d %d", &level, name, &opponent,
+                &matches, &wins, &draws, &losses)
+            == 7)
+            pairings.push_back(pairing(level, opponent, matches, wins, draws));
+    }
+    ASSERT_EQ(pairings.size(), 64u);
+    std::ifstream kept(TRAVOLINDE_DATA_DIR "/level_ratings.json");
+    const auto json = nlohmann::json::parse(kept);
+    EXPECT_EQ(json["command"].get<std::string>().rfind("travolinde-arena --all-levels", 0), 0u);
+    const auto fit = fitLevelRatings(pairings);
+    ASSERT_EQ(fit.size(), 8u);
+    for (const auto& r : fit) {
+        const auto& level = json["levels"][std::to_string(r.level)];
+        EXPECT_NEAR(level["rating"].get<double>(), r.rating, 0.051) << r.level;
+        EXPECT_NEAR(level["rd"].get<double>(), r.spread, 0.051) << r.level;
+    }
+}
+
 } // namespace
 } // namespace travolinde::arena
