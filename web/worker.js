@@ -1,7 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The computer's side of the page: the game in WebAssembly, on a thread of its own so the page
 // never waits. One message at a time; while the person chooses, MAESTRO thinks in short slices
-// between messages.
+// between messages. The match lives in the engine's match driver (src/engine/match_driver.h):
+// this worker only forwards the page's events to it and posts back the state it answers. It
+// holds no rule of the game: no turn order, no replay, no seed.
+//
+// From the page:
+//   {type:'start', level, opener, code, two}    a match on the board of `code` (a number below
+//                                                2^32); opener 1 the person, 2 the computer,
+//                                                3 drawn from the code's generator; two: two
+//                                                people on this screen, no computer
+//   {type:'resume', level, opener, code, letters, two}
+//                                                the same match brought back with `letters`
+//                                                taken in order (a level's own letters asked
+//                                                of it again); a page that still sends
+//                                                `seed: [high, low]` in place of `code` gets
+//                                                the board of that seed and `code: null`
+//   {type:'start_on', cells, opener, letters}    a match through the server on its deal: 26
+//                                                [row, col], opener 1 this page's side, 2 the
+//                                                other; every later letter is the server's
+//   {type:'letter', letter, from}                a letter ('A'..'Z', lower case for a person
+//                                                too); from 'server' for one the server sent
+//                                                (the default after start_on), else a person's
+//   {type:'code', day:'YYYY-MM-DD'}              the board of the day's code
+//   {type:'code', text}                          a code as typed or carried by a link
+//   {type:'randomCode'}                          a fresh code
+//   {type:'record'}, {type:'analyse'}
+// To the page:
+//   {type:'ready'}, {type:'thinking'} (the computer is choosing)
+//   {type:'state', state, personLetter?, computerLetter?, ms?, resumed?}
+//        after every event taken; `resumed` true/false after a resume or a start_on with
+//        letters; computerLetter and ms (its time to choose) after the computer's letter
+//   {type:'refused', reason, verdict, letter, state}   an event not taken, the state unchanged
+//   {type:'code', code, text, asked}             code null (text null) when there is none
+//   {type:'record', line}, {type:'analysis', analysis}, {type:'failed', reason, detail}
+// The state (MatchDriver::stateJson):
+//   begun, level (0 for a match through the server), opener 'player'|'computer', turn (0 the
+//   start letters, 1..12, 13 over), player and computer {total, path}, letters: 26 [row, col,
+//   1 free | 0 taken] A first, next: null once over, else {side, opening}, result: null while
+//   under way, else 'player'|'computer'|'draw', code: the deal's code or null for a deal made
+//   elsewhere, codeText: the code as shown, order: every letter taken in order, free: 26
+//   entries A first, null for a taken letter, else the metres it would add to the total of
+//   the side to move (0 for a start letter), seats: {player, computer} each 'person' |
+//   'computer' | 'server', last: null or {side, letter, metres} of the newest letter.
+// Verdicts (refused.verdict, and reason as the page has read it): 0 taken, 1 not a letter,
+// 2 already used, 3 not that side's turn, 4 the match is over, 5 no match, 6 the letters do
+// not replay.
 /* global createTravolinde */
 
 // A failure is said, never left as a worker that no longer answers: the page hears it as a
@@ -43,34 +87,52 @@ const SLICE_MS = 100;
 const ANALYSIS_MS = 2000;
 const ANALYSIS_START_MS = 500;
 
+const VERDICTS = ['taken', 'not_a_letter', 'already_used', 'not_your_turn', 'match_over', 'no_match', 'no_replay'];
+
 let api = null;
 const pending = [];
 let thinking = false;
-// Two people on one screen: the computer never chooses, both sides' letters come from the page.
-let twoPeople = false;
+// After start_on the page's letters are the server's, unless a message says otherwise.
+let fromServer = false;
 
-function state() {
-  return JSON.parse(api.UTF8ToString(api._tv_state()));
+function json(pointer) {
+  return JSON.parse(api.UTF8ToString(pointer));
 }
 
-// The computer's letter, when it is its turn, timed from the question to the answer.
-function computerTurn() {
-  let current = state();
-  if (twoPeople) return;
-  while (current.next && current.next.side === 'computer') {
+function state() {
+  return json(api._tv_state());
+}
+
+// A text for the engine's next call.
+function give(text) {
+  api.stringToUTF8(String(text), api._tv_text(), api._tv_text_bytes());
+}
+
+function startOf(message) {
+  const two = message.two ? 1 : 0;
+  if (Number.isInteger(message.code)) return json(api._tv_start_code(message.level, message.opener, message.code >>> 0, two));
+  const [high, low] = message.seed || [0, 0];
+  return json(api._tv_start(message.level, message.opener, high >>> 0, low >>> 0, two));
+}
+
+// The computer's letter, when the engine says it is the computer's to choose, timed from the
+// question to the answer.
+function computerTurn(current) {
+  if (current.next && current.seats[current.next.side] === 'computer') {
     postMessage({ type: 'thinking' });
     const began = performance.now();
     const letter = api._tv_computer();
     const ms = performance.now() - began;
-    if (letter === 0) break;
-    current = state();
-    postMessage({ type: 'state', state: current, computerLetter: String.fromCharCode(letter), ms });
+    if (letter !== 0) {
+      current = state();
+      postMessage({ type: 'state', state: current, computerLetter: String.fromCharCode(letter), ms });
+    }
   }
   startThinking(current);
 }
 
 function startThinking(current) {
-  if (thinking || !current.begun || current.level !== 8 || !current.next) return;
+  if (thinking || !current.next) return;
   thinking = true;
   setTimeout(thinkSlice, 0);
 }
@@ -89,63 +151,64 @@ function thinkSlice() {
   setTimeout(thinkSlice, 0);
 }
 
+function resumed(letters) {
+  give(letters || '');
+  return api._tv_resume() === 0;
+}
+
+function answerCode(code, asked) {
+  const known = code >= 0;
+  postMessage({ type: 'code', code: known ? code : null, text: known ? api.UTF8ToString(api._tv_code_text(code >>> 0)) : null, asked });
+}
+
 function handle(message) {
   switch (message.type) {
     case 'start': {
-      twoPeople = Boolean(message.two);
-      const current = JSON.parse(api.UTF8ToString(
-        api._tv_start(message.level, message.opener, message.seed[0] >>> 0, message.seed[1] >>> 0)));
+      fromServer = false;
+      const current = startOf(message);
       postMessage({ type: 'state', state: current });
-      computerTurn();
+      computerTurn(current);
       break;
     }
     case 'resume': {
-      // A match brought back: dealt again from its seed, then its letters in order. A level's
-      // letters are asked of it again (the same draws give the same letters); MAESTRO's,
-      // from a search on a clock, and the second person's are played as given.
-      twoPeople = Boolean(message.two);
-      api._tv_start(message.level, message.opener, message.seed[0] >>> 0, message.seed[1] >>> 0);
-      let ok = true;
-      for (const letter of message.letters) {
-        const next = state().next;
-        if (!next) { ok = false; break; }
-        const code = letter.charCodeAt(0);
-        if (next.side === 'player' || twoPeople || message.level === 8) {
-          if ((next.side === 'player' ? api._tv_person(code) : api._tv_replay(code)) !== 0) { ok = false; break; }
-        } else if (api._tv_computer() !== code) {
-          ok = false;
-          break;
-        }
-      }
-      postMessage({ type: 'state', state: state(), resumed: ok });
-      computerTurn();
+      fromServer = false;
+      startOf(message);
+      const ok = resumed(message.letters);
+      const current = state();
+      postMessage({ type: 'state', state: current, resumed: ok });
+      computerTurn(current);
       break;
     }
     case 'start_on': {
-      // A match between two people through the server: its deal as the server sent it, then
-      // its letters as taken. The server judged each already; a letter refused here means the
-      // deal or the letters came through wrong, and the page is told (resumed: false).
-      twoPeople = true;
+      // The server judged every letter already; one refused here means the deal or the
+      // letters came through wrong, and the page is told (resumed: false).
+      fromServer = true;
       message.cells.forEach(([row, col], i) => api._tv_cell(i, row, col));
-      const begun = api.UTF8ToString(api._tv_start_on(message.opener));
-      let ok = begun !== '';
-      for (const letter of ok ? message.letters : '') {
-        if (api._tv_replay(letter.charCodeAt(0)) !== 0) { ok = false; break; }
-      }
+      const ok = api.UTF8ToString(api._tv_start_on(message.opener)) !== '' && resumed(message.letters);
       postMessage({ type: 'state', state: state(), resumed: ok ? (message.letters.length > 0 || undefined) : false });
       break;
     }
     case 'letter': {
-      const refusal = twoPeople ? api._tv_replay(message.code) : api._tv_person(message.code);
-      if (refusal !== 0) {
-        postMessage({ type: 'refused', reason: refusal, letter: message.letter });
-        startThinking(state());
+      const server = message.from ? message.from === 'server' : fromServer;
+      const code = String(message.letter || '').charCodeAt(0) || 0;
+      const verdict = server ? api._tv_server(code) : api._tv_person(code);
+      const current = state();
+      if (verdict !== 0) {
+        postMessage({ type: 'refused', reason: verdict, verdict: VERDICTS[verdict], letter: message.letter, state: current });
+        startThinking(current);
         break;
       }
-      postMessage({ type: 'state', state: state(), personLetter: message.letter });
-      computerTurn();
+      postMessage({ type: 'state', state: current, personLetter: server ? undefined : message.letter });
+      computerTurn(current);
       break;
     }
+    case 'code':
+      give(message.day !== undefined ? message.day : message.text);
+      answerCode(message.day !== undefined ? api._tv_day_code() : api._tv_parse_code(), message);
+      break;
+    case 'randomCode':
+      answerCode(crypto.getRandomValues(new Uint32Array(1))[0], message);
+      break;
     case 'record':
       postMessage({ type: 'record', line: api.UTF8ToString(api._tv_record()) });
       break;
@@ -173,7 +236,10 @@ function drain() {
 // The module's calls, each checked: the engine catches its own exceptions and says which
 // failure it met (1 memory refused below the table's floor, 2 another fault).
 function checked(module) {
-  const api = { UTF8ToString: (pointer) => module.UTF8ToString(pointer) };
+  const api = {
+    UTF8ToString: (pointer) => module.UTF8ToString(pointer),
+    stringToUTF8: (text, pointer, bytes) => module.stringToUTF8(text, pointer, bytes),
+  };
   for (const name of Object.keys(module)) {
     if (!name.startsWith('_tv_') || name === '_tv_failure') continue;
     api[name] = (...args) => {

@@ -24,6 +24,22 @@ char lastLetter(const Match& match, Side side)
     return ' ';
 }
 
+std::string lettersInOrder(const Match& match)
+{
+    std::string letters;
+    const auto& first = match.side(match.opener).path;
+    const auto& second = match.side(otherSide(match.opener)).path;
+    for (int turn = 0; turn < kPathLength; ++turn) {
+        if (letterIndex(first[turn]) < 0)
+            break;
+        letters += first[turn];
+        if (letterIndex(second[turn]) < 0)
+            break;
+        letters += second[turn];
+    }
+    return letters;
+}
+
 Match emptyMatch(int level, Side opener)
 {
     Match match;

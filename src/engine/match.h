@@ -5,6 +5,7 @@
 #include "engine/position.h"
 
 #include <array>
+#include <string>
 
 namespace travolinde {
 
@@ -47,6 +48,10 @@ struct Match {
 
 // The last letter a side has taken, or ' ' before its start letter.
 char lastLetter(const Match& match, Side side);
+
+// The letters taken so far in the order taken: the two paths interleaved from the opener,
+// as the sides alternate strictly; a path ends at its first empty place.
+std::string lettersInOrder(const Match& match);
 
 // A match of `level` opened by `opener` with every field in its starting state and no letter
 // on the board yet.

@@ -10,18 +10,7 @@ MatchRecord recordOf(const Match& match, bool abandoned)
     MatchRecord record;
     record.cells = letterCells(match);
     record.opener = match.opener;
-    // The sides alternate strictly, so the two paths interleaved from the opener give the
-    // order in which the letters were taken; a path ends at its first empty place.
-    const auto& first = match.side(record.opener).path;
-    const auto& second = match.side(otherSide(record.opener)).path;
-    for (int turn = 0; turn <= 12; ++turn) {
-        if (letterIndex(first[turn]) < 0)
-            break;
-        record.letters += first[turn];
-        if (letterIndex(second[turn]) < 0)
-            break;
-        record.letters += second[turn];
-    }
+    record.letters = lettersInOrder(match);
     record.playerTotal = match.player().total;
     record.computerTotal = match.computer().total;
     record.level = match.level;

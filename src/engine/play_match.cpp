@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/play_match.h"
 
+#include "engine/match_driver.h"
 #include "engine/match_record.h"
 #include "engine/rules.h"
 
@@ -35,16 +36,27 @@ std::string describeAnswer(const Answer& answer)
 
 MatchEnd playMatch(Match& match, Player& player, Player& computer, MatchObserver& observer)
 {
+    const auto seatOf
+        = [](const Player& one) { return one.isPerson() ? Seat::Person : Seat::Computer; };
+    MatchDriver driver(match, {seatOf(player), seatOf(computer)});
+    // The caller's match follows the driver's however the loop ends, a player's exception
+    // included.
+    struct Keep {
+        Match& to;
+        const MatchDriver& from;
+        ~Keep() { to = from.match(); }
+    } keep {match, driver};
+    const Match& live = driver.match();
     MatchEnd end = MatchEnd::Finished;
     for (;;) {
-        observer.beforeMove(match);
-        const NextMove next = nextMove(match);
+        observer.beforeMove(live);
+        const NextMove next = driver.next();
         if (next.ended)
             break;
         Player& mover = next.side == Side::Player ? player : computer;
         Player& waiting = next.side == Side::Player ? computer : player;
-        waiting.otherSideAsked(match, next.side);
-        const Answer answer = mover.choose(match, next.side, next.opening, observer);
+        waiting.otherSideAsked(live, next.side);
+        const Answer answer = mover.choose(live, next.side, next.opening, observer);
         waiting.otherSideAnswered();
         if (answer.kind == Answer::Kind::Menu || answer.kind == Answer::Kind::Exit) {
             end = answer.kind == Answer::Kind::Menu ? MatchEnd::Menu : MatchEnd::Exit;
@@ -52,12 +64,12 @@ MatchEnd playMatch(Match& match, Player& player, Player& computer, MatchObserver
         }
         if (answer.kind == Answer::Kind::Again && mover.isPerson())
             continue;
-        if (answer.kind != Answer::Kind::Letter || !isLegal(match, answer.letter))
-            refuse(match, mover, next.side, answer);
-        playLetter(match, answer.letter);
-        observer.letterTaken(match, next.side, answer.letter);
+        if (answer.kind != Answer::Kind::Letter
+            || !driver.take(seatOf(mover), answer.letter, next.side))
+            refuse(live, mover, next.side, answer);
+        observer.letterTaken(live, next.side, answer.letter);
     }
-    observer.matchEnded(match, end);
+    observer.matchEnded(live, end);
     return end;
 }
 

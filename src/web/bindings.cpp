@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 using namespace travolinde;
 
@@ -59,6 +61,29 @@ LetterCells& givenCells()
     return cells;
 }
 
+// Text handed in by the worker (letters to resume, a date, a typed code), written with the
+// runtime's stringToUTF8 at tv_text() before the call that reads it.
+constexpr std::size_t kTextBytes = 64;
+char given[kTextBytes] {};
+
+std::string_view givenText()
+{
+    given[kTextBytes - 1] = '\0';
+    return std::string_view(given);
+}
+
+OpenerChoice openerChoice(int opener)
+{
+    return opener == 2 ? OpenerChoice::Computer
+        : opener == 3  ? OpenerChoice::Random
+                       : OpenerChoice::Player;
+}
+
+int verdictOf(Verdict verdict)
+{
+    return static_cast<int>(verdict);
+}
+
 } // namespace
 
 extern "C" {
@@ -69,17 +94,37 @@ int tv_failure()
     return failure;
 }
 
-// A new match; `seedHigh` and `seedLow` are the seed's two halves.
-const char* tv_start(int level, int opener, std::uint32_t seedHigh, std::uint32_t seedLow)
+// Where the worker writes a text for the next call, and how many bytes it may take with its
+// terminating zero.
+char* tv_text()
+{
+    return given;
+}
+
+int tv_text_bytes()
+{
+    return static_cast<int>(kTextBytes);
+}
+
+// A new match dealt from a seed given as its two halves, for a page that works out the seed
+// itself; the state carries no code. `two`: two people on one screen.
+const char* tv_start(int level, int opener, std::uint32_t seedHigh, std::uint32_t seedLow, int two)
 {
     const std::uint64_t seed = std::uint64_t {seedHigh} << 32 | seedLow;
     return guarded(
         [&] {
-            game().start(level,
-                opener == 2       ? OpenerChoice::Computer
-                    : opener == 3 ? OpenerChoice::Random
-                                  : OpenerChoice::Player,
-                seed);
+            game().start(level, openerChoice(opener), seed, two != 0);
+            return hand(game().stateJson());
+        },
+        "");
+}
+
+// A new match on the board of a deal's code.
+const char* tv_start_code(int level, int opener, std::uint32_t code, int two)
+{
+    return guarded(
+        [&] {
+            game().startCode(level, openerChoice(opener), code, two != 0);
             return hand(game().stateJson());
         },
         "");
@@ -91,8 +136,8 @@ void tv_cell(int index, int row, int col)
         givenCells()[static_cast<std::size_t>(index)] = Cell {row, col};
 }
 
-// A match between two people on the cells given by tv_cell, opened by the player's side (1)
-// or the other (2); "" when the cells are not a deal or on a failure.
+// A match between two people through the server, on the cells given by tv_cell, opened by
+// the player's side (1) or the other (2); "" when the cells are not a deal or on a failure.
 const char* tv_start_on(int opener)
 {
     return guarded(
@@ -104,24 +149,28 @@ const char* tv_start_on(int opener)
         "");
 }
 
-// The person's letter: 0 taken, 1 not a letter, 2 already used, 3 not the person's turn, -1
-// a failure.
+// The match under way brought back from the letters at tv_text(): a verdict (0 every
+// letter played; 6 they do not replay, and the match is as it was), -1 a failure.
+int tv_resume()
+{
+    return guarded([] { return verdictOf(game().resume(givenText())); }, -1);
+}
+
+// The person's letter, a character code: a verdict (0 taken, 1 not a letter, 2 already used,
+// 3 not the person's turn, 4 the match is over, 5 no match), -1 a failure.
 int tv_person(int typed)
 {
     if (typed <= 0 || typed > 127)
-        return static_cast<int>(LetterRefusal::NotALetter);
-    return guarded(
-        [&] { return static_cast<int>(game().personLetter(static_cast<char>(typed))); }, -1);
+        return verdictOf(Verdict::NotALetter);
+    return guarded([&] { return verdictOf(game().personLetter(static_cast<char>(typed))); }, -1);
 }
 
-// A letter for the side to move, the computer's included, without asking it: 0 taken, 1
-// not a letter, 2 already used, 3 no match under way, -1 a failure.
-int tv_replay(int typed)
+// A letter the server sent, for a match through the server: a verdict as tv_person's.
+int tv_server(int letter)
 {
-    if (typed <= 0 || typed > 127)
-        return static_cast<int>(LetterRefusal::NotALetter);
-    return guarded(
-        [&] { return static_cast<int>(game().replayLetter(static_cast<char>(typed))); }, -1);
+    if (letter <= 0 || letter > 127)
+        return verdictOf(Verdict::NotALetter);
+    return guarded([&] { return verdictOf(game().serverLetter(static_cast<char>(letter))); }, -1);
 }
 
 // The computer's letter, taken; 0 when it is not the computer's turn, -1 a failure.
@@ -146,6 +195,26 @@ int tv_think(int milliseconds)
 const char* tv_state()
 {
     return guarded([] { return hand(game().stateJson()); }, "");
+}
+
+// The code of the board of the day for the date YYYY-MM-DD at tv_text(), or of the code
+// typed there (base 36); -1 for no code. A double: a code may not fit an int.
+double tv_day_code()
+{
+    const std::optional<DealCode> code = dayCode(givenText());
+    return code ? static_cast<double>(*code) : -1.0;
+}
+
+double tv_parse_code()
+{
+    const std::optional<DealCode> code = parseCode(givenText());
+    return code ? static_cast<double>(*code) : -1.0;
+}
+
+// A code as a person reads it.
+const char* tv_code_text(std::uint32_t code)
+{
+    return guarded([&] { return hand(codeText(code)); }, "");
 }
 
 // The match's record as one line of JSON, without its line end.

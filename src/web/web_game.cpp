@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "web/web_game.h"
 
-#include "engine/result.h"
-#include "engine/rules.h"
 #include "levels/level_table.h"
 #include "levels/maestro_player.h"
 #include "solver/solver.h"
@@ -20,28 +18,6 @@ MatchObserver& nobody()
     return observer;
 }
 
-void appendPath(std::string& json, const SidePlay& side)
-{
-    json += "{\"total\":" + std::to_string(side.total) + ",\"path\":\"";
-    for (const char letter : side.path)
-        if (letterIndex(letter) >= 0)
-            json += letter;
-    json += "\"}";
-}
-
-const char* resultJson(const Match& match)
-{
-    switch (matchResult(match)) {
-    case Result::PlayerWins:
-        return "player";
-    case Result::ComputerWins:
-        return "computer";
-    case Result::Draw:
-        break;
-    }
-    return "draw";
-}
-
 } // namespace
 
 WebGame::WebGame(std::size_t maestroTableBytes)
@@ -51,19 +27,35 @@ WebGame::WebGame(std::size_t maestroTableBytes)
 
 WebGame::~WebGame() = default;
 
-void WebGame::start(int level, OpenerChoice opener, std::uint64_t seed)
+void WebGame::start(int level, OpenerChoice opener, std::uint64_t seed, bool twoPeople)
 {
-    const Level* chosen = findLevel(level);
+    begin({level, opener, seed, std::nullopt, twoPeople});
+}
+
+void WebGame::startCode(int level, OpenerChoice opener, DealCode code, bool twoPeople)
+{
+    begin({level, opener, codeSeed(code), code, twoPeople});
+}
+
+void WebGame::begin(const Start& start)
+{
+    const Level* chosen = findLevel(start.level);
     if (!chosen)
         chosen = findLevel(1);
     computer_.reset();
     maestro_ = nullptr;
-    random_ = SeededRandom(seed);
+    random_ = SeededRandom(start.seed);
     // The terminal's order of draws: who starts, the board, then the computer's own.
-    Side first = opener == OpenerChoice::Computer ? Side::Computer : Side::Player;
-    if (opener == OpenerChoice::Random)
+    Side first = start.opener == OpenerChoice::Computer ? Side::Computer : Side::Player;
+    if (start.opener == OpenerChoice::Random)
         first = random_.below(2) == 1 ? Side::Player : Side::Computer;
-    match_ = dealMatch(random_, chosen->number, first);
+    const Match match = dealMatch(random_, chosen->number, first);
+    started_ = start;
+    if (start.twoPeople) {
+        driver_ = MatchDriver(match, {Seat::Person, Seat::Person}, start.code);
+        return;
+    }
+    driver_ = MatchDriver(match, {Seat::Person, Seat::Computer}, start.code);
     // One thread, a table for a phone: the rest as the level table makes it.
     PlayerOptions options;
     options.searchThreads = 1;
@@ -72,14 +64,14 @@ void WebGame::start(int level, OpenerChoice opener, std::uint64_t seed)
     computer_ = makePlayer(*chosen, random_, options);
     if (chosen->number == kMaestroLevel)
         maestro_ = dynamic_cast<MaestroPlayer*>(computer_.get());
-    begun_ = true;
 }
 
 bool WebGame::startOn(const LetterCells& cells, Side opener)
 {
     computer_.reset();
     maestro_ = nullptr;
-    begun_ = false;
+    started_.reset();
+    driver_ = MatchDriver();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell cell = cells[i];
         if (cell.row < 0 || cell.row >= kRows || cell.col < 0 || cell.col >= kCols)
@@ -88,68 +80,91 @@ bool WebGame::startOn(const LetterCells& cells, Side opener)
             if (cells[j] == cell)
                 return false;
     }
-    match_ = matchOn(cells, 0, opener);
-    begun_ = true;
+    driver_ = MatchDriver(matchOn(cells, 0, opener), {Seat::Server, Seat::Server});
     return true;
 }
 
-bool WebGame::finished() const
+Verdict WebGame::personLetter(char typed)
 {
-    return begun_ && nextMove(match_).ended;
-}
-
-LetterRefusal WebGame::personLetter(char typed)
-{
-    if (!begun_ || finished() || nextMove(match_).side != Side::Player)
-        return LetterRefusal::NotYourTurn;
-    return replayLetter(typed);
-}
-
-LetterRefusal WebGame::replayLetter(char typed)
-{
-    if (!begun_ || finished())
-        return LetterRefusal::NotYourTurn;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(typed)));
-    const int i = letterIndex(letter);
-    if (i < 0)
-        return LetterRefusal::NotALetter;
-    if (!match_.isFree(i))
-        return LetterRefusal::AlreadyUsed;
-    playLetter(match_, i);
-    return LetterRefusal::Taken;
+    return driver_.takeWritten(Seat::Person, letter).verdict;
+}
+
+Verdict WebGame::serverLetter(char letter)
+{
+    return driver_.takeWritten(Seat::Server, letter).verdict;
+}
+
+bool WebGame::resumeLetter(char letter)
+{
+    const NextMove next = driver_.next();
+    if (!driver_.begun() || next.ended)
+        return false;
+    const Seat seat = driver_.seats().of(next.side);
+    if (seat == Seat::Computer && computer_ && !maestro_) {
+        const Answer answer = computer_->choose(match(), next.side, next.opening, nobody());
+        if (answer.kind != Answer::Kind::Letter || upperLetter(answer.letter) != letter)
+            return false;
+    }
+    return driver_.takeWritten(seat, letter).taken();
+}
+
+Verdict WebGame::resume(std::string_view letters)
+{
+    if (!driver_.begun())
+        return Verdict::NoMatch;
+    const std::string before = driver_.order();
+    if (!letters.starts_with(before))
+        return Verdict::NoReplay;
+    if (!started_ || !computer_) {
+        // Nobody's memory to keep in step: the driver plays them all or none.
+        return driver_.resume(letters).verdict;
+    }
+    bool played = true;
+    for (std::size_t k = before.size(); k < letters.size() && played; ++k)
+        played = resumeLetter(letters[k]);
+    if (played)
+        return Verdict::Taken;
+    // The computer has drawn and remembered along the way: dealt again and brought back to
+    // where it stood, by the same letters that got it there.
+    const Start again = *started_;
+    begin(again);
+    for (const char letter : before)
+        resumeLetter(letter);
+    return Verdict::NoReplay;
 }
 
 bool WebGame::computerToMove() const
 {
-    return begun_ && !finished() && nextMove(match_).side == Side::Computer;
+    return computer_ && begun() && !finished()
+        && driver_.seats().of(driver_.next().side) == Seat::Computer;
 }
 
 char WebGame::computerLetter()
 {
-    if (!computerToMove() || !computer_)
+    if (!computerToMove())
         return ' ';
-    const NextMove next = nextMove(match_);
-    const Answer answer = computer_->choose(match_, next.side, next.opening, nobody());
+    const NextMove next = driver_.next();
+    const Answer answer = computer_->choose(match(), next.side, next.opening, nobody());
     // The levels always answer a free letter; anything else would be a fault in one of them,
     // and the match is left as it stands rather than broken.
-    if (answer.kind != Answer::Kind::Letter || !isLegal(match_, answer.letter))
+    if (answer.kind != Answer::Kind::Letter || !driver_.take(Seat::Computer, answer.letter))
         return ' ';
-    playLetter(match_, answer.letter);
     return upperLetter(answer.letter);
 }
 
 bool WebGame::thinkAhead(std::chrono::nanoseconds slice)
 {
-    if (!maestro_ || !begun_ || finished() || computerToMove())
+    if (!maestro_ || !begun() || finished() || computerToMove())
         return false;
-    return maestro_->thinkSlice(match_, slice);
+    return maestro_->thinkSlice(match(), slice);
 }
 
 MatchRecord WebGame::record() const
 {
-    MatchRecord record = recordOf(match_, !finished());
+    MatchRecord record = recordOf(match(), !finished());
     // Level 0 is a match between two people, and its record says so as the server's does.
-    if (match_.level == 0)
+    if (match().level == 0)
         record.opponent = "person";
     return record;
 }
@@ -167,41 +182,6 @@ MatchAnalysis WebGame::analyse(std::size_t tableBytes, const WeighingLimits& lim
     options.tableBytes = tableBytes;
     solver::Solver solver(options);
     return analyseMatch(record(), solver, limits);
-}
-
-std::string WebGame::stateJson() const
-{
-    std::string json = "{\"begun\":";
-    json += begun_ ? "true" : "false";
-    json += ",\"level\":" + std::to_string(match_.level);
-    json += ",\"opener\":\"";
-    json += sideName(match_.opener);
-    json += "\",\"turn\":" + std::to_string(match_.turn);
-    json += ",\"player\":";
-    appendPath(json, match_.player());
-    json += ",\"computer\":";
-    appendPath(json, match_.computer());
-    json += ",\"letters\":[";
-    for (int i = 0; i < kLetters; ++i) {
-        json += i == 0 ? "[" : ",[";
-        json += std::to_string(letterCell(match_, i).row) + ","
-            + std::to_string(letterCell(match_, i).col) + (match_.isFree(i) ? ",1]" : ",0]");
-    }
-    json += "]";
-    const NextMove next = nextMove(match_);
-    if (!begun_ || next.ended) {
-        json += ",\"next\":null";
-    } else {
-        json += ",\"next\":{\"side\":\"";
-        json += sideName(next.side);
-        json += next.opening ? "\",\"opening\":true}" : "\",\"opening\":false}";
-    }
-    if (finished()) {
-        json += ",\"result\":\"";
-        json += resultJson(match_);
-        json += "\"";
-    }
-    return json + "}";
 }
 
 std::string analysisJson(const MatchAnalysis& analysis)

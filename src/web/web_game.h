@@ -10,6 +10,7 @@
 
 #include "analysis/match_analysis.h"
 #include "engine/match.h"
+#include "engine/match_driver.h"
 #include "engine/match_record.h"
 #include "engine/player.h"
 #include "platform/seeds.h"
@@ -18,19 +19,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace travolinde {
 
 class MaestroPlayer;
-
-// Why a letter of the person was not taken; Taken when it was.
-enum class LetterRefusal {
-    Taken, // the letter is the person's now
-    NotALetter, // not a letter of the alphabet
-    AlreadyUsed, // a letter one of the sides has already taken
-    NotYourTurn, // the computer is to choose, or no match is under way
-};
 
 // Who opens, as the who-starts question offers it.
 enum class OpenerChoice { Player = 1, Computer = 2, Random = 3 };
@@ -45,12 +40,17 @@ public:
 
     // A new match of `level` (1 to 8; any other number gives level 1), dealt from `seed` as
     // the terminal game deals: the opener drawn first when random, then the board, then the
-    // computer made drawing from the same generator.
-    void start(int level, OpenerChoice opener, std::uint64_t seed);
+    // computer made drawing from the same generator. With `twoPeople` both sides are people
+    // on this screen and no computer is made.
+    void start(int level, OpenerChoice opener, std::uint64_t seed, bool twoPeople = false);
+
+    // The same on the board of a deal's code (see engine/deal_code.h): the state carries the
+    // code.
+    void startCode(int level, OpenerChoice opener, DealCode code, bool twoPeople = false);
 
     // A match between two people on a deal made elsewhere (a server's), letter i on cells[i],
-    // opened by `opener`: level 0, no computer, every letter through replayLetter. False, and
-    // no match under way, when the cells are not 26 distinct cells of the board.
+    // opened by `opener`: level 0, no computer, both sides' letters sent by the server. False,
+    // and no match under way, when the cells are not 26 distinct cells of the board.
     bool startOn(const LetterCells& cells, Side opener);
 
     // From the next start on, MAESTRO's searches stop after `nodes` nodes in place of its
@@ -59,13 +59,16 @@ public:
     void setMaestroNodes(std::uint64_t nodes) { maestroNodes_ = nodes; }
 
     // The person's letter, as typed: a lower-case letter stands for its capital.
-    LetterRefusal personLetter(char typed);
+    Verdict personLetter(char typed);
 
-    // A letter taken for the side to move, whichever it is, without asking the computer: a
-    // match brought back letter by letter (MAESTRO's letters come from a search on a clock,
-    // so they are replayed as they were), or two people on one screen. The computer's
-    // generator is not drawn from. NotYourTurn only when no match is under way.
-    LetterRefusal replayLetter(char typed);
+    // A letter the server sends, for the side to move, in a match through the server.
+    Verdict serverLetter(char letter);
+
+    // The match brought back from its letters, all taken in order: a level's letters are
+    // asked of it again (the same draws give the same letters, and the level's memory is
+    // as it was), MAESTRO's, from a search on a clock, and every other side's are taken as
+    // given. NoReplay when they do not play, and the match is then as it was.
+    Verdict resume(std::string_view letters);
 
     // Whether the computer is to choose now.
     bool computerToMove() const;
@@ -81,9 +84,10 @@ public:
     const MaestroPlayer* maestro() const { return maestro_; }
 
     // A match is under way or finished; its state below.
-    bool begun() const { return begun_; }
-    bool finished() const;
-    const Match& match() const { return match_; }
+    bool begun() const { return driver_.begun(); }
+    bool finished() const { return driver_.ended(); }
+    const Match& match() const { return driver_.match(); }
+    const MatchDriver& driver() const { return driver_; }
 
     // The record of the match so far, abandoned when it is not finished.
     MatchRecord record() const;
@@ -93,17 +97,27 @@ public:
     // on afterwards with its computer as it was.
     MatchAnalysis analyse(std::size_t tableBytes, const WeighingLimits& limits);
 
-    // The state a page draws, as one JSON object: level, opener, turn, both sides' totals and
-    // paths, the letters with their cells and whether each is free, who is asked next and the
-    // result once the match is over.
-    std::string stateJson() const;
+    // The state a page draws, as one JSON object: the driver's (see MatchDriver::stateJson).
+    std::string stateJson() const { return driver_.stateJson(); }
 
 private:
+    // How the match under way was started, to start it again.
+    struct Start {
+        int level = 1;
+        OpenerChoice opener = OpenerChoice::Player;
+        std::uint64_t seed = 0;
+        std::optional<DealCode> code;
+        bool twoPeople = false;
+    };
+    void begin(const Start& start);
+    // Takes the next letter of a resume; false when it does not play.
+    bool resumeLetter(char letter);
+
     std::size_t maestroTableBytes_;
     std::uint64_t maestroNodes_ = 0;
     SeededRandom random_;
-    Match match_ {};
-    bool begun_ = false;
+    MatchDriver driver_;
+    std::optional<Start> started_; // none for a deal made elsewhere
     std::unique_ptr<Player> computer_;
     MaestroPlayer* maestro_ = nullptr; // the computer, when it is MAESTRO
 };

@@ -122,7 +122,7 @@ Match pageMatch(WebGame& game, int level, OpenerChoice choice, std::uint64_t see
         if (game.computerToMove()) {
             EXPECT_NE(game.computerLetter(), ' ');
         } else {
-            EXPECT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+            EXPECT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
         }
     }
     return game.match();
@@ -134,7 +134,7 @@ void playToTheEnd(WebGame& game)
         if (game.computerToMove()) {
             ASSERT_NE(game.computerLetter(), ' ');
         } else {
-            ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+            ASSERT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
         }
     }
 }
@@ -163,7 +163,7 @@ TEST(WebGame, ChoosesAsTheTerminalForEverySeedAndLevel)
 TEST(WebGame, WrongInputChangesNothing)
 {
     WebGame game(kSmallTable);
-    EXPECT_EQ(game.personLetter('A'), LetterRefusal::NotYourTurn); // no match yet
+    EXPECT_EQ(game.personLetter('A'), Verdict::NoMatch);
     EXPECT_EQ(game.computerLetter(), ' ');
 
     game.start(1, OpenerChoice::Player, 7);
@@ -177,27 +177,27 @@ TEST(WebGame, WrongInputChangesNothing)
     EXPECT_EQ(game.computerLetter(), ' '); // the person opens
     EXPECT_TRUE(unchanged(before));
     for (const char typed : {'5', ' ', '@', '[', '\0', '\n', '`', '{'}) {
-        EXPECT_EQ(game.personLetter(typed), LetterRefusal::NotALetter) << int {typed};
+        EXPECT_EQ(game.personLetter(typed), Verdict::NotALetter) << int {typed};
         EXPECT_TRUE(unchanged(before));
     }
     // A lower-case key stands for its capital.
-    EXPECT_EQ(game.personLetter('q'), LetterRefusal::Taken);
+    EXPECT_EQ(game.personLetter('q'), Verdict::Taken);
     EXPECT_EQ(game.match().player().path[0], 'Q');
     before = game.match();
-    EXPECT_EQ(game.personLetter('B'), LetterRefusal::NotYourTurn); // the computer's turn
+    EXPECT_EQ(game.personLetter('B'), Verdict::NotYourTurn); // the computer's turn
     EXPECT_TRUE(unchanged(before));
     const char answer = game.computerLetter();
     ASSERT_NE(answer, ' ');
     before = game.match();
-    EXPECT_EQ(game.personLetter('Q'), LetterRefusal::AlreadyUsed);
-    EXPECT_EQ(game.personLetter(answer), LetterRefusal::AlreadyUsed);
-    EXPECT_EQ(game.personLetter(static_cast<char>(answer - 'A' + 'a')), LetterRefusal::AlreadyUsed);
+    EXPECT_EQ(game.personLetter('Q'), Verdict::AlreadyUsed);
+    EXPECT_EQ(game.personLetter(answer), Verdict::AlreadyUsed);
+    EXPECT_EQ(game.personLetter(static_cast<char>(answer - 'A' + 'a')), Verdict::AlreadyUsed);
     EXPECT_TRUE(unchanged(before));
 
     playToTheEnd(game);
     before = game.match();
     for (char letter = 'A'; letter <= 'Z'; ++letter)
-        EXPECT_EQ(game.personLetter(letter), LetterRefusal::NotYourTurn);
+        EXPECT_EQ(game.personLetter(letter), Verdict::MatchOver);
     EXPECT_EQ(game.computerLetter(), ' ');
     EXPECT_TRUE(unchanged(before));
     EXPECT_NE(game.record().result, std::nullopt);
@@ -213,7 +213,7 @@ TEST(WebGame, RecordAndStateOfAMatchSoFar)
         true)
         << game.stateJson();
     const char first = game.computerLetter();
-    ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+    ASSERT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
     const MatchRecord record = game.record();
     EXPECT_EQ(record.result, std::nullopt);
     EXPECT_EQ(record.letters.size(), 2u);
@@ -244,7 +244,7 @@ TEST(WebGame, TwoPeopleOnADealMadeElsewhere)
     EXPECT_FALSE(
         game.computerToMove() && game.computerLetter() != ' '); // nobody chooses for a side
     for (const char letter : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
-        ASSERT_EQ(game.replayLetter(letter), LetterRefusal::Taken) << letter;
+        ASSERT_EQ(game.serverLetter(letter), Verdict::Taken) << letter;
     EXPECT_TRUE(game.finished());
     const MatchRecord record = game.record();
     EXPECT_EQ(record.opener, Side::Computer);
@@ -275,10 +275,10 @@ TEST(WebGame, MaestroThinksInShortSlicesOnlyWhileThePersonChooses)
     game.start(kMaestroLevel, OpenerChoice::Player, 3);
     // Nothing is in reach while the person opens the match.
     EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20)));
-    ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+    ASSERT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
     EXPECT_FALSE(game.thinkAhead(std::chrono::milliseconds(20))); // MAESTRO's turn
     ASSERT_NE(game.computerLetter(), ' ');
-    ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+    ASSERT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
     ASSERT_NE(game.computerLetter(), ' ');
     // Turn 1, the person to choose among 22 letters: work enough for many slices, and the
     // match as it was before the thinking, letter for letter.
@@ -379,7 +379,7 @@ TEST(WebGame, WhileThePersonChoosesAStartLetterMaestroThinksOfEachAnswerOnceUsua
         }
         // The match is as MAESTRO left it, and the person's letter is taken as usual.
         EXPECT_EQ(game.match().position, match.position);
-        EXPECT_EQ(game.personLetter(upperLetter(usual[0])), LetterRefusal::Taken);
+        EXPECT_EQ(game.personLetter(upperLetter(usual[0])), Verdict::Taken);
         EXPECT_NE(game.computerLetter(), ' ');
     }
 }
@@ -390,9 +390,9 @@ TEST(WebGame, AnalysisOfAMatchUnderWayLeavesTheComputerToAnswer)
         SCOPED_TRACE("level " + std::to_string(level));
         WebGame game(kSmallTable);
         game.start(level, OpenerChoice::Player, 17);
-        ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+        ASSERT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
         ASSERT_NE(game.computerLetter(), ' ');
-        ASSERT_EQ(game.personLetter(personChoice(game.match())), LetterRefusal::Taken);
+        ASSERT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
         WeighingLimits limits;
         limits.budget = std::chrono::milliseconds(50);
         limits.startBudget = std::chrono::milliseconds(50);
