@@ -1,27 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A deal's short code and the seed the engine deals it from. A code is the seed of a run of
-// the arena (`travolinde-arena --seed CODE` deals the same board as its first match), written
-// in base 36; the page hands the engine that first match's board seed. The board of the day
-// is the code made of the local date, the same for everyone on that date.
-
-const MASK = (1n << 64n) - 1n;
-
-function splitMix64(value) {
-  let x = (value + 0x9e3779b97f4a7c15n) & MASK;
-  x = ((x ^ (x >> 30n)) * 0xbf58476d1ce4e5b9n) & MASK;
-  x = ((x ^ (x >> 27n)) * 0x94d049bb133111ebn) & MASK;
-  return x ^ (x >> 31n);
-}
-
-// The board generator's seed of match 0 of a run seeded `run`, as the arena derives it.
-export function boardSeed(run) {
-  return splitMix64((splitMix64(splitMix64(BigInt(run)) ^ 0n) + 0n) & MASK);
-}
-
-// The two 32-bit halves the worker takes.
-export function seedHalves(seed) {
-  return [Number(seed >> 32n), Number(seed & 0xffffffffn)];
-}
+// A deal's short code as a person reads and types it: a whole number below 2^32 written in
+// base 36. The board it stands for is the engine's to deal (the worker is handed the code).
+// The board of the day is the code made of the local date, the same for everyone on that date.
 
 // Codes are whole numbers below 2^32, shown in capitals; anything else is no code.
 export function codeText(run) {
