@@ -398,8 +398,8 @@ function boardClick(event) {
     app.choice = null;
     app.candidates = under;
   }
+  // Nothing scrolls: the board stays where the finger is.
   render();
-  if (!$('choice').hidden) $('choice').scrollIntoView({ block: 'nearest' });
 }
 
 function choose(upper) {
@@ -445,6 +445,21 @@ function discRadii(current, i) {
   return [Math.max(0.5, Math.min(0.75, room)), Math.max(0.5, Math.min(1.1, room))];
 }
 
+// A glyph's size on the drawing: the board's letters are as tall as a cell and more, so a letter
+// right above or below another, one cell apart on the screen, is drawn smaller, the two never
+// meeting; every other neighbour is a cell or more aside, clear of a glyph's width.
+const GLYPH = 1.3;
+const GLYPH_NEAR = 0.8;
+function glyphSize(current, i) {
+  const [x, y] = centre(current, upperOf(i));
+  const near = current.letters.some((l, j) => {
+    if (j === i) return false;
+    const [xj, yj] = centre(current, upperOf(j));
+    return Math.abs(xj - x) < 0.5 && Math.abs(yj - y) < 1.5;
+  });
+  return near ? GLYPH_NEAR : GLYPH;
+}
+
 // The board of a deal: the frame, the paths' lines, every letter's disc, then every letter's
 // glyph in a named button on top: a disc or a ring is never drawn over a glyph.
 function drawBoard(current) {
@@ -474,7 +489,7 @@ function drawBoard(current) {
     g.dataset.letter = upper;
     // The whole disc answers a pointer, though drawn below: an unpainted twin on top.
     g.append(svg('circle', { cx: x, cy: y, r, class: 'hit' }));
-    g.append(svg('text', { x, y }));
+    g.append(svg('text', { x, y, style: `font-size: ${glyphSize(current, i)}px` }));
     g.addEventListener('keydown', (event) => {
       if (event.key === 'Enter' || event.key === ' ') {
         event.preventDefault();
@@ -571,6 +586,7 @@ function render() {
   upright = uprightQuery.matches;
   if (wordsDrawn !== texts) renderWords();
   document.body.dataset.screen = app.screen;
+  document.body.toggleAttribute('data-shown', Boolean(app.shown));
   $('menu').hidden = app.screen !== 'menu';
   $('game').hidden = app.screen !== 'game';
   if (app.screen === 'menu') renderMenu();
@@ -820,7 +836,7 @@ function analysisNodes(analysis) {
       button.addEventListener('click', () => {
         app.shown = move;
         render();
-        $('board').scrollIntoView({ block: 'nearest' });
+        $('board-wrap').scrollIntoView({ block: 'nearest' });
       });
       turnCell.append(button);
     } else {
