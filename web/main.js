@@ -298,7 +298,7 @@ function toMenu() {
   $('play').focus();
 }
 
-// "0> Menu": a match in progress is left only when the player says so.
+// "Menu" (or the key 0): a match in progress is left only when the player says so.
 function askToLeave() {
   if (!inProgress()) {
     toMenu();
