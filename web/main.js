@@ -255,6 +255,8 @@ function startMatch({ mode = 'computer', code = randomCode(), level = app.settin
   app.busy = true;
   post({ type: 'start', level: app.match.level, opener: asked, code, two: mode === 'two' });
   render();
+  // A new match from the end's buttons: the board, not the old result, in view.
+  window.scrollTo(0, 0);
   $('board').focus({ preventScroll: true });
 }
 
@@ -295,7 +297,8 @@ function toMenu() {
   shared.state = null;
   app.screen = 'menu';
   render();
-  $('play').focus();
+  window.scrollTo(0, 0);
+  $('play').focus({ preventScroll: true });
 }
 
 // "Menu" (or the key 0): a match in progress is left only when the player says so.

@@ -384,6 +384,11 @@ await part('screenshots at the menu, under way and at the end: nothing overlaps,
         await look('end');
         ends.push({ cells: state.letters.map(([r, c]) => [r, c]), opener: state.opener, letters: state.order, name,
           shown: await page.evaluate(() => [document.getElementById('player-total').textContent, document.getElementById('computer-total').textContent].map((t) => Number((/(\d+)\D*$/.exec(t) || [])[1]))) });
+        // What a button opens comes into view: a rematch's board, not the old result.
+        await page.click('#rematch');
+        await page.waitForFunction(() => { const s = window.travolinde.state; return s && !s.result && s.order === ''; }, { timeout: 10000 });
+        const top = await page.$eval('#board', (b) => b.getBoundingClientRect().top);
+        check(top >= 0 && top < viewport.height / 2, `${name}: after "Rivincita" the board is at ${Math.round(top)}`);
         await page.done();
       }
     }
