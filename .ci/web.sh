@@ -4,8 +4,8 @@
 # under Node compared line for line with the native arena's, then the page played in Debian's
 # headless Chromium by its tests (node and puppeteer-core from npm, pointed at the system's
 # browser): the matches, the page in each of its languages, then the page's infrastructure
-# (size, load, releases, failures, installability, axe-core, Lighthouse, screenshots in
-# build/web/screenshots). Skipped, with
+# (size, load, releases, failures, installability, axe-core, Lighthouse), and the layout with
+# its screenshots in build/web/screenshots. Skipped, with
 # the reason, only when the packages or the test's npm module cannot be installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +55,8 @@ if [ -f tests/web/phone_test.mjs ]; then
   node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)
 fi
 node tests/web/language_test.mjs "$web/site" "$web/language-test" || failed+=(language_test)
+# The layout upright, sideways and on a desktop; its screenshots beside the build.
+node tests/web/layout_test.mjs "$web/site" "$web/layout-test" "$native" "$web/screenshots" || failed+=(layout_test)
 echo "load: $(uptime | sed 's/.*load average: //')"
 node tests/web/infra_test.mjs "$web/site" "$web/infra-test" || failed+=(infra_test)
 if [ ${#failed[@]} -gt 0 ]; then

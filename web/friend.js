@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Gioca con un amico": a match between two people through travolinde-server. The server
 // deals, judges and keeps every letter; this page gives its person's letters to the server
-// and replays every letter the server confirms through the worker, as two people on one
-// screen do, so that the board, the totals, the result, the record and the analysis are the
-// page's own, drawn by the page's render. This page's person is always the engine's "player"
+// and hands every letter the server confirms to the worker, so that the board, the totals,
+// the result, the record and the analysis are the engine's, drawn by the page's one render
+// from the connection's state kept here (app.friend); this module writes into no element. This page's person is always the engine's "player"
 // side here, whichever seat the server gave: the analysis weighs their letters.
 
 import { OnlineClient } from './online.js';
@@ -34,7 +34,7 @@ function keep(value) {
 
 export function initFriend(lent) {
   host = lent;
-  host.app.friend = { available: OnlineClient.available() ? null : false, checking: false, choosing: false, connected: false, everConnected: false, link: null, note: '', seat: null };
+  host.app.friend = { error: null, available: OnlineClient.available() ? null : false, checking: false, choosing: false, connected: false, everConnected: false, link: null, note: '', seat: null };
 }
 
 export const active = () => Boolean(host && host.app.match && host.app.match.mode === 'friend');
@@ -153,7 +153,8 @@ function connect() {
       host.toMenu(host.texts().friend.gone);
       return;
     }
-    app.message = detail.message || '';
+    // Said in the page's language by the page's render, from the error's code.
+    app.friend.error = detail.code || 'other';
     if (app.engine && app.engine.next && app.engine.next.side === 'player') app.busy = false;
     host.render();
   });
@@ -188,38 +189,4 @@ function letter(detail) {
   given += 1;
   host.app.busy = true;
   host.post({ type: 'letter', letter: detail.letter, code: detail.letter.charCodeAt(0) });
-}
-
-// The parts of the page that are this mode's own, from the state.
-export function render() {
-  const app = host.app;
-  const f = app.friend;
-  const p = host.texts().friend;
-  const button = document.getElementById('friend');
-  button.textContent = p.play;
-  button.disabled = f.available === false || f.checking;
-  button.setAttribute('aria-expanded', String(f.choosing));
-  const note = document.getElementById('friend-note');
-  note.textContent = f.available === false ? p.unavailable : '';
-  note.hidden = f.available !== false;
-  document.getElementById('friend-starts').hidden = !(f.choosing && f.available !== false);
-  const on = active();
-  const current = app.engine;
-  // The link stays offered until the friend has taken a letter.
-  const waiting = on && f.link && current && !current.computer.path;
-  document.getElementById('friend-box').hidden = !waiting;
-  if (waiting) {
-    document.getElementById('friend-link').value = f.link;
-    document.getElementById('friend-send').textContent = navigator.share ? p.share : p.copy;
-    document.getElementById('friend-box-text').textContent = p.sendLink;
-    document.getElementById('friend-box-note').textContent = f.note;
-  }
-  const status = document.getElementById('friend-status');
-  status.hidden = !on || f.connected;
-  status.textContent = on && !f.connected ? p.reconnecting : '';
-  for (const id of ['rematch', 'same-board', 'same-board-other', 'share']) document.getElementById(id).hidden = on;
-  if (on && current && current.next && current.next.side === 'computer') {
-    document.getElementById('prompt').textContent = p.theirTurn;
-    document.getElementById('prompt').classList.remove('thinking');
-  }
 }

@@ -3,7 +3,7 @@
 // the last state the worker handed back. Every rule and every choice of the computer is the
 // engine's, in the worker; the page only shows, asks and keeps the match in the browser.
 
-import { codeText, dayBefore, dayCode, localDate, parseCode, randomCode } from './deal.js';
+import { codeText, dayBefore, localDate, parseCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
 
@@ -73,24 +73,6 @@ function sideName(side) {
   const p = labels();
   if (named()) return side === 'player' ? p.one : p.twoName;
   return side === 'player' ? p.playerName : p.computerName;
-}
-
-// The metres of the leg from a side's last letter to `upper`; none for a start letter.
-function legMetres(current, side, upper) {
-  const path = current[side].path;
-  if (!path) return 0;
-  const [r1, c1] = current.letters[indexOf(path[path.length - 1])];
-  const [r2, c2] = current.letters[indexOf(upper)];
-  return Math.floor(Math.sqrt((r1 - r2) ** 2 + (c1 - c2) ** 2) + 1e-9);
-}
-
-// The letters of a state in the order they were taken: the opener's first, then in turns.
-function lettersInOrder(current) {
-  const first = current[current.opener].path;
-  const second = current[current.opener === 'player' ? 'computer' : 'player'].path;
-  let order = '';
-  for (let k = 0; k < first.length; k += 1) order += first[k] + (second[k] || '');
-  return order;
 }
 
 function say(text) {
@@ -190,9 +172,13 @@ function takeState(current, message) {
   }
   app.engine = current;
   shared.state = current;
+  // The opener the engine drew, for "the other opens" and for a link to the same match; the
+  // code it dealt, for a reload, the same board and a link.
+  match.opener = current.opener === 'player' ? 1 : 2;
+  if (Number.isInteger(current.code)) match.code = current.code;
   app.thinking = false;
   app.busy = Boolean(current.next && current.next.side === 'computer' && !two());
-  const order = lettersInOrder(current);
+  const order = current.order;
   const added = order.slice(match.letters.length);
   match.letters = order;
   if (message.resumed) {
@@ -209,7 +195,7 @@ function takeState(current, message) {
     say(fill(texts.page.sayStartMatch, named() ? labels().two : texts.levels[match.level - 1],
       current.next && current.next.side === 'player' && !two() ? texts.page.yourTurn : ''));
   }
-  if (app.choice && current.letters[indexOf(app.choice)][2] !== 1) app.choice = null;
+  if (app.choice && current.free[indexOf(app.choice)] === null) app.choice = null;
   const ending = current.result && !match.result;
   if (current.result) match.result = current.result;
   if (ending) countResult(match, current);
@@ -258,11 +244,11 @@ function countResult(match, current) {
 
 // ---------------------------------------------------------------- starting and leaving
 
-function startMatch({ mode = 'computer', code = randomCode(), level = app.settings.level, asked = app.settings.opener, daily = null } = {}) {
-  // "Random" is drawn here, so that the board comes from the code alone.
-  const opener = asked === 3 ? 1 + (crypto.getRandomValues(new Uint8Array(1))[0] & 1) : asked;
+// A match on the board of `code`, of the day `daily`, or, with neither, of a fresh code: the
+// engine deals it and names its code in the first state.
+function startMatch({ mode = 'computer', code = null, level = app.settings.level, asked = app.settings.opener, daily = null } = {}) {
   if (app.busy || app.analysing || (app.engine && app.engine.level === 8) || level === 8) newWorker();
-  app.match = { mode, level: mode === 'two' ? 1 : level, opener, asked, code, daily, letters: '', analysis: null, result: null, counted: false };
+  app.match = { mode, level: mode === 'two' ? 1 : level, opener: asked, asked, code, daily, letters: '', analysis: null, result: null, counted: false };
   resetBoardState();
   app.screen = 'game';
   app.linkCode = null;
@@ -271,8 +257,10 @@ function startMatch({ mode = 'computer', code = randomCode(), level = app.settin
   keepMatch();
   sentAt = performance.now();
   app.busy = true;
-  post({ type: 'start', level: app.match.level, opener, code, two: mode === 'two' });
+  post({ type: 'start', level: app.match.level, opener: asked, ...(code !== null ? { code } : {}), ...(daily ? { day: daily } : {}), two: mode === 'two' });
   render();
+  // A new match from the end's buttons: the board, not the old result, in view.
+  window.scrollTo(0, 0);
   $('board').focus({ preventScroll: true });
 }
 
@@ -313,10 +301,11 @@ function toMenu() {
   shared.state = null;
   app.screen = 'menu';
   render();
-  $('play').focus();
+  window.scrollTo(0, 0);
+  $('play').focus({ preventScroll: true });
 }
 
-// "0> Menu": a match in progress is left only when the player says so.
+// "Menu" (or the key 0): a match in progress is left only when the player says so.
 function askToLeave() {
   if (!inProgress()) {
     toMenu();
@@ -340,7 +329,7 @@ function offer(typed) {
     return;
   }
   const upper = typed.toUpperCase();
-  if (current.letters[indexOf(upper)][2] !== 1) {
+  if (current.free[indexOf(upper)] === null) {
     app.message = texts.errors.alreadyUsed;
     render();
     return;
@@ -348,19 +337,22 @@ function offer(typed) {
   app.busy = true;
   app.choice = null;
   app.candidates = [];
+  if (app.friend) app.friend.error = null;
   sentAt = performance.now();
   if (friend.active()) friend.take(upper);
   else post({ type: 'letter', letter: upper, code: upper.charCodeAt(0) });
   render();
 }
 
-// The board's point under an event, in cells.
+// The board's point under an event, in the deal's cells (x the column, y the row), whichever
+// way the board is drawn.
 function boardPoint(event) {
   const board = $('board');
   const point = board.createSVGPoint();
   point.x = event.clientX;
   point.y = event.clientY;
-  return point.matrixTransform(board.getScreenCTM().inverse());
+  const at = point.matrixTransform(board.getScreenCTM().inverse());
+  return upright ? { x: at.y, y: ROWS - at.x } : at;
 }
 
 function distance2(current, i, at) {
@@ -368,15 +360,18 @@ function distance2(current, i, at) {
   return (col + 0.5 - at.x) ** 2 + (row + 0.5 - at.y) ** 2;
 }
 
-// A mouse takes the letter nearest the click at once, within a cell's reach. A finger only
-// chooses: the letters under it, all of them when more than one, and a second tap on a letter
-// alone under the finger, or the confirm button, takes it.
+// A finger nearer one free letter than any other, by at least this share of a cell, means that
+// letter; nearer two about equally, it means either, and the page asks which.
+const AMBIGUOUS_CELLS = 0.3;
+
+// A mouse takes the letter nearest the click at once, within a cell's reach. A finger chooses
+// the free letter nearest it, shown large with its metres; a second tap on it, or the confirm
+// button, takes it. Only a tap about as near to two free letters offers both.
 function boardClick(event) {
   const current = app.engine;
   if (!current || !current.next || current.result || app.busy) return;
   const type = event.pointerType || lastPointer;
   const at = boardPoint(event);
-  const free = current.letters.map((l, i) => i).filter((i) => current.letters[i][2] === 1);
   if (type !== 'touch' && type !== 'pen') {
     // Taken letters count too: a click on one says it is taken, as a typed one does.
     let nearest = -1;
@@ -391,10 +386,13 @@ function boardClick(event) {
     if (nearest >= 0) offer(upperOf(nearest));
     return;
   }
-  const cellsPerPx = 42 / $('board').getBoundingClientRect().width;
+  const cellsPerPx = 1 / $('board').getScreenCTM().a;
   const reach = Math.max(1.2, FINGER_PX * cellsPerPx);
-  const under = free.filter((i) => distance2(current, i, at) <= reach * reach)
-    .sort((a, b) => distance2(current, a, at) - distance2(current, b, at)).map(upperOf);
+  const near = current.free.map((m, i) => i).filter((i) => current.free[i] !== null)
+    .map((i) => [i, Math.sqrt(distance2(current, i, at))]).filter(([, d]) => d <= reach)
+    .sort((a, b) => a[1] - b[1]);
+  const under = near.filter(([, d]) => d - near[0][1] < AMBIGUOUS_CELLS).map(([i]) => upperOf(i));
+  if (!under.length) return;
   app.message = '';
   if (under.length === 1 && under[0] === app.choice) {
     offer(app.choice);
@@ -407,6 +405,7 @@ function boardClick(event) {
     app.choice = null;
     app.candidates = under;
   }
+  // Nothing scrolls: the board stays where the finger is.
   render();
 }
 
@@ -425,23 +424,79 @@ function svg(name, attributes) {
   return node;
 }
 
-// The board of a deal: the frame, the paths' lines under the letters, the marks, one named
-// button per letter on top.
+// Where the screen is taller than wide, the board is drawn turned a quarter clockwise: the
+// deal's first column along the top, its first row down the right. A turn keeps every distance.
+let upright = false;
+const uprightQuery = window.matchMedia('(orientation: portrait)');
+
+// A letter's centre on the drawing.
+function centreAt(row, col) {
+  return upright ? [ROWS - row - 0.5, col + 0.5] : [col + 0.5, row + 0.5];
+}
+
+function centre(current, upper) {
+  const [row, col] = current.letters[indexOf(upper)];
+  return centreAt(row, col);
+}
+
+// A letter's disc reaches at most to where its nearest neighbour's glyph begins, so that no
+// ring covers another letter; the chosen one's disc is wider where there is room.
+const GLYPH_CELLS = 0.5;
+function discRadii(current, i) {
+  const [row, col] = current.letters[i];
+  let gap = Infinity;
+  current.letters.forEach(([r, c], j) => {
+    if (j !== i) gap = Math.min(gap, Math.hypot(r - row, c - col));
+  });
+  const room = gap - GLYPH_CELLS;
+  return [Math.max(0.5, Math.min(0.75, room)), Math.max(0.5, Math.min(1.1, room))];
+}
+
+// A glyph's size on the drawing: the board's letters are as tall as a cell and more, so a letter
+// right above or below another, one cell apart on the screen, is drawn smaller, the two never
+// meeting; every other neighbour is a cell or more aside, clear of a glyph's width.
+const GLYPH = 1.3;
+const GLYPH_NEAR = 0.8;
+function glyphSize(current, i) {
+  const [x, y] = centre(current, upperOf(i));
+  const near = current.letters.some((l, j) => {
+    if (j === i) return false;
+    const [xj, yj] = centre(current, upperOf(j));
+    return Math.abs(xj - x) < 0.5 && Math.abs(yj - y) < 1.5;
+  });
+  return near ? GLYPH_NEAR : GLYPH;
+}
+
+// The board of a deal: the frame, the paths' lines, every letter's disc, then every letter's
+// glyph in a named button on top: a disc or a ring is never drawn over a glyph.
 function drawBoard(current) {
   const board = $('board');
   board.replaceChildren();
-  board.append(svg('rect', { x: -0.5, y: -0.5, width: COLS + 1, height: ROWS + 1, class: 'frame' }));
+  const [width, height] = upright ? [ROWS, COLS] : [COLS, ROWS];
+  // The margin holds the outer letters' discs and no more: the board as wide as the screen.
+  board.setAttribute('viewBox', `-0.3 -0.3 ${width + 0.6} ${height + 0.6}`);
+  board.dataset.upright = String(upright);
+  board.append(svg('rect', { x: -0.25, y: -0.25, width: width + 0.5, height: height + 0.5, class: 'frame' }));
   for (const side of ['player', 'computer']) board.append(svg('polyline', { class: `path ${side}`, id: `${side}-line` }));
   board.append(svg('line', { id: 'newest-leg', class: 'newest' }));
   board.append(svg('line', { id: 'shown-leg', class: 'shown' }));
+  const discs = svg('g', { class: 'discs', 'aria-hidden': 'true' });
+  board.append(discs);
   letterNodes.length = 0;
   current.letters.forEach(([row, col], i) => {
     const upper = upperOf(i);
+    const [x, y] = centreAt(row, col);
+    const [r, wide] = discRadii(current, i);
+    const disc = svg('circle', { cx: x, cy: y, r, class: 'disc' });
+    disc.dataset.r = String(r);
+    disc.dataset.wide = String(wide);
+    disc.dataset.letter = upper;
+    discs.append(disc);
     const g = svg('g', { class: 'letter', role: 'button', tabindex: 0 });
     g.dataset.letter = upper;
-    // A disc of the board's colour under the letter: the lines pass beneath it.
-    g.append(svg('circle', { cx: col + 0.5, cy: row + 0.5, r: 0.75, class: 'disc' }));
-    g.append(svg('text', { x: col + 0.5, y: row + 0.5 }));
+    // The whole disc answers a pointer, though drawn below: an unpainted twin on top.
+    g.append(svg('circle', { cx: x, cy: y, r, class: 'hit' }));
+    g.append(svg('text', { x, y, style: `font-size: ${glyphSize(current, i)}px` }));
     g.addEventListener('keydown', (event) => {
       if (event.key === 'Enter' || event.key === ' ') {
         event.preventDefault();
@@ -449,18 +504,15 @@ function drawBoard(current) {
         offer(upper);
       }
     });
+    g.addEventListener('focus', () => disc.classList.add('focused'));
+    g.addEventListener('blur', () => disc.classList.remove('focused'));
     board.append(g);
-    letterNodes.push(g);
+    letterNodes.push([g, disc]);
   });
 }
 
-function centre(current, upper) {
-  const [row, col] = current.letters[indexOf(upper)];
-  return [col + 0.5, row + 0.5];
-}
-
 function renderBoard(current) {
-  const key = JSON.stringify(current.letters.map(([r, c]) => [r, c]));
+  const key = `${upright}:${JSON.stringify(current.letters.map(([r, c]) => [r, c]))}`;
   if (key !== boardKey) {
     drawBoard(current);
     boardKey = key;
@@ -468,13 +520,13 @@ function renderBoard(current) {
   const owner = (upper) => (current.player.path.includes(upper) ? 'player' : current.computer.path.includes(upper) ? 'computer' : null);
   const p = labels();
   const names = named() ? [p.one.toLowerCase(), p.twoName.toLowerCase()] : [p.playerWord, p.computerWord];
-  letterNodes.forEach((g, i) => {
+  letterNodes.forEach(([g, disc], i) => {
     const upper = upperOf(i);
     const [row, col] = current.letters[i];
-    const free = current.letters[i][2] === 1;
+    const free = current.free[i] !== null;
     const side = owner(upper);
     const path = side ? current[side].path : '';
-    const classes = ['letter'];
+    const classes = [];
     if (!free) classes.push('taken');
     if (side) classes.push(side);
     if (side && path[0] === upper) classes.push('first');
@@ -484,7 +536,10 @@ function renderBoard(current) {
     if (app.shown && app.shown.letter === upper) classes.push('shown-taken');
     if (app.shown && app.shown.best === upper) classes.push('shown-best');
     if (app.match && app.match.worst === upper) classes.push('worst-letter');
-    g.setAttribute('class', classes.join(' '));
+    g.setAttribute('class', ['letter', ...classes].join(' '));
+    const focused = disc.classList.contains('focused');
+    disc.setAttribute('class', ['disc', ...classes, ...(focused ? ['focused'] : [])].join(' '));
+    disc.setAttribute('r', app.choice === upper ? disc.dataset.wide : disc.dataset.r);
     g.querySelector('text').textContent = free ? upper : upper.toLowerCase();
     let label = free ? fill(p.letterFree, upper, row + 1, col + 1)
       : fill(p.letterTaken, upper.toLowerCase(), side === 'player' ? names[0] : names[1], row + 1, col + 1);
@@ -535,12 +590,15 @@ function renderBoard(current) {
 // ---------------------------------------------------------------- render
 
 function render() {
+  upright = uprightQuery.matches;
   if (wordsDrawn !== texts) renderWords();
+  document.body.dataset.screen = app.screen;
+  document.body.toggleAttribute('data-shown', Boolean(app.shown));
   $('menu').hidden = app.screen !== 'menu';
   $('game').hidden = app.screen !== 'game';
   if (app.screen === 'menu') renderMenu();
   else renderGame();
-  friend.render();
+  renderFriend();
 }
 
 function renderMenu() {
@@ -549,7 +607,7 @@ function renderMenu() {
   for (const input of document.querySelectorAll('input[name=level]')) input.checked = Number(input.value) === app.settings.level;
   for (const input of document.querySelectorAll('input[name=opener]')) input.checked = Number(input.value) === app.settings.opener;
   const note = $('link-note');
-  const noteText = app.linkMessage || (app.linkCode !== null ? fill(p.linkBoard, codeText(app.linkCode)) : '');
+  const noteText = app.linkMessage || (app.linkCode !== null ? fill(p.linkLevel, codeText(app.linkCode), texts.levels[app.settings.level - 1]) : '');
   note.hidden = !noteText;
   note.textContent = noteText;
   $('history-title').textContent = p.history;
@@ -592,8 +650,8 @@ function renderGame() {
   const s = texts.screen;
   const p = labels();
   if (!match) return;
-  $('deal-code').textContent = match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, codeText(match.code));
-  $('message').textContent = app.message;
+  $('deal-code').textContent = !match.daily && match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, current && current.codeText ? current.codeText : codeText(match.code));
+  $('message').textContent = messageText();
   if (!current) {
     $('prompt').textContent = texts.thinking;
     $('choice').hidden = true;
@@ -601,9 +659,11 @@ function renderGame() {
     return;
   }
   renderBoard(current);
-  $('level-title').textContent = named() ? p.two : `${s.level}${texts.levels[current.level - 1]})`;
-  const firstName = current.opener === 'player' ? (named() ? p.oneFirst || ` - ${p.one} INIZIA PER PRIMO.` : s.playerFirst) : (named() ? p.twoFirst || ` - ${p.twoName} INIZIA PER PRIMO.` : s.computerFirst);
-  $('turn').textContent = `${s.turn}${Math.min(current.turn, 12)}${firstName}`;
+  $('level-title').textContent = named() ? p.two : fill(texts.page.levelTitle, texts.levels[current.level - 1]);
+  const firstName = current.opener === 'player' ? (named() ? p.oneFirst : s.playerFirst) : (named() ? p.twoFirst : s.computerFirst);
+  // The turn while the match goes on; at its end the result says the rest.
+  $('turn').textContent = current.next ? `${s.turn}${current.turn}${firstName}` : '';
+  $('turn').hidden = !current.next;
   $('player-total').textContent = `${named() ? p.oneTotal : s.playerTotal}${current.player.total}${s.metres}`;
   $('computer-total').textContent = `${named() ? p.twoTotal : s.computerTotal}${current.computer.total}${s.metres}`;
   $('player-path-name').textContent = named() ? p.onePath : s.playerPath;
@@ -614,15 +674,60 @@ function renderGame() {
   prompt.classList.remove('thinking');
   if (!current.next) {
     prompt.textContent = '';
+  } else if (current.next.side === 'computer' && friend.active()) {
+    prompt.textContent = p.theirTurn;
   } else if (current.next.side === 'computer' && !two()) {
     prompt.textContent = texts.thinking;
     prompt.classList.add('thinking');
   } else {
     const who = two() ? (current.next.side === 'player' ? p.oneTurn : p.twoTurn) : '';
-    prompt.textContent = who + (current.next.opening ? texts.prompts.start : texts.prompts.turn);
+    prompt.textContent = who + (current.next.opening ? texts.page.tapStart : texts.page.tap);
   }
   renderChoice(current);
   renderResult(current);
+}
+
+// The line under the board: the page's own message, or the server's error in the page's
+// language, chosen by its code.
+function messageText() {
+  if (app.message) return app.message;
+  const code = app.friend && app.friend.error;
+  if (!code) return '';
+  const errors = texts.friend.errors;
+  return errors[code] || errors.other;
+}
+
+// The parts of the page that playing a friend adds, from the connection's state.
+function renderFriend() {
+  const f = app.friend;
+  const p = texts.friend;
+  const button = $('friend');
+  button.textContent = p.play;
+  button.disabled = f.available === false || f.checking;
+  button.setAttribute('aria-expanded', String(f.choosing));
+  const note = $('friend-note');
+  note.textContent = f.available === false ? p.unavailable : '';
+  note.hidden = f.available !== false;
+  const starts = $('friend-starts');
+  const opening = starts.hidden && f.choosing && f.available !== false;
+  starts.hidden = !(f.choosing && f.available !== false);
+  // What the button opened comes into view, below the fold or not.
+  if (opening && app.screen === 'menu') starts.scrollIntoView({ block: 'nearest' });
+  const on = friend.active();
+  const current = app.engine;
+  // The link stays offered until the friend has taken a letter.
+  const waiting = on && f.link && current && !current.computer.path;
+  $('friend-box').hidden = !waiting;
+  if (waiting) {
+    $('friend-link').value = f.link;
+    $('friend-send').textContent = navigator.share ? p.share : p.copy;
+    $('friend-box-text').textContent = p.sendLink;
+    $('friend-box-note').textContent = f.note;
+  }
+  const status = $('friend-status');
+  status.hidden = !on || f.connected;
+  status.textContent = on && !f.connected ? p.reconnecting : '';
+  for (const id of ['rematch', 'same-board', 'same-board-other', 'share']) $(id).hidden = on;
 }
 
 function renderChoice(current) {
@@ -646,11 +751,11 @@ function renderChoice(current) {
   $('take').hidden = !chosen;
   if (chosen) {
     const [row, col] = current.letters[indexOf(chosen)];
-    const side = current.next.side;
+    // The leg's metres as the engine counts them; a start letter opens the path and costs none.
     $('chosen-letter').textContent = chosen;
-    $('chosen-text').textContent = current[side].path
-      ? fill(p.chosen, chosen, row + 1, col + 1, legMetres(current, side, chosen))
-      : fill(p.chosenStart, chosen, row + 1, col + 1);
+    $('chosen-text').textContent = current.next.opening
+      ? fill(p.chosenStart, chosen, row + 1, col + 1)
+      : fill(p.chosen, chosen, row + 1, col + 1, current.free[indexOf(chosen)]);
     $('take').textContent = fill(p.take, chosen);
     $('take').setAttribute('aria-label', fill(p.takeLabel, chosen));
   }
@@ -738,7 +843,7 @@ function analysisNodes(analysis) {
       button.addEventListener('click', () => {
         app.shown = move;
         render();
-        $('board').scrollIntoView({ block: 'nearest' });
+        $('board-wrap').scrollIntoView({ block: 'nearest' });
       });
       turnCell.append(button);
     } else {
@@ -777,9 +882,12 @@ function saveRecord(line) {
 
 // ---------------------------------------------------------------- sharing
 
-function shareLink(code) {
+// The board by its code as the page reads it back (base 36), the level and who opened: the
+// link opens the same match to play.
+function shareLink(match) {
   const url = new URL(location.href);
-  url.search = `?tavola=${codeText(code)}`;
+  const level = match.mode === 'two' ? '' : `&livello=${match.level}`;
+  url.search = `?tavola=${codeText(match.code)}${level}&inizia=${match.opener}`;
   url.hash = '';
   return url.href;
 }
@@ -797,7 +905,7 @@ async function share() {
   else result = fill(current.result === 'player' ? p.shareWon : p.shareLost, mine, theirs);
   const board = match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, codeText(match.code));
   const text = fill(p.shareText, board, two() ? p.two : texts.levels[match.level - 1], result);
-  const url = shareLink(match.code);
+  const url = shareLink(match);
   shared.lastShare = { text, url };
   try {
     if (navigator.share) {
@@ -853,17 +961,19 @@ function renderWords() {
   const f = texts.friend;
   document.documentElement.lang = app.language;
   $('menu-title').textContent = texts.menu[0];
-  $('show-help').textContent = texts.menu[1];
-  $('show-information').textContent = texts.menu[2];
+  // The terminal's menu lines less their keys ("b> "): a button says what it does.
+  const unkeyed = (line) => line.replace(/^\S+> /, '');
+  $('show-help').textContent = unkeyed(texts.menu[1]);
+  $('show-information').textContent = unkeyed(texts.menu[2]);
   $('levels').querySelector('legend').textContent = texts.menu[3];
   $('levels').querySelectorAll('label span').forEach((span, i) => {
-    span.textContent = ` ${i + 1}> ${texts.levels[i]}`;
+    span.textContent = texts.levels[i];
   });
   const lines = texts.whoStarts.split('\n').map((line) => line.trim());
   $('openers').querySelector('legend').textContent = lines.find((l) => l.endsWith('?'));
   const openers = lines.filter((line) => /^[1-3]> /.test(line));
   $('openers').querySelectorAll('label span').forEach((span, i) => {
-    span.textContent = ` ${openers[i]}`;
+    span.textContent = unkeyed(openers[i]);
   });
   $('play').textContent = p.play;
   $('daily').textContent = p.daily;
@@ -885,19 +995,16 @@ function renderWords() {
   $('help-title').textContent = title;
   $('help-text').replaceChildren(...p.help.map(paragraph),
     ...blocks.filter((text) => !p.skipHelp.some((start) => text.startsWith(start))).map(paragraph));
-  $('information-title').textContent = texts.menu[2].replace(/^c> /, '');
+  $('information-title').textContent = unkeyed(texts.menu[2]);
   $('information-text').textContent = texts.information.replace(/^\n+/, '').replace(/\s+$/, '');
   $('information-page').textContent = p.information;
   $('leave-question').textContent = p.leaveQuestion;
-  $('leave-yes').textContent = p.yesKey.toUpperCase();
-  $('leave-yes').setAttribute('aria-label', p.yes);
-  $('leave-no').textContent = p.noKey.toUpperCase();
-  $('leave-no').setAttribute('aria-label', p.no);
+  // The buttons say what they do; the keys of the terminal (S, N) still answer.
+  $('leave-yes').textContent = p.yes;
+  $('leave-no').textContent = p.no;
   $('again-question').textContent = texts.result.again;
-  $('again-yes').textContent = p.yesKey.toUpperCase();
-  $('again-yes').setAttribute('aria-label', p.againYes);
-  $('again-no').textContent = p.noKey.toUpperCase();
-  $('again-no').setAttribute('aria-label', p.againNo);
+  $('again-yes').textContent = p.againYes;
+  $('again-no').textContent = p.againNo;
   $('cancel').textContent = p.cancel;
   $('download').textContent = p.download;
   $('leave').textContent = p.menu;
@@ -986,11 +1093,11 @@ function wire() {
   board.addEventListener('click', boardClick);
   $('setup').addEventListener('submit', (event) => {
     event.preventDefault();
-    startMatch({ code: app.linkCode !== null ? app.linkCode : randomCode() });
+    startMatch({ code: app.linkCode });
   });
   $('daily').addEventListener('click', () => {
     const date = localDate();
-    startMatch({ code: dayCode(date), daily: date });
+    startMatch({ daily: date });
   });
   $('two').addEventListener('click', () => startMatch({ mode: 'two', asked: 1 }));
   $('friend').addEventListener('click', friend.choose);
@@ -1025,7 +1132,7 @@ function wire() {
   });
   const again = (changes) => () => {
     const m = app.match;
-    startMatch({ mode: m.mode, level: m.level, asked: m.asked, code: randomCode(), ...changes(m) });
+    startMatch({ mode: m.mode, level: m.level, asked: m.asked, ...changes(m) });
   };
   $('rematch').addEventListener('click', again(() => ({})));
   $('same-board').addEventListener('click', again((m) => ({ code: m.code, daily: m.daily, asked: m.opener })));
@@ -1147,12 +1254,18 @@ async function main() {
       render();
     },
   });
-  const code = parseCode(new URLSearchParams(location.search).get('tavola'));
+  const params = new URLSearchParams(location.search);
+  const code = parseCode(params.get('tavola'));
   const saved = store.load('match', null);
   if (friend.resume(location.href)) {
     render();
   } else if (code !== null) {
     app.linkCode = code;
+    // The level and the opener it was shared with, chosen in the menu for this visit only.
+    const level = Number(params.get('livello'));
+    const opener = Number(params.get('inizia'));
+    if (level >= 1 && level <= 8) app.settings.level = level;
+    if (opener === 1 || opener === 2) app.settings.opener = opener;
     render();
   } else if (saved && typeof saved.code === 'number' && typeof saved.letters === 'string') {
     // Ready once the worker has replayed the letters and the match is drawn (takeState).

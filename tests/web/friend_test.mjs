@@ -225,8 +225,46 @@ async function staticHost() {
   }
 }
 
+// An English page beside a server: "Gioca con un amico" opens its choices in view on a
+// desktop; a letter asked for with the server gone is refused in English, by the error's
+// code, whatever words the page's connection carries.
+async function englishError() {
+  const dir = join(out, 'english');
+  mkdirSync(dir, { recursive: true });
+  const server = await startServer(['--store', join(dir, 'friend.sqlite'), '--site', site]);
+  const page = await newPage(DESK);
+  try {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['en-GB', 'en'] });
+    });
+    await page.goto(`http://127.0.0.1:${server.port}/`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.travolinde.ready, { timeout: 20000 });
+    // Below the fold at first: the choices come into view when asked for.
+    await page.evaluate(() => document.getElementById('friend').click());
+    await page.waitForSelector('#friend-starts:not([hidden])', { timeout: 10000 });
+    const shown = await page.$eval('#friend-starts', (f) => { const r = f.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; });
+    check(shown, 'the friend\'s choices come into view when "Play with a friend" opens them');
+    await page.click('#friend-me');
+    await page.waitForFunction(() => {
+      const s = window.travolinde.state;
+      return s && s.next && s.next.side === 'player' && window.travolinde.app.friend.connected && !window.travolinde.app.busy;
+    }, { timeout: 15000 });
+    server.child.kill('SIGKILL');
+    await new Promise((done) => server.child.once('exit', done));
+    await page.waitForFunction(() => !window.travolinde.app.friend.connected, { timeout: 10000 });
+    await page.keyboard.press('a');
+    await page.waitForFunction(() => window.travolinde.app.friend.error, { timeout: 5000 });
+    const [message, english] = await page.evaluate(() => [document.getElementById('message').textContent, window.travolinde.texts.friend.errors.offline]);
+    check(message === english && message !== '' && !/connessione|riprova/i.test(message), `the English page says the server's error in English: '${message}'`);
+  } finally {
+    await page.close();
+    await stopServer(server).catch(() => {});
+  }
+}
+
 try {
   await staticHost();
+  await englishError();
   const dir = join(out, 'store');
   mkdirSync(dir, { recursive: true });
   await playOneMatch('sqlite', [join(dir, 'friend.sqlite')], 'them');

@@ -61,7 +61,7 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 // network) or to hold every request unanswered (a network that hangs), and to miss files.
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
   '.wasm': 'application/wasm', '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.svg': 'image/svg+xml' };
-const served = { root: site, mode: 'up', missing: new Set(), held: [] };
+const served = { root: site, mode: 'up', missing: new Set(), held: [], counts: new Map() };
 const server = createServer((request, response) => {
   if (served.mode === 'down') {
     request.socket.destroy();
@@ -74,6 +74,7 @@ const server = createServer((request, response) => {
   const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
   const name = path === '/' ? 'index.html' : path.slice(1);
   const file = join(served.root, name);
+  served.counts.set(name, (served.counts.get(name) || 0) + 1);
   if (served.missing.has(name) || !file.startsWith(served.root) || !existsSync(file) || !statSync(file).isFile()) {
     response.writeHead(404);
     response.end();
@@ -320,6 +321,37 @@ if (wanted('releases')) {
   await context.close();
   rmSync(a.dir, { recursive: true, force: true });
   rmSync(b.dir, { recursive: true, force: true });
+}
+
+// A release put up halfway: release.json names release C, but one of its files is still
+// another's. The service worker fetches it, finds its hash is not the release's, and keeps
+// nothing of C, neither whole nor in part.
+if (wanted('releases')) {
+  const c = makeRelease('C');
+  writeFileSync(join(c.dir, 'style.css'), `${readFileSync(join(c.dir, 'style.css'), 'utf8')}\n/* another release's copy */\n`);
+  const { context, page } = await newPerson();
+  serve('up', c.dir);
+  served.counts.clear();
+  await page.goto(origin);
+  await ready(page);
+  // The page's own load asks for the style once; the service worker's download once more.
+  const asked = await page.waitForFunction(() => true, { timeout: 100 }).then(async () => {
+    for (let k = 0; k < 200 && (served.counts.get('style.css') || 0) < 2; k += 1) await sleep(100);
+    return (served.counts.get('style.css') || 0) >= 2;
+  });
+  check(asked, "the service worker never fetched the torn release's files");
+  // Its answer: the download given up and its partial cache dropped.
+  let kept = [];
+  for (let k = 0; k < 30; k += 1) {
+    kept = await page.evaluate(async () => caches.keys());
+    if (!kept.some((name) => name.startsWith('travolinde-partial-'))) break;
+    await sleep(100);
+  }
+  check(!kept.some((name) => name.includes(c.hash) || name.startsWith('travolinde-partial-')),
+    `a release with a file not its own was kept: ${kept.join(', ')}`);
+  serve('up', site);
+  await context.close();
+  rmSync(c.dir, { recursive: true, force: true });
 }
 
 // ------------------------------------------------------------------ failures said

@@ -102,7 +102,7 @@ async function menuIn(page, language, what) {
   check(await page.evaluate(() => document.documentElement.lang) === language, `${what}: <html lang> is not ${language}`);
   check(await textOf(page, '#menu-title') === inLanguage(language, 'MENU DELLE OPZIONI:'), `${what}: the menu's title`);
   check(await textOf(page, '#play') === inLanguage(language, 'Gioca'), `${what}: the play button says '${await textOf(page, '#play')}'`);
-  check((await textOf(page, '#levels label')).trim() === `1> ${inLanguage(language, 'ELEMENTARE')}`, `${what}: the first level`);
+  check((await textOf(page, '#levels label')).trim() === inLanguage(language, 'ELEMENTARE'), `${what}: the first level`);
   const openers = italianTexts.whoStarts.split('\n').map((l) => l.trim()).find((l) => l.endsWith('?'));
   const expected = (language === 'it' ? italianTexts : englishScreens).whoStarts.split('\n').map((l) => l.trim()).find((l) => l.endsWith('?'));
   check(await textOf(page, '#openers legend') === expected, `${what}: who starts asks '${await textOf(page, '#openers legend')}'`);
@@ -176,8 +176,8 @@ async function playByKeys(page, language, what) {
   await page.keyboard.press('Enter');
   let state = await waitForPerson(page);
   check(state.level === 2, `${what}: the match is at level ${state.level}`);
-  check(await textOf(page, '#level-title') === `${inLanguage(language, 'LIVELLO:(')}${inLanguage(language, 'FACILE')})`, `${what}: the level's title '${await textOf(page, '#level-title')}'`);
-  check((await textOf(page, '#prompt')).endsWith(inLanguage(language, 'INSERISCI POSIZIONE DI PARTENZA: ')), `${what}: the first prompt`);
+  check(await textOf(page, '#level-title') === inLanguage(language, 'Livello %s').replace('%s', inLanguage(language, 'FACILE')), `${what}: the level's title '${await textOf(page, '#level-title')}'`);
+  check((await textOf(page, '#prompt')).endsWith(inLanguage(language, 'Tocca una lettera per partire')), `${what}: the first prompt`);
   await page.keyboard.type('5');
   check(await textOf(page, '#message') === inLanguage(language, "ERRORE, IL CARATTERE USATO NON E' UNA LETTERA DELL'ALFABETO IN MAIUSCOLE, RIPROVA!"), `${what}: a digit's error`);
   const label = await page.$eval('g.letter[data-letter="A"]', (g) => g.getAttribute('aria-label'));
@@ -187,7 +187,7 @@ async function playByKeys(page, language, what) {
     const before = state.player.path.length;
     await page.keyboard.type(chooseLetter(state).toLowerCase());
     state = await waitForPerson(page, before);
-    if (before === 1) check((await textOf(page, '#prompt')).endsWith(inLanguage(language, 'INSERISCI POSIZIONE DI ARRIVO: ')) || state.result, `${what}: the prompt of a turn`);
+    if (before === 1) check((await textOf(page, '#prompt')).endsWith(inLanguage(language, 'Tocca una lettera')) || state.result, `${what}: the prompt of a turn`);
   }
   check((await textOf(page, '#result-text')).startsWith(inLanguage(language, 'FINE GIOCO PER ESAURIMENTO POSIZIONI!')), `${what}: the end says '${await textOf(page, '#result-text')}'`);
   check(await textOf(page, '#again-question') === inLanguage(language, 'VUOI GIOCARE DI NUOVO?'), `${what}: the question at the end`);
@@ -261,7 +261,7 @@ await part('the switch changes the language at once and is remembered after a re
   await page.waitForFunction(() => document.documentElement.lang === 'en');
   check(await textOf(page, '#help-title') === englishScreens.help[0].split('\n').map((l) => l.trim()).find(Boolean), 'the help did not turn English');
   await page.keyboard.press('Escape');
-  check(await textOf(page, '#prompt') === inLanguage('en', 'INSERISCI POSIZIONE DI PARTENZA: '), `the prompt after the switch: '${await textOf(page, '#prompt')}'`);
+  check(await textOf(page, '#prompt') === inLanguage('en', 'Tocca una lettera per partire'), `the prompt after the switch: '${await textOf(page, '#prompt')}'`);
   check((await textOf(page, '#player-total')).startsWith(inLanguage('en', 'DISTANZA TOTALE GIOCATORE> ')), 'the totals after the switch');
   const seen = await fits(page, 'sideways, English');
   check(seen.board, 'sideways, English: the board or the prompt out of view');
@@ -271,7 +271,7 @@ await part('the switch changes the language at once and is remembered after a re
   await ready(page);
   check(await page.evaluate(() => document.documentElement.lang) === 'en', 'a new tab after the switch back is not English');
   const resumedPrompt = await textOf(page, '#prompt');
-  check(resumedPrompt === inLanguage('en', 'INSERISCI POSIZIONE DI PARTENZA: '), `the match in a new tab is not English: '${resumedPrompt}'`);
+  check(resumedPrompt === inLanguage('en', 'Tocca una lettera per partire'), `the match in a new tab is not English: '${resumedPrompt}'`);
   await person.context.close();
 });
 

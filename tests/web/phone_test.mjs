@@ -609,12 +609,16 @@ await part("what the page shows of the terminal's texts is the terminal's", asyn
   await page.click('#play');
   const state = await waitForPerson(page);
   const free = chooseLetter(state);
-  const inGame = [await page.$eval('#prompt', (e) => e.textContent)];
+  // The prompts are the page's own words for a finger, not the terminal's for a keyboard.
+  const own = await page.evaluate(() => window.travolinde.texts.page);
+  const prompts = [await page.$eval('#prompt', (e) => e.textContent)];
+  const inGame = [];
   await page.keyboard.type('5');
   inGame.push(await page.$eval('#message', (e) => e.textContent));
   await page.keyboard.type(free.toLowerCase());
   await waitForPerson(page, 0);
-  inGame.push(await page.$eval('#prompt', (e) => e.textContent));
+  prompts.push(await page.$eval('#prompt', (e) => e.textContent));
+  check(prompts[0] === own.tapStart && prompts[1] === own.tap && !said.includes(norm(own.tap)), `the prompts: ${prompts.join(' / ')}`);
   await page.keyboard.type(free.toLowerCase());
   inGame.push(await page.$eval('#message', (e) => e.textContent));
   await finish(page);
@@ -624,8 +628,8 @@ await part("what the page shows of the terminal's texts is the terminal's", asyn
   for (const text of [...shown, ...help].map(norm).filter(Boolean)) {
     check(said.includes(text), `the page shows '${text.slice(0, 80)}', not on the terminal's screens`);
   }
-  // The match's texts each where the terminal shows it, none of them empty: the start prompt,
-  // the non-letter's message, the next prompt, the used letter's message, the end, the question.
+  // The match's texts each where the terminal shows it, none of them empty: the non-letter's
+  // message, the used letter's message, the end, the question.
   let from = 0;
   for (const text of inGame.map(norm)) {
     const at = text ? said.indexOf(text, from) : -1;
