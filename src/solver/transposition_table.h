@@ -26,9 +26,10 @@ struct TableEntry {
 // no longer reachable from the current root, or holds the fewest free letters (the cheapest to
 // redo). (Buckets grouped by the siblings' shared part were tried and measured slower: see the
 // solver's README.)
-// Memory is taken only at the first store (or by touch()) and released by clear(), so an idle
-// solver costs nothing and the pages of a fresh table are only touched as the search fills
-// them, unless touch() wrote them ahead.
+// Memory is taken only at the first store, by reserve() (which the solver calls before a
+// search) or by touch(), and released by clear(), so an idle solver costs nothing and the
+// pages of a fresh table are only touched as the search fills them, unless touch() wrote them
+// ahead.
 //
 // Several threads may probe and store at once once the memory is taken (reserve()): each
 // word is read and written whole, and every word holds true bounds of its own key, so a
