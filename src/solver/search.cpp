@@ -234,24 +234,19 @@ TRAVOLINDE_INLINE SearchValue Search<Parallel>::probeNode(
 // only be skipped in a window above every value the game has, where it is as true.)
 template <bool Parallel>
 TRAVOLINDE_INLINE bool Search<Parallel>::sweepChildren(std::uint32_t mask, int mover, int other,
-    int alpha, int beta, Sweep& sweep, RootResult& cut) const
+    const Siblings& children, int alpha, int beta, Sweep& sweep, RootResult& cut) const
 {
-    // Each child sits in its own far-off bucket: ask for all of them before reading any,
-    // so that their trips to memory overlap instead of following one another. Their keys
-    // and buckets are kept for the reads.
-    std::uint64_t keys[kLetters];
-    const Bucket* buckets[kLetters];
-    for (std::uint32_t m = mask; m != 0; m &= m - 1) {
-        const int i = std::countr_zero(m);
-        keys[i] = positionKey(mask & ~(1u << i), other, i);
-        buckets[i] = table_.bucketFor(keys[i]);
-        TranspositionTable::prefetchBucket(buckets[i]);
-    }
+    // The children share one region of the table: ask for all its lines before reading
+    // any, so that their trips to memory overlap instead of following one another.
+    const int lines = table_.regionLines();
+    for (int line = 0; line < lines; ++line)
+        TranspositionTable::prefetchBucket(children.region + 2 * line);
     const std::uint8_t* legs = legs_[mover].data();
     for (std::uint32_t m = mask; m != 0; m &= m - 1) {
         const int i = std::countr_zero(m);
         TableEntry known;
-        if (!TranspositionTable::probeBucket<Parallel>(*buckets[i], keys[i], known))
+        if (!TranspositionTable::probeBucket<Parallel>(
+                *children.bucketOf(i), positionKey(mask & ~(1u << i), other, i), known))
             continue;
         const int atLeast = -legs[i] - known.upper;
         if (atLeast >= beta) {
@@ -288,7 +283,7 @@ TRAVOLINDE_INLINE void Search<Parallel>::storeResult(
 
 template <bool Parallel>
 SearchValue Search<Parallel>::node(
-    std::uint32_t mask, int mover, int other, int alpha, int beta, int free)
+    std::uint32_t mask, int mover, int other, int alpha, int beta, int free, Bucket* bucket)
 {
     ++nodes_;
     if (stopped())
@@ -297,10 +292,9 @@ SearchValue Search<Parallel>::node(
         return free == 3 ? lastThreePicks(mask, mover, other) : lastTwoPicks(mask, mover, other);
 
     const std::uint64_t key = positionKey(mask, mover, other);
-    Bucket& bucket = *table_.bucketFor(key);
     int tableMove = TranspositionTable::kNoMove;
     if (free >= kTableMinFree) {
-        if (const SearchValue known = probeNode(bucket, key, alpha, beta, tableMove))
+        if (const SearchValue known = probeNode(*bucket, key, alpha, beta, tableMove))
             return known;
     }
 
@@ -310,16 +304,18 @@ SearchValue Search<Parallel>::node(
         if (staticCut(mask, mover, other, free, alpha, beta, bound))
             return bound;
     }
+    const Siblings children = table_.siblingsOf(mask, other);
     Sweep sweep;
     if (options.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
         RootResult cut;
-        if (sweepChildren(mask, mover, other, alpha, beta, sweep, cut)) {
+        if (sweepChildren(mask, mover, other, children, alpha, beta, sweep, cut)) {
             TranspositionTable::storeBucket<Parallel>(
-                bucket, key, cut.value, TranspositionTable::kNoUpper, cut.move, context_.root);
+                *bucket, key, cut.value, TranspositionTable::kNoUpper, cut.move, context_.root);
             return cut.value;
         }
     }
-    return searchChildren(mask, mover, other, free, bucket, key, alpha, beta, tableMove, sweep);
+    return searchChildren(
+        mask, mover, other, free, bucket, key, alpha, beta, tableMove, sweep, children);
 }
 
 // The node's letters searched one after another, the table's move first, until one cuts;
@@ -327,8 +323,8 @@ SearchValue Search<Parallel>::node(
 // best figure starts the node's best.
 template <bool Parallel>
 TRAVOLINDE_INLINE SearchValue Search<Parallel>::searchChildren(std::uint32_t mask, int mover,
-    int other, int free, Bucket& bucket, std::uint64_t key, int alpha, int beta, int tableMove,
-    const Sweep& sweep)
+    int other, int free, Bucket* bucket, std::uint64_t key, int alpha, int beta, int tableMove,
+    const Sweep& sweep, const Siblings& children)
 {
     const std::uint8_t* legs = legs_[mover].data();
     const int alphaStart = alpha;
@@ -337,8 +333,8 @@ TRAVOLINDE_INLINE SearchValue Search<Parallel>::searchChildren(std::uint32_t mas
     // Returns true on a cutoff, or once the search is stopped.
     auto tryMove = [&](int i) {
         const int cost = legs[i];
-        const SearchValue child
-            = node(mask & ~(1u << i), other, i, -beta - cost, -alpha - cost, free - 1);
+        const SearchValue child = node(mask & ~(1u << i), other, i, -beta - cost, -alpha - cost,
+            free - 1, children.bucketOf(i));
         if (!child)
             return true;
         const int value = -cost - *child;
@@ -360,7 +356,7 @@ TRAVOLINDE_INLINE SearchValue Search<Parallel>::searchChildren(std::uint32_t mas
     if (stopped_)
         return std::nullopt;
     if (free >= kTableMinFree)
-        storeResult(bucket, key, best, bestMove, alphaStart, beta);
+        storeResult(*bucket, key, best, bestMove, alphaStart, beta);
     return best;
 }
 
@@ -378,10 +374,11 @@ std::optional<RootResult> Search<Parallel>::root(
 
     const int alphaStart = alpha;
     RootResult best {-kInfinity, -1};
+    const Siblings children = table_.siblingsOf(mask, other);
     auto tryMove = [&](int i) {
         const int cost = legs_[mover][i];
-        const SearchValue child
-            = node(mask & ~(1u << i), other, i, -beta - cost, -alpha - cost, free - 1);
+        const SearchValue child = node(mask & ~(1u << i), other, i, -beta - cost, -alpha - cost,
+            free - 1, children.bucketOf(i));
         if (!child)
             return true;
         const int value = -cost - *child;

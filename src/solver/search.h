@@ -73,6 +73,7 @@ public:
 private:
     friend struct SearchTestAccess;
     using Bucket = TranspositionTable::Bucket;
+    using Siblings = TranspositionTable::Siblings;
     // What the enhanced cutoff's sweep over the children's table entries found short of a
     // cut: the letters whose bounds already prove them no better than alpha, and the best
     // of their bounds.
@@ -82,13 +83,16 @@ private:
         int bestMove = TranspositionTable::kNoMove;
     };
 
-    SearchValue node(std::uint32_t mask, int mover, int other, int alpha, int beta, int free);
+    // `bucket`: where the table keeps the node (read only from kTableMinFree free letters).
+    SearchValue node(
+        std::uint32_t mask, int mover, int other, int alpha, int beta, int free, Bucket* bucket);
     SearchValue probeNode(
         const Bucket& bucket, std::uint64_t key, int& alpha, int& beta, int& tableMove) const;
-    bool sweepChildren(std::uint32_t mask, int mover, int other, int alpha, int beta, Sweep& sweep,
-        RootResult& cut) const;
-    SearchValue searchChildren(std::uint32_t mask, int mover, int other, int free, Bucket& bucket,
-        std::uint64_t key, int alpha, int beta, int tableMove, const Sweep& sweep);
+    bool sweepChildren(std::uint32_t mask, int mover, int other, const Siblings& children,
+        int alpha, int beta, Sweep& sweep, RootResult& cut) const;
+    SearchValue searchChildren(std::uint32_t mask, int mover, int other, int free, Bucket* bucket,
+        std::uint64_t key, int alpha, int beta, int tableMove, const Sweep& sweep,
+        const Siblings& children);
     void storeResult(
         Bucket& bucket, std::uint64_t key, int best, int bestMove, int alphaStart, int beta);
     int lastTwoPicks(std::uint32_t mask, int mover, int other) const;

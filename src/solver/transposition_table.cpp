@@ -49,7 +49,8 @@ TranspositionTable::TranspositionTable(std::size_t bytes)
 
 void TranspositionTable::setShape()
 {
-    shift_ = 64 - std::countr_zero(bucketCount_);
+    regionBuckets_ = static_cast<std::uint32_t>(std::min<std::size_t>(bucketCount_, 16));
+    regionShift_ = 64 - std::countr_zero(bucketCount_ / regionBuckets_);
 }
 
 template <bool Shared> bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const

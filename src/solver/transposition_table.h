@@ -22,10 +22,13 @@ struct TableEntry {
 
 // A fixed-size table of positions, each packed into one 64-bit word: the 36-bit key (free
 // mask and both last letters), two 11-bit bounds and a 5-bit move. Four words make a bucket,
-// half a cache line, that a key's hash picks; a new position replaces the entry that is empty,
-// no longer reachable from the current root, or holds the fewest free letters (the cheapest to
-// redo). (Buckets grouped by the siblings' shared part were tried and measured slower: see the
-// solver's README.)
+// half a cache line. The buckets come in regions of sixteen, eight adjacent cache lines: a
+// key's region is hashed from what it shares with its siblings (the free mask with its other
+// side's last letter put back, and its mover's last letter), and its bucket inside the region
+// chosen by that last letter, so that the children of one node lie side by side and the
+// enhanced cutoff's sweep over them asks memory for eight lines, not one for each child. The
+// whole key stays in the entry. A new position replaces the entry that is empty, no longer
+// reachable from the current root, or holds the fewest free letters (the cheapest to redo).
 // Memory is taken only at the first store, by reserve() (which the solver calls before a
 // search) or by touch(), and released by clear(), so an idle solver costs nothing and the
 // pages of a fresh table are only touched as the search fills them, unless touch() wrote them
@@ -171,15 +174,61 @@ private:
         void operator()(void* memory) const;
     };
 
+public:
+    // The buckets of the children of one node: taking letter x from (free F, mover's last m,
+    // other's last o) gives (F less x, o, x), so all the children share F and o, and a
+    // region of buckets, hashed from those, holds them, the bucket inside it chosen by x.
+    struct Siblings {
+        Bucket* region;
+        std::uint32_t turn;
+        std::uint32_t last;
+        Bucket* bucketOf(int letter) const
+        {
+            return region + ((static_cast<std::uint32_t>(letter) + turn) & last);
+        }
+    };
+    Siblings siblingsOf(std::uint32_t parentMask, int parentOther) const
+    {
+        const std::uint64_t hash = regionHash(parentMask, parentOther);
+        return {buckets_ + regionStart(hash), regionTurn(hash), regionBuckets_ - 1};
+    }
+    // The cache lines of a region.
+    int regionLines() const
+    {
+        return static_cast<int>((regionBuckets_ + 1) / 2);
+    }
+
+private:
+    static std::uint64_t regionHash(std::uint32_t parentMask, int parentOther)
+    {
+        return (parentMask | static_cast<std::uint64_t>(parentOther) << 27) * 0x9E3779B97F4A7C15ull;
+    }
+    std::size_t regionStart(std::uint64_t hash) const
+    {
+        // Two shifts, as one shift by 64 is undefined for a table of a single region.
+        return static_cast<std::size_t>(hash >> 1 >> (regionShift_ - 1)) * regionBuckets_;
+    }
+    static std::uint32_t regionTurn(std::uint64_t hash)
+    {
+        return static_cast<std::uint32_t>(hash >> 20);
+    }
     std::size_t index(std::uint64_t key) const
     {
-        // Two shifts, as one shift by 64 is undefined for a single-bucket table.
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 1 >> (shift_ - 1));
+        // The region of the key's siblings: its free mask with its other side's last letter
+        // put back (a bit past the letters for "none"), and its mover's last letter.
+        const auto mask = static_cast<std::uint32_t>(key) & kFreeMaskBits;
+        const int mover = static_cast<int>(key >> 26 & 31);
+        const int other = static_cast<int>(key >> 31 & 31);
+        const std::uint64_t hash = regionHash(mask | std::uint32_t {1} << other, mover);
+        return regionStart(hash)
+            + ((static_cast<std::uint32_t>(other) + regionTurn(hash)) & (regionBuckets_ - 1));
     }
 
     std::size_t bucketCount_ = 1;
-    // 64 less the bits of the bucket count.
-    int shift_ = 64;
+    // Buckets a region (16, fewer in a smaller table) and 64 less the bits of the count of
+    // regions.
+    std::uint32_t regionBuckets_ = 1;
+    int regionShift_ = 64;
     // calloc's block, two buckets larger than the table so that the buckets can start on a
     // cache line inside it.
     std::unique_ptr<void, FreeDeleter> memory_;

@@ -19,8 +19,8 @@ namespace travolinde::solver {
 struct SearchTestAccess {
     static SearchValue node(Search<false>& search, const Position& p, int alpha, int beta)
     {
-        return search.node(
-            p.freeMask, p.moverLast, p.otherLast, alpha, beta, std::popcount(p.freeMask));
+        return search.node(p.freeMask, p.moverLast, p.otherLast, alpha, beta,
+            std::popcount(p.freeMask), search.table_.bucketFor(p.key()));
     }
 };
 
