@@ -307,6 +307,23 @@ SearchValue Search<Parallel>::node(
     const Siblings children = table_.siblingsOf(mask, other);
     Sweep sweep;
     if (options.enhancedCutoff && free >= kEnhancedCutoffMinFree) {
+        if (free > kEnhancedCutoffMinFree) {
+            // The letter most likely searched first (the table's, else the nearest) sweeps
+            // its own children next: their region is asked for now, to come in while this
+            // node's sweep waits for its own. Most nodes that cut do so on that letter.
+            int first = tableMove;
+            if (first == TranspositionTable::kNoMove || (mask >> first & 1u) == 0) {
+                const std::uint8_t* order = order_[mover].data();
+                int k = 0;
+                while ((mask >> order[k] & 1u) == 0)
+                    ++k;
+                first = order[k];
+            }
+            const Siblings next = table_.siblingsOf(mask & ~(1u << first), first);
+            const int lines = table_.regionLines();
+            for (int line = 0; line < lines; ++line)
+                TranspositionTable::prefetchBucket(next.region + 2 * line);
+        }
         RootResult cut;
         if (sweepChildren(mask, mover, other, children, alpha, beta, sweep, cut)) {
             TranspositionTable::storeBucket<Parallel>(
