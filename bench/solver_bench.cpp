@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -80,22 +81,33 @@ void BM_SolverSet(benchmark::State& state)
     const int technique = static_cast<int>(state.range(0));
     const int free = static_cast<int>(state.range(1));
     static std::map<std::pair<std::uint64_t, int>, int> values;
+    // SOLVER_SEED: that position of the set alone (for callgrind); SOLVER_PRINT: each
+    // position's value, letter and nodes on standard error, to set two builds side by side.
+    const int onlySeed = std::getenv("SOLVER_SEED") ? std::atoi(std::getenv("SOLVER_SEED")) : 0;
+    const bool printing = std::getenv("SOLVER_PRINT") != nullptr;
     double spent = 0;
     double nodes = 0;
     for (auto _ : state) {
         for (int seed = 1; seed <= setSize(free); ++seed) {
+            if (onlySeed != 0 && seed != onlySeed)
+                continue;
             const Position p = travolinde::testing::nearestPlayPosition(seed, free);
             Solver solver(optionsFor(technique));
             const auto start = std::chrono::steady_clock::now();
             const auto r = solver.solve(p);
             spent += seconds(std::chrono::steady_clock::now() - start);
             nodes += static_cast<double>(r.nodes);
+            if (printing)
+                std::fprintf(stderr, "set %s free %d seed %d: value %d letter %d nodes %llu\n",
+                    nameOf(technique), free, seed, r.value, r.move,
+                    static_cast<unsigned long long>(r.nodes));
             const auto [known, added] = values.emplace(std::pair(seed, free), r.value);
             if (!added && known->second != r.value)
                 state.SkipWithError("the techniques disagree on a value");
         }
     }
-    const double positions = static_cast<double>(state.iterations() * setSize(free));
+    const double positions
+        = static_cast<double>(state.iterations() * (onlySeed != 0 ? 1 : setSize(free)));
     state.SetLabel(nameOf(technique));
     state.counters["ms_mean"] = 1000 * spent / positions;
     state.counters["nodes_mean"] = nodes / positions;

@@ -44,9 +44,10 @@ struct RootResult {
 };
 
 // One thread's alpha-beta search over the negamax of the picks (see solver.h): fail-soft, the
-// table's bounds and move first, then the mover's letters nearest first, the last two picks
+// table's bounds and move first, then the mover's letters nearest first, the last three picks
 // worked out directly. `Parallel`: other threads share the table and steer clear of each
-// other's positions. `limits`, for the main thread alone, end it and tick.
+// other's positions. `limits`, for the main thread alone, end it and tick. The table's memory
+// must be taken (TranspositionTable::reserve()) before the first search.
 template <bool Parallel> class Search {
 public:
     Search(const SearchContext& context, SearchLimits* limits)
@@ -54,7 +55,9 @@ public:
         , table_(context.table)
         , legs_(context.board.legs)
         , order_(context.board.order)
+        , rank_(context.board.rank)
         , limits_(limits)
+        , skipRefuted_(context.options.nodeBudget == 0)
     {
     }
 
@@ -68,24 +71,48 @@ public:
     std::uint64_t nodes() const { return nodes_; }
 
 private:
-    SearchValue node(std::uint32_t mask, int mover, int other, int alpha, int beta);
-    SearchValue probeNode(std::uint64_t key, int& alpha, int& beta, int& tableMove) const;
-    std::optional<RootResult> childCutoff(std::uint32_t mask, int mover, int other, int beta) const;
-    SearchValue searchChildren(std::uint32_t mask, int mover, int other, int free,
-        std::uint64_t key, int alpha, int beta, int tableMove);
-    void storeResult(std::uint64_t key, int best, int bestMove, int alphaStart, int beta);
+    friend struct SearchTestAccess;
+    using Bucket = TranspositionTable::Bucket;
+    using Siblings = TranspositionTable::Siblings;
+    // What the enhanced cutoff's sweep over the children's table entries found short of a
+    // cut: the letters whose bounds already prove them no better than alpha, and the best
+    // of their bounds.
+    struct Sweep {
+        std::uint32_t skipped = 0;
+        int best = -kInfinity;
+        int bestMove = TranspositionTable::kNoMove;
+    };
+
+    // `bucket`: where the table keeps the node (read only from kTableMinFree free letters).
+    SearchValue node(
+        std::uint32_t mask, int mover, int other, int alpha, int beta, int free, Bucket* bucket);
+    SearchValue probeNode(
+        const Bucket& bucket, std::uint64_t key, int& alpha, int& beta, int& tableMove) const;
+    bool sweepChildren(std::uint32_t mask, int mover, int other, const Siblings& children,
+        int alpha, int beta, Sweep& sweep, RootResult& cut) const;
+    SearchValue searchChildren(std::uint32_t mask, int mover, int other, int free, Bucket* bucket,
+        std::uint64_t key, int alpha, int beta, int tableMove, const Sweep& sweep,
+        const Siblings& children);
+    void storeResult(
+        Bucket& bucket, std::uint64_t key, int best, int bestMove, int alphaStart, int beta);
     int lastTwoPicks(std::uint32_t mask, int mover, int other) const;
-    bool staticCut(std::uint32_t mask, int mover, int other, int alpha, int beta, int& bound) const;
+    int lastThreePicks(std::uint32_t mask, int mover, int other) const;
+    bool staticCut(
+        std::uint32_t mask, int mover, int other, int free, int alpha, int beta, int& bound) const;
     bool stopped();
 
     template <class TryMove>
-    void forEachMove(std::uint32_t mask, int mover, int other, int tableMove, TryMove&& tryMove);
+    void forEachMove(std::uint32_t mask, std::uint32_t moves, int mover, int other, int free,
+        int tableMove, TryMove&& tryMove);
 
     const SearchContext& context_;
     TranspositionTable& table_;
     const std::array<std::array<std::uint8_t, kLetters>, kLetters + 1>& legs_;
     const std::array<std::array<std::uint8_t, kLetters>, kLetters + 1>& order_;
+    const std::array<std::array<std::uint8_t, kLetters>, kLetters + 1>& rank_;
     SearchLimits* limits_;
+    // The sweep skips letters proven no better than alpha (off under a budget of nodes).
+    bool skipRefuted_;
     std::uint64_t nodes_ = 0;
     bool stopped_ = false;
     RootResult partial_ {-kInfinity, -1};

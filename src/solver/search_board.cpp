@@ -30,6 +30,9 @@ void SearchBoard::build(const Position& position)
         letters.begin(), letters.end(), [&](int x, int y) { return nearest[x] < nearest[y]; });
     for (int k = 0; k < kLetters; ++k)
         order[kNoLetter][k] = static_cast<std::uint8_t>(letters[k]);
+    for (int a = 0; a <= kNoLetter; ++a)
+        for (int k = 0; k < kLetters; ++k)
+            rank[a][order[a][k]] = static_cast<std::uint8_t>(k);
 }
 
 } // namespace travolinde::solver

@@ -19,6 +19,9 @@ struct SearchBoard {
     // order[a]: every letter, nearest to a first (ties by index); row kNoLetter orders the
     // start letters, those with the closest neighbours first.
     std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> order {};
+    // rank[a][b]: where letter b stands in order[a], so that a set of free letters turns into
+    // a set of ranks whose lowest bit is the nearest letter.
+    std::array<std::array<std::uint8_t, kLetters>, kLetters + 1> rank {};
 
     // The tables of the board of `position`.
     void build(const Position& position);

@@ -124,9 +124,10 @@ RootSearch Solver::searchRoot(const Position& position,
     const int helpers = severalThreads && std::popcount(mask) >= options_.parallelMinFree
         ? std::max(options_.threads, 1) - 1
         : 0;
+    // The search reads and writes the table without asking whether its memory is there;
+    // taken before any thread starts, so that no two of them take it at once.
+    table_.reserve();
     if (helpers > 0) {
-        // Taken before the threads start, so that no two of them take it at once.
-        table_.reserve();
         if (!busy_)
             busy_ = std::make_unique<BusyPositions>();
     }

@@ -30,7 +30,11 @@ struct SolverOptions {
     // whatever `threads` says.
     int parallelMinFree = 16;
     // When not zero, a search stops after about this many nodes of its first thread, as it
-    // does when its time is up: with one thread, the same letters on every machine.
+    // does when its time is up: with one thread, the same letters on every machine. Such a
+    // search leaves out the enhanced cutoff's skip of letters proven no better than alpha
+    // (see search.cpp): a stopped search's letter follows the very tree it searched, and the
+    // letters recorded under budgets of nodes (the levels' behaviour signature, MAESTRO's
+    // column of the solved boards) were made without the skip. Values stay exact either way.
     std::uint64_t nodeBudget = 0;
     // A new board empties the table but keeps its memory, for a caller that solves board
     // after board (records read back); off, the memory is given back and taken again.

@@ -16,53 +16,7 @@ namespace travolinde::solver {
 
 namespace {
 
-constexpr int kKeyBits = 36;
-constexpr std::uint64_t kKeyMask = (std::uint64_t {1} << kKeyBits) - 1;
-constexpr int kLowerShift = 36;
-constexpr int kUpperShift = 47;
-constexpr int kMoveShift = 58;
-constexpr std::uint64_t kBoundMask = 0x7FF;
-constexpr int kBoundOffset = 1024;
-constexpr std::uint32_t kFreeMaskBits = (1u << 26) - 1;
 constexpr std::size_t kCacheLine = 64;
-
-std::uint64_t pack(std::uint64_t key, int lower, int upper, int move)
-{
-    return key | static_cast<std::uint64_t>(lower + kBoundOffset) << kLowerShift
-        | static_cast<std::uint64_t>(upper + kBoundOffset) << kUpperShift
-        | static_cast<std::uint64_t>(move) << kMoveShift;
-}
-
-TableEntry unpack(std::uint64_t word)
-{
-    return {static_cast<int>(word >> kLowerShift & kBoundMask) - kBoundOffset,
-        static_cast<int>(word >> kUpperShift & kBoundMask) - kBoundOffset,
-        static_cast<int>(word >> kMoveShift & 31)};
-}
-
-// A word is read and written whole; with one thread, plain access lets the compiler combine
-// the reads of a bucket.
-template <bool Shared> std::uint64_t load(const std::uint64_t& word)
-{
-    if constexpr (Shared)
-        return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word))
-            .load(std::memory_order_relaxed);
-    else
-        return word;
-}
-
-template <bool Shared> void save(std::uint64_t& word, std::uint64_t value)
-{
-    if constexpr (Shared)
-        std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
-    else
-        word = value;
-}
-
-std::uint32_t freeMaskOf(std::uint64_t word)
-{
-    return static_cast<std::uint32_t>(word) & kFreeMaskBits;
-}
 
 // Every probe lands on a random bucket, so with small pages nearly every probe also misses
 // the address cache; large pages cut those misses. Only the whole large pages inside the
@@ -95,39 +49,16 @@ TranspositionTable::TranspositionTable(std::size_t bytes)
 
 void TranspositionTable::setShape()
 {
-    shift_ = 64 - std::countr_zero(bucketCount_);
+    regionBuckets_ = static_cast<std::uint32_t>(std::min<std::size_t>(bucketCount_, 16));
+    regionShift_ = 64 - std::countr_zero(bucketCount_ / regionBuckets_);
 }
 
 template <bool Shared> bool TranspositionTable::probe(std::uint64_t key, TableEntry& entry) const
 {
-    if (!buckets_)
+    // The one key that is 0, no free letter and both sides on letter 0, is never a position.
+    if (!buckets_ || key == 0)
         return false;
-    const Bucket& bucket = buckets_[index(key)];
-    bool found = false;
-    for (const std::uint64_t& slot : bucket.words) {
-        const std::uint64_t word = load<Shared>(slot);
-        if ((word & kKeyMask) != key || word == 0)
-            continue;
-        const TableEntry known = unpack(word);
-        // One thread alone never stores a position twice (its store finds the word it
-        // stored), and a word left twice by threads before is merged by the next store.
-        if (!Shared) {
-            entry = known;
-            return true;
-        }
-        if (!found) {
-            entry = known;
-            found = true;
-            continue;
-        }
-        // The same position in a second word, stored by another thread at the same time:
-        // both hold true bounds, so both apply.
-        entry.lower = std::max(entry.lower, known.lower);
-        entry.upper = std::min(entry.upper, known.upper);
-        if (entry.move == kNoMove)
-            entry.move = known.move;
-    }
-    return found;
+    return probeBucket<Shared>(*bucketFor(key), key, entry);
 }
 
 template <bool Shared>
@@ -135,34 +66,7 @@ void TranspositionTable::store(
     std::uint64_t key, int lower, int upper, int move, std::uint32_t root)
 {
     reserve();
-    Bucket& bucket = buckets_[index(key)];
-    std::uint64_t* victim = nullptr;
-    std::uint64_t* own = nullptr;
-    int victimFree = 64;
-    for (std::uint64_t& slot : bucket.words) {
-        const std::uint64_t word = load<Shared>(slot);
-        if (word != 0 && (word & kKeyMask) == key) {
-            const TableEntry known = unpack(word);
-            lower = std::max(lower, known.lower);
-            upper = std::min(upper, known.upper);
-            if (move == kNoMove)
-                move = known.move;
-            // A second word of the key (two threads stored it at once) is merged into the
-            // first and emptied, so the bucket keeps one word a position.
-            if (own)
-                save<Shared>(slot, 0);
-            else
-                own = &slot;
-            continue;
-        }
-        const int free
-            = (word == 0 || (freeMaskOf(word) & ~root) != 0) ? -1 : std::popcount(freeMaskOf(word));
-        if (free < victimFree) {
-            victimFree = free;
-            victim = &slot;
-        }
-    }
-    save<Shared>(own ? *own : *victim, pack(key, lower, upper, move));
+    storeBucket<Shared>(*bucketFor(key), key, lower, upper, move, root);
 }
 
 void TranspositionTable::place(std::uint64_t key, int word, int lower, int upper, int move)

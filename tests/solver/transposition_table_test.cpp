@@ -119,6 +119,33 @@ TEST(TranspositionTable, APositionInTwoWordsGivesTheBoundsOfBoth)
     EXPECT_EQ(known.move, 1);
 }
 
+// A node's children are read and written through their siblings' region: every child's
+// bucket there must be the one its own key's probe and store find, in a table of regions and
+// in tables smaller than one region.
+TEST(TranspositionTable, EveryChildLivesWhereItsOwnKeyLeads)
+{
+    std::mt19937_64 engine(5);
+    for (const std::size_t bytes :
+        {std::size_t {1} << 20, 4 * Table::kBucketBytes, Table::kBucketBytes}) {
+        Table table(bytes);
+        table.reserve();
+        for (int n = 0; n < 2000; ++n) {
+            const std::uint32_t mask = randomMask(engine, 2 + n % 20);
+            // The other side's last letter, or none; the mover's is not free.
+            const int other = n % 7 == 0 ? kNoLetter : static_cast<int>(engine() % kLetters);
+            if (other != kNoLetter && (mask >> other & 1u) != 0)
+                continue;
+            const Table::Siblings children = table.siblingsOf(mask, other);
+            for (std::uint32_t m = mask; m != 0; m &= m - 1) {
+                const int x = std::countr_zero(m);
+                const std::uint64_t child = positionKey(mask & ~(1u << x), other, x);
+                ASSERT_EQ(children.bucketOf(x), table.bucketFor(child))
+                    << bytes << " bytes, mask " << mask << " letter " << x;
+            }
+        }
+    }
+}
+
 // Two threads storing the same positions at once, one their lower bounds and one their upper
 // bounds: afterwards no position holds a bound it was not given, two words of one position
 // are read together, and the next store leaves one word. Run under ThreadSanitizer
