@@ -159,13 +159,22 @@ TEST(Puzzles, DatesAreReadStrictly)
     EXPECT_EQ(dayCode(*parseDate("2027-03-05")), 20270305u);
 }
 
-// The local date at `when` in time zone `zone`.
+// The local date at `when` in time zone `zone`, written as POSIX's TZ has it (the C
+// libraries of Linux and of Windows both read that form, with no zone files).
 Date dateIn(const char* zone, std::time_t when)
 {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+#else
     setenv("TZ", zone, 1);
+#endif
     tzset();
     const Date date = localDate(when);
+#ifdef _WIN32
+    _putenv_s("TZ", "");
+#else
     unsetenv("TZ");
+#endif
     tzset();
     return date;
 }
@@ -175,8 +184,8 @@ TEST(PuzzleOfTheDay, OneForEveryoneOnADateAnotherTheNext)
     // 5 March 2027 at 08:00 in Tokyo is the 4th in UTC; at 20:00 in New York it is the 6th.
     const std::time_t tokyo = 1804201200; // 2027-03-04T23:00:00Z
     const std::time_t newYork = 1804294800; // 2027-03-06T01:00:00Z
-    const Date inTokyo = dateIn("Asia/Tokyo", tokyo);
-    const Date inNewYork = dateIn("America/New_York", newYork);
+    const Date inTokyo = dateIn("JST-9", tokyo);
+    const Date inNewYork = dateIn("EST5EDT", newYork);
     EXPECT_EQ(dateText(inTokyo), "2027-03-05");
     EXPECT_EQ(dateText(inNewYork), "2027-03-05");
 
