@@ -49,6 +49,7 @@ fi
 echo "load: $(uptime | sed 's/.*load average: //') (the timing budgets are printed, not enforced, on a shared machine)"
 # Each test runs whatever the one before said, so that one run shows every failure.
 failed=()
+node tests/web/worker_test.mjs "$web/site" "$native/travolinde-arena" || failed+=(worker_test)
 node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena" || failed+=(page_test)
 if [ -f tests/web/phone_test.mjs ]; then
   node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)

@@ -36,6 +36,9 @@ if(UNIX)
   if(TARGET travolinde-solve AND EXISTS ${PROJECT_SOURCE_DIR}/man/travolinde-solve.6)
     list(APPEND man_pages ${PROJECT_SOURCE_DIR}/man/travolinde-solve.6)
   endif()
+  if(TARGET travolinde-server)
+    list(APPEND man_pages ${PROJECT_SOURCE_DIR}/man/travolinde-server.6)
+  endif()
   find_program(TRAVOLINDE_GZIP gzip)
   if(TRAVOLINDE_GZIP)
     set(compressed_pages)
@@ -61,6 +64,14 @@ if(UNIX)
     install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   endif()
 
+  # The page, as the web preset builds it (.ci/package.sh builds it first where emscripten is
+  # installed): the server finds it beside the program, in share/travolinde/site. Looked for
+  # when installing, so a page built after configuring goes in too.
+  set(TRAVOLINDE_SITE_DIR ${PROJECT_SOURCE_DIR}/build/web/site
+      CACHE PATH "The built page to install in share/travolinde/site, when it is there")
+  install(DIRECTORY ${TRAVOLINDE_SITE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/travolinde/site
+          OPTIONAL)
+
   configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in
                  ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -84,7 +95,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "The player and the computer take turns at naming a free letter; each side\n"
        "takes 13 letters, and the shorter path through one's own letters wins.\n"
        "The computer plays at seven levels, from nearest-letter play to a planner\n"
-       "that looks five letters ahead. The texts are Italian, or English where the locale asks.")
+       "that looks five letters ahead. The texts are Italian, or English where\n"
+       "the locale asks. travolinde-server serves the game's page and matches\n"
+       "between two people by a link (a systemd unit, not enabled).")
 set(CPACK_STRIP_FILES ON)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_GENERATOR DEB)

@@ -9,11 +9,20 @@
 //   client.addEventListener('error', (e) => ...);    // { code, message }
 //   client.addEventListener('created', (e) => ...);  // { match, seat, secret, friend_secret }
 //   client.addEventListener('status', (e) => ...);   // { connected, retryIn }
-//   client.create('me' | 'friend' | 'random');  or  client.join(secret);
-//   client.take('Q');
+//   client.addEventListener('seat', (e) => ...);     // the link taken: { match, seat, secret }
+//   client.addEventListener('watch', (e) => ...);    // the link's seat was taken: watching
+//   client.addEventListener('presence', (e) => ...); // { seat, here, event, name, seen }
+//   client.addEventListener('ended', (e) => ...);    // resigned or claimed: { state, result, by }
+//   client.addEventListener('rematch', (e) => ...);  // { asked, next }
+//   client.addEventListener('waiting' | 'paired' | 'pair_cancelled' | 'matches', ...);
+//   client.create('me' | 'friend' | 'random', name);  or  client.join(secret, name);
+//   client.take('Q'); client.resign(); client.claim(); client.rematch();
+//   client.pair(name); client.cancelPair(); client.list(secrets);
 
 const BASE_DELAY = 250; // ms, the first wait after a lost connection
 const MAX_DELAY = 15000;
+
+import { HeldMatches } from './table.js';
 
 export class OnlineClient extends EventTarget {
   // The server's endpoint beside the page that was loaded from it.
@@ -43,8 +52,9 @@ export class OnlineClient extends EventTarget {
 
   // The timers wrapped: a browser's setTimeout called as a method of the client throws
   // "Illegal invocation", and the page would never come back after a lost connection.
-  constructor({ url, WebSocketClass = globalThis.WebSocket, random = Math.random, setTimer = (f, ms) => setTimeout(f, ms), clearTimer = (t) => clearTimeout(t) } = {}) {
+  constructor({ url, WebSocketClass = globalThis.WebSocket, random = Math.random, setTimer = (f, ms) => setTimeout(f, ms), clearTimer = (t) => clearTimeout(t), held = new HeldMatches() } = {}) {
     super();
+    this.held = held; // the seat secrets the friends' links gave this browser
     this.url = url;
     this.WebSocketClass = WebSocketClass;
     this.random = random;
@@ -60,13 +70,39 @@ export class OnlineClient extends EventTarget {
     this.connect();
   }
 
-  create(starts) {
-    this.send({ type: 'create', starts });
+  create(starts, name = '') {
+    this.send(name ? { type: 'create', starts, name } : { type: 'create', starts });
   }
 
-  join(secret) {
+  // A seat's secret, or a friend's link: the link's seat goes to the first browser that opens
+  // it, under the seat secret sent beside it (kept here before it is sent).
+  join(secret, name = '') {
     this.secret = secret;
-    this.send({ type: 'join', secret });
+    this.name = name;
+    this.send(this.joinMessage());
+  }
+
+  joinMessage() {
+    const message = { type: 'join', secret: this.secret, seat_secret: this.held.seatFor(this.secret) };
+    if (this.name) message.name = this.name;
+    return message;
+  }
+
+  resign() { return this.now({ type: 'resign' }); }
+  claim() { return this.now({ type: 'claim' }); }
+  rematch() { return this.now({ type: 'rematch' }); }
+  pair(name = '') { this.send(name ? { type: 'pair', name } : { type: 'pair' }); }
+  cancelPair() { return this.now({ type: 'cancel_pair' }); }
+  list(secrets) { this.send({ type: 'list', secrets }); }
+
+  // A message that means something only now: never queued for a later connection.
+  now(message) {
+    if (this.socket?.readyState !== 1) {
+      this.emit('error', { code: 'offline', message: 'connessione assente: riprova tra poco' });
+      return false;
+    }
+    this.socket.send(JSON.stringify(message));
+    return true;
   }
 
   take(letter) {
@@ -107,7 +143,7 @@ export class OnlineClient extends EventTarget {
       this.failures = 0;
       this.emit('status', { connected: true, retryIn: 0 });
       // Coming back: the seat again, and with it the whole position.
-      if (this.secret) socket.send(JSON.stringify({ type: 'join', secret: this.secret }));
+      if (this.secret) socket.send(JSON.stringify(this.joinMessage()));
       for (const message of this.queue.splice(0)) socket.send(JSON.stringify(message));
     };
     socket.onmessage = (event) => this.receive(event.data);
@@ -142,6 +178,7 @@ export class OnlineClient extends EventTarget {
     switch (message.type) {
       case 'created':
         this.secret = message.secret;
+        this.held.hold({ secret: message.secret, match: message.match, seat: message.seat });
         this.emit('created', message);
         break;
       case 'position':
@@ -151,7 +188,7 @@ export class OnlineClient extends EventTarget {
       case 'letter':
         if (!this.position || message.pick !== this.position.letters.length) {
           // A letter missed while away: ask for the whole position instead.
-          if (this.secret) this.send({ type: 'join', secret: this.secret });
+          if (this.secret) this.send(this.joinMessage());
           break;
         }
         this.position = {
@@ -164,8 +201,29 @@ export class OnlineClient extends EventTarget {
         };
         this.emit('letter', message);
         break;
+      case 'seat':
+      case 'paired':
+        // The seat's own secret from now on: the link (if any) only shows the match.
+        this.secret = message.secret;
+        this.held.hold({ secret: message.secret, match: message.match, seat: message.seat });
+        this.emit(message.type, message);
+        break;
+      case 'ended':
+        if (this.position && this.position.match === message.match) {
+          this.position = { ...this.position, state: message.state, result: message.result, next: null };
+        }
+        this.emit('ended', message);
+        break;
       case 'error':
         this.emit('error', message);
+        break;
+      case 'watch':
+      case 'presence':
+      case 'rematch':
+      case 'waiting':
+      case 'pair_cancelled':
+      case 'matches':
+        this.emit(message.type, message);
         break;
       default:
         break;

@@ -7,15 +7,19 @@
 //
 // From the page:
 //   {type:'start', level, opener, code, two}    a match on the board of `code` (a number below
-//                                                2^32); opener 1 the person, 2 the computer,
-//                                                3 drawn from the code's generator; two: two
-//                                                people on this screen, no computer
+//                                                2^32), or of `day` ('YYYY-MM-DD': the board
+//                                                of the day) in its place, or of a fresh code
+//                                                with neither (state.code says which); opener
+//                                                1 the person, 2 the computer, 3 drawn from
+//                                                the code's generator; two: two people on
+//                                                this screen, no computer
 //   {type:'resume', level, opener, code, letters, two}
 //                                                the same match brought back with `letters`
 //                                                taken in order (a level's own letters asked
-//                                                of it again); a page that still sends
-//                                                `seed: [high, low]` in place of `code` gets
-//                                                the board of that seed and `code: null`
+//                                                of it again), its code named as start's; a
+//                                                page that still sends `seed: [high, low]`
+//                                                in place of a code gets the board of that
+//                                                seed and `code: null`
 //   {type:'start_on', cells, opener, letters}    a match through the server on its deal: 26
 //                                                [row, col], opener 1 this page's side, 2 the
 //                                                other; every later letter is the server's
@@ -43,9 +47,10 @@
 //   entries A first, null for a taken letter, else the metres it would add to the total of
 //   the side to move (0 for a start letter), seats: {player, computer} each 'person' |
 //   'computer' | 'server', last: null or {side, letter, metres} of the newest letter.
-// Verdicts (refused.verdict, and reason as the page has read it): 0 taken, 1 not a letter,
-// 2 already used, 3 not that side's turn, 4 the match is over, 5 no match, 6 the letters do
-// not replay.
+// Verdicts: refused.reason is the number (as the page has read it), refused.verdict its name,
+// the code the server gives the same refusal: 0 taken, 1 bad_letter, 2 letter_taken,
+// 3 not_your_turn (not that side's turn, or not the sender's side), 4 match_over, 5 no_match,
+// 6 no_replay (the letters do not continue the match or break the rules).
 /* global createTravolinde */
 
 // A failure is said, never left as a worker that no longer answers: the page hears it as a
@@ -87,8 +92,6 @@ const SLICE_MS = 100;
 const ANALYSIS_MS = 2000;
 const ANALYSIS_START_MS = 500;
 
-const VERDICTS = ['taken', 'not_a_letter', 'already_used', 'not_your_turn', 'match_over', 'no_match', 'no_replay'];
-
 let api = null;
 const pending = [];
 let thinking = false;
@@ -108,11 +111,28 @@ function give(text) {
   api.stringToUTF8(String(text), api._tv_text(), api._tv_text_bytes());
 }
 
+function randomCode() {
+  return crypto.getRandomValues(new Uint32Array(1))[0];
+}
+
+// The code a start names: its own, the board of the day's, or a fresh one.
+function codeOf(message) {
+  if (Number.isInteger(message.code) && message.code >= 0) return message.code >>> 0;
+  if (typeof message.day === 'string') {
+    give(message.day);
+    const code = api._tv_day_code();
+    if (code >= 0) return code;
+  }
+  return randomCode();
+}
+
 function startOf(message) {
   const two = message.two ? 1 : 0;
-  if (Number.isInteger(message.code)) return json(api._tv_start_code(message.level, message.opener, message.code >>> 0, two));
-  const [high, low] = message.seed || [0, 0];
-  return json(api._tv_start(message.level, message.opener, high >>> 0, low >>> 0, two));
+  if (Array.isArray(message.seed) && message.code === undefined) {
+    const [high, low] = message.seed;
+    return json(api._tv_start(message.level, message.opener, high >>> 0, low >>> 0, two));
+  }
+  return json(api._tv_start_code(message.level, message.opener, codeOf(message) >>> 0, two));
 }
 
 // The computer's letter, when the engine says it is the computer's to choose, timed from the
@@ -194,7 +214,7 @@ function handle(message) {
       const verdict = server ? api._tv_server(code) : api._tv_person(code);
       const current = state();
       if (verdict !== 0) {
-        postMessage({ type: 'refused', reason: verdict, verdict: VERDICTS[verdict], letter: message.letter, state: current });
+        postMessage({ type: 'refused', reason: verdict, verdict: api.UTF8ToString(api._tv_verdict_name(verdict)), letter: message.letter, state: current });
         startThinking(current);
         break;
       }
@@ -207,7 +227,7 @@ function handle(message) {
       answerCode(message.day !== undefined ? api._tv_day_code() : api._tv_parse_code(), message);
       break;
     case 'randomCode':
-      answerCode(crypto.getRandomValues(new Uint32Array(1))[0], message);
+      answerCode(randomCode(), message);
       break;
     case 'record':
       postMessage({ type: 'record', line: api.UTF8ToString(api._tv_record()) });

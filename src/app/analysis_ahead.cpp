@@ -3,6 +3,7 @@
 
 #include "app/analysis_screen.h"
 #include "engine/match_record.h"
+#include "platform/terminal.h"
 
 #include <algorithm>
 
@@ -52,6 +53,8 @@ MatchAnalysis AnalysisAhead::finish(
     worker_.stop();
     WeighingLimits limits = finishLimits();
     limits.progress = progress;
+    // A signal ends the weighing at once: nothing more is shown.
+    limits.stop = &fatalSignalStop();
     return analyseMatch(recordOf(match, false), solver_, limits);
 }
 

@@ -102,10 +102,13 @@ int main(int argc, char** argv)
         standardInputIsTerminal()};
     console.colours = !noColourWanted();
     guardTerminal(console.outputIsTerminal, console.inputIsTerminal);
-    // Someone at a terminal sees the current screen drawn again after a resize or Ctrl-Z.
+    // Someone at a terminal sees the current screen drawn again after a resize or Ctrl-Z, on
+    // the terminal's alternate screen: the shell's lines are there again once the game ends.
     ShownScreen screen;
-    if (console.outputIsTerminal && console.inputIsTerminal)
+    if (console.outputIsTerminal && console.inputIsTerminal) {
         console.screen = &screen;
+        enterAlternateScreen();
+    }
     ClockRandom random;
     int status = 0;
     try {
@@ -114,6 +117,7 @@ int main(int argc, char** argv)
         endOnFatalSignal();
         // MAESTRO's table has already settled for less; below its floor there is no playing on.
         restoreColours(console);
+        leaveAlternateScreen();
         *console.out << "\n";
         console.out->flush();
         std::cerr << "travolinde: " << tr("memoria insufficiente per continuare a giocare\n");
@@ -122,6 +126,13 @@ int main(int argc, char** argv)
     // The record is written; the signal ends the program as it would have at once.
     endOnFatalSignal();
     restoreColours(console);
+    leaveAlternateScreen();
+    // The last match's result stays in sight, under the shell's own lines.
+    if (!console.lastMatchScreen.empty()) {
+        std::cout << console.lastMatchScreen << "\n";
+        if (!std::cout.flush())
+            stopOnOutputError();
+    }
     if (keeper.lost > 0) {
         std::cerr << "travolinde: "
                   << format(trn("%d partita non scritta in %s", "%d partite non scritte in %s",

@@ -22,7 +22,7 @@ struct OptionRow {
 };
 
 constexpr std::array<OptionRow, 6> kOptions = {{
-    {"--maestro", "", N_("aggiunge al menu il livello 8, MAESTRO, che gioca in modo perfetto"),
+    {"--maestro", "", N_("aggiunge al menu il livello 8, MAESTRO, che gioca perfetto"),
         [](CommandLine& line, const std::string&) { line.options.topLevel = kMaestroLevel; }},
     {"--record", N_("FILE"), N_("aggiunge a FILE una riga JSON per ogni partita giocata"),
         [](CommandLine& line, const std::string& value) {
@@ -32,8 +32,7 @@ constexpr std::array<OptionRow, 6> kOptions = {{
             }
             line.options.recordFile = value;
         }},
-    {"--analysis", "",
-        N_("a fine partita mostra i metri persi da ogni mossa rispetto al gioco perfetto"),
+    {"--analysis", "", N_("a fine partita, i metri persi da ogni mossa sul gioco perfetto"),
         [](CommandLine& line, const std::string&) { line.options.analysis = true; }},
     {"--help", "", N_("mostra questo aiuto ed esce"),
         [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Help; }},
@@ -128,8 +127,7 @@ std::string versionText()
 {
     return std::string("travolinde " TRAVOLINDE_VERSION "\n"
                        "Copyright (C) 2022-2026 Travolinde Team.\n")
-        + tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-             "Scritto da Travolinde Team.\n");
+        + licenceText();
 }
 
 } // namespace travolinde

@@ -82,6 +82,9 @@ bool playLevel(const Level& level, Console& console, Random& random, const Sessi
     // nothing from the generator.
     PlayerOptions options = session.players;
     options.ponder = console.inputIsTerminal;
+    // Ctrl-C, SIGTERM or SIGHUP while MAESTRO thinks: its letter comes at once, the record
+    // is written and the program ends.
+    options.stop = &fatalSignalStop();
     const auto computer = makePlayer(level, random, options);
     computer->matchComing();
     const std::optional<Side> opener = chooseOpener(console, random);
@@ -175,6 +178,8 @@ MatchEnd endMatch(
             write(console, analysisText(analysis));
         }
     }
+    // The result, and the analysis with it, stay on the shell's screen once the game ends.
+    keepMatchScreen(console);
     write(console, "\n\n ");
     write(console, tr("VUOI GIOCARE DI NUOVO?"));
     // The bell rings after the question.

@@ -57,7 +57,8 @@ std::string setLevels(ParsedArguments& parsed, const std::string& value)
 {
     std::vector<int> numbers = levelList(value);
     if (numbers.empty())
-        return "livelli non validi: '" + value + "' (da 1 a 8, per esempio 5, 1-7 o 1,3,8)";
+        return format(
+            tr("livelli non validi: '%s' (da 1 a 8, per esempio 5, 1-7 o 1,3,8)"), value.c_str());
     parsed.options.levels = std::move(numbers);
     parsed.levelsChosen = true;
     return {};
@@ -81,9 +82,9 @@ std::string setOpponents(ParsedArguments& parsed, const std::string& value)
     else if (value.starts_with("level:"))
         numbers = levelList(std::string_view(value).substr(6));
     if (numbers.empty())
-        return "avversario non valido: '" + value
-            + "' (random, nearest, level:N con N da 1 a 8, un elenco come level:1-7 o "
-              "level:all)";
+        return format(tr("avversario non valido: '%s' (random, nearest, level:N con N da 1 a 8, un "
+                         "elenco come level:1-7 o level:all)"),
+            value.c_str());
     options.opponents = levelOpponents(numbers);
     options.levelOpponents = numbers.size() > 1;
     return {};
@@ -92,7 +93,7 @@ std::string setOpponents(ParsedArguments& parsed, const std::string& value)
 std::string setFile(std::string& file, std::string_view option, const std::string& value)
 {
     if (value.empty())
-        return "l'opzione " + std::string(option) + " vuole il nome di un file";
+        return format(tr("l'opzione '%s' vuole il nome di un file"), std::string(option).c_str());
     file = value;
     return {};
 }
@@ -118,8 +119,8 @@ std::optional<ThinkTime> thinkTime(std::string_view text)
 
 const std::array<OptionRow, 15> kOptions = {{
     {"--level", N_("LIVELLI"),
-        N_("i livelli del computer, da 1 a 8: uno, un intervallo o un elenco\n"
-           "(5, 1-7, 1,3,8); senza --level e --all-levels: da 1 a 7"),
+        N_("i livelli del computer, da 1 a 8: uno, un intervallo o un\n"
+           "elenco (5, 1-7, 1,3,8); senza --level e --all-levels: 1-7"),
         setLevels},
     {"--all-levels", "", N_("tutti e otto i livelli, uno dopo l'altro"),
         [](ParsedArguments& parsed, const std::string&) {
@@ -140,7 +141,8 @@ const std::array<OptionRow, 15> kOptions = {{
         [](ParsedArguments& parsed, const std::string& value) {
             auto matches = wholeNumber(value);
             if (!matches || *matches < 1 || *matches > kMostMatches)
-                return "numero di partite non valido: '" + value + "' (da 1 a 1000000)";
+                return format(
+                    tr("numero di partite non valido: '%s' (da 1 a 1000000)"), value.c_str());
             parsed.options.matches = static_cast<int>(*matches);
             return std::string();
         }},
@@ -155,8 +157,9 @@ const std::array<OptionRow, 15> kOptions = {{
             else if (value == "alternate")
                 parsed.options.opener = Opener::Alternate;
             else
-                return "valore non valido per --opener: '" + value
-                    + "' (player, computer o alternate)";
+                return format(
+                    tr("valore non valido per --opener: '%s' (player, computer o alternate)"),
+                    value.c_str());
             return std::string();
         }},
     {"--seed", "N",
@@ -165,32 +168,33 @@ const std::array<OptionRow, 15> kOptions = {{
         [](ParsedArguments& parsed, const std::string& value) {
             auto seed = wholeNumber(value);
             if (!seed)
-                return "seme non valido: '" + value
-                    + "' (un numero intero da 0 a 18446744073709551615)";
+                return format(
+                    tr("seme non valido: '%s' (un numero intero da 0 a 18446744073709551615)"),
+                    value.c_str());
             parsed.options.seed = *seed;
             return std::string();
         }},
     {"--threads", "N",
-        N_("i thread della ricerca di MAESTRO, da 1 a 64 (predefinito: 1,\n"
-           "che nella stessa posizione sceglie sempre la stessa lettera;\n"
-           "con piu' thread puo' scegliere un'altra di due lettere che\n"
-           "valgono uguale)"),
+        N_("i thread di MAESTRO, da 1 a 64 (predefinito: 1, che nella\n"
+           "stessa posizione sceglie sempre la stessa lettera; con piu'\n"
+           "thread puo' sceglierne un'altra di due che valgono uguale)"),
         [](ParsedArguments& parsed, const std::string& value) {
             auto threads = wholeNumber(value);
             if (!threads || *threads < 1 || *threads > kMostThreads)
-                return "numero di thread non valido: '" + value + "' (da 1 a 64)";
+                return format(tr("numero di thread non valido: '%s' (da 1 a 64)"), value.c_str());
             parsed.options.players.searchThreads = static_cast<int>(*threads);
             return std::string();
         }},
     {"--think", "S",
-        N_("l'avversario impiega S secondi per ogni sua lettera (start:S:\n"
-           "solo per la lettera iniziale), e intanto MAESTRO pensa come\n"
-           "durante il gioco mentre il giocatore riflette (predefinito: 0)"),
+        N_("l'avversario impiega S secondi per ogni sua lettera\n"
+           "(start:S: solo per la lettera iniziale), e intanto MAESTRO\n"
+           "pensa come mentre il giocatore riflette (predefinito: 0)"),
         [](ParsedArguments& parsed, const std::string& value) {
             const auto think = thinkTime(value);
             if (!think)
-                return "tempo di riflessione non valido: '" + value
-                    + "' (secondi da 0 a 600, o start:SECONDI)";
+                return format(tr("tempo di riflessione non valido: '%s' (secondi da 0 a 600, o "
+                                 "start:SECONDI)"),
+                    value.c_str());
             parsed.options.think = *think;
             // MAESTRO thinks on the opponent's time, as it does on a person's.
             parsed.options.players.ponder = think->seconds > 0.0;
@@ -206,10 +210,10 @@ const std::array<OptionRow, 15> kOptions = {{
             return setFile(parsed.recordsFile, "--records", value);
         }},
     {"--analyse", N_("FILE"),
-        N_("non gioca: legge i record di FILE e misura ogni mossa contro il\n"
-           "gioco perfetto (metri persi per livello e lato; con --csv una\n"
-           "riga per mossa: match,turn,side,letter,best,loss). Esce con 1\n"
-           "se ha scartato dei record"),
+        N_("non gioca: legge i record di FILE e misura ogni mossa contro\n"
+           "il gioco perfetto (metri persi per livello e lato; con --csv\n"
+           "una riga per mossa: match,turn,side,letter,best,loss). Esce\n"
+           "con 1 se ha scartato dei record"),
         [](ParsedArguments& parsed, const std::string& value) {
             return setFile(parsed.analyseFile, "--analyse", value);
         }},
@@ -288,13 +292,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
         const std::string name = argument.substr(0, equals);
         const OptionRow* row = findOption(name);
         if (!row) {
-            parsed.error = "opzione sconosciuta: '" + argument + "'";
+            parsed.error = format(tr("opzione sconosciuta: '%s'"), argument.c_str());
             return parsed;
         }
         std::string value;
         if (row->value.empty()) {
             if (equals != std::string::npos) {
-                parsed.error = "l'opzione " + name + " non vuole valori";
+                parsed.error = format(tr("l'opzione '%s' non vuole un valore"), name.c_str());
                 return parsed;
             }
         } else if (equals != std::string::npos) {
@@ -302,7 +306,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments, std::u
         } else if (a + 1 < arguments.size()) {
             value = arguments[++a];
         } else {
-            parsed.error = "l'opzione " + name + " vuole un valore";
+            parsed.error = format(tr("l'opzione '%s' vuole un valore"), name.c_str());
             return parsed;
         }
         parsed.error = row->apply(parsed, value);
@@ -316,11 +320,9 @@ std::string helpText()
 {
     std::string text = tr("Uso: travolinde-arena [OPZIONI]\n");
     text += "\n";
-    text += tr("Fa giocare al computer di TRAVOLINDE partite intere contro un avversario che "
-               "tiene\n"
-               "il posto del giocatore, senza schermo e con le regole del gioco, e stampa i "
-               "risultati\n"
-               "di ogni coppia di livello e avversario.\n");
+    text += tr("Fa giocare al computer di TRAVOLINDE partite intere contro un avversario\n"
+               "che tiene il posto del giocatore, senza schermo e con le regole del gioco,\n"
+               "e stampa i risultati di ogni coppia di livello e avversario.\n");
     text += "\n";
     constexpr std::size_t kColumn = 19;
     for (const OptionRow& row : kOptions) {
@@ -356,8 +358,7 @@ std::string versionText()
 {
     return std::string("travolinde-arena " TRAVOLINDE_VERSION "\n"
                        "Copyright (C) 2022-2026 Travolinde Team.\n")
-        + tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-             "Scritto da Travolinde Team.\n");
+        + licenceText();
 }
 
 } // namespace travolinde::arena

@@ -29,9 +29,10 @@ struct SideFigures {
 std::string summary(const std::map<std::pair<int, int>, SideFigures>& figures, long long records,
     long long skipped, long long unproven)
 {
+    // One match, one skipped: the singular.
     std::string text
-        = format(" TRAVOLINDE ARENA: ANALISI DI %lld PARTITE (%lld SCARTATE), DAL TURNO 1\n\n",
-            records, skipped);
+        = format(" TRAVOLINDE ARENA: ANALISI DI %lld %s (%lld %s), DAL TURNO 1\n\n", records,
+            records == 1 ? "PARTITA" : "PARTITE", skipped, skipped == 1 ? "SCARTATA" : "SCARTATE");
     text += " METRI PERSI CONTRO IL GIOCO PERFETTO, NELLE MOSSE VALUTATE\n";
     text += " LIVELLO        LATO      VALUTATE  NON VALUTATE  PERSI/MOSSA  OTTIME %  PERDITA "
             "MASSIMA\n";

@@ -53,9 +53,9 @@ const char* verdictName(Verdict verdict)
     case Verdict::Taken:
         return "taken";
     case Verdict::NotALetter:
-        return "not_a_letter";
+        return "bad_letter";
     case Verdict::AlreadyUsed:
-        return "already_used";
+        return "letter_taken";
     case Verdict::NotYourTurn:
         return "not_your_turn";
     case Verdict::MatchOver:

@@ -108,8 +108,12 @@ public:
     // The last letter taken, as the event that took it was answered; none before the first.
     const std::optional<Outcome>& last() const { return last_; }
 
-    // The state as one JSON object, the page's and the lobby's to draw from (see
-    // web/worker.js for its fields).
+    // The state as one JSON object, for a page to draw from: begun, level, opener, turn,
+    // player and computer ({total, path}), letters (26 [row, col, 1 free or 0]), next (null
+    // once over, else {side, opening}), result (null while under way), code and codeText
+    // (null for a deal made elsewhere), order, free (26 entries, null for a taken letter,
+    // else what it would add to the mover's total), seats ({player, computer}) and last
+    // (null, or {side, letter, metres} of the newest letter).
     std::string stateJson() const;
 
 private:
@@ -124,6 +128,9 @@ private:
 };
 
 const char* seatName(Seat seat);
+// A refusal's name, as the server's lobby names the same refusal in its error messages
+// ("bad_letter", "letter_taken", "not_your_turn", "match_over"), so that a page has one
+// word for it however it came; "taken" for a letter taken.
 const char* verdictName(Verdict verdict);
 
 } // namespace travolinde

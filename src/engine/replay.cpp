@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/replay.h"
 
-#include "engine/rules.h"
+#include "engine/match_driver.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,18 +11,17 @@ namespace travolinde {
 Match replayLetters(const std::array<Cell, kLetters>& cells, int level, Side opener,
     std::string_view letters, MatchObserver& observer)
 {
-    Match match = matchOn(cells, level, opener);
+    // Whoever held the sides, a record's letters are taken as written.
+    MatchDriver driver(matchOn(cells, level, opener), {Seat::Person, Seat::Person});
     for (std::size_t k = 0; k < letters.size(); ++k) {
-        observer.beforeMove(match);
-        const Side side = nextMove(match).side;
-        const int letter = letterIndex(letters[k]);
-        if (!isLegal(match, letter))
+        observer.beforeMove(driver.match());
+        const Outcome taken = driver.takeWritten(Seat::Person, letters[k]);
+        if (!taken)
             throw std::invalid_argument("la lettera " + std::to_string(k + 1) + " ('"
                 + std::string(1, letters[k]) + "') non si puo' prendere");
-        playLetter(match, letter);
-        observer.letterTaken(match, side, letter);
+        observer.letterTaken(driver.match(), taken.side, taken.letter);
     }
-    return match;
+    return driver.match();
 }
 
 Match replayLetters(

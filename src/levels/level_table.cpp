@@ -20,6 +20,7 @@ std::unique_ptr<Player> maestro(Random&, const PlayerOptions& options)
     if (options.tableBytes != 0)
         settings.solver.tableBytes = options.tableBytes;
     settings.ponder = options.ponder;
+    settings.stop = options.stop;
     return std::make_unique<MaestroPlayer>(settings);
 }
 

@@ -5,6 +5,7 @@
 // level is one more row.
 
 #include "ai/computer_player.h"
+#include "platform/threads.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,9 @@ struct PlayerOptions {
     std::size_t tableBytes = 0;
     // A level that searches thinks on the other side's time too: for a person at a terminal.
     bool ponder = false;
+    // When raised, a level's search for its letter ends within milliseconds with the best
+    // letter found so far: the program is ending (a signal). Null: none.
+    const StopRequest* stop = nullptr;
 };
 
 // Makes a fresh player of a level, drawing from `random`, with empty working memory.

@@ -218,7 +218,7 @@ Answer MaestroPlayer::choose(const Match& match, Side side, bool opening, MatchO
     std::optional<std::chrono::nanoseconds> left = searchBudget(settings_, position, opening);
     if (left)
         left = std::max(*left - (Clock::now() - asked), Clock::duration::zero());
-    solver::SolveResult result = solver_.solve(position, left);
+    solver::SolveResult result = solver_.solve(position, left, settings_.stop);
     progress.reset();
 
     if (result.proven && !firstProvenMargin_) {

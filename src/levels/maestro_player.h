@@ -32,6 +32,9 @@ struct MaestroSettings {
     // Think on the other side's time: while it is asked for a letter, search the positions
     // its likely answers lead to, over the same table (see MaestroPlayer::otherSideAsked).
     bool ponder = false;
+    // Ends the search for a letter early, with the best letter found so far, once raised: the
+    // program is ending. The thinking ahead has a stop of its own. Null: none.
+    const StopRequest* stop = nullptr;
     solver::SolverOptions solver = defaultSolverOptions();
 
     // The solver with as many threads as this machine's cores, up to four.

@@ -303,6 +303,17 @@ std::optional<std::string> readLine(Console& console)
     return line;
 }
 
+void keepMatchScreen(Console& console)
+{
+    const ShownScreen* screen = console.screen;
+    if (!screen)
+        return;
+    const WindowSize window = windowSize();
+    console.lastMatchScreen
+        = (screen->maker ? screen->maker(window.columns, window.rows) : std::string())
+        + screen->addedAsShown;
+}
+
 void restoreColours(Console& console)
 {
     if (!console.colours) {

@@ -57,6 +57,9 @@ struct Console {
     bool inputIsTerminal = false;
     ShownScreen* screen = nullptr; // set only on an interactive terminal
     bool colours = true; // false when the person asked for none (NO_COLOR)
+    // On an interactive terminal, the last screen of a match as the window showed it (see
+    // keepMatchScreen): written again on the shell's own screen when the game ends there.
+    std::string lastMatchScreen = {};
 };
 
 // Text added under the current screen: a prompt, a message.
@@ -80,6 +83,10 @@ void pauseForKey(Console& console);
 
 // One line without its line end ("\n" or "\r\n"); nothing at end of input.
 std::optional<std::string> readLine(Console& console);
+
+// Keeps the screen the window shows now, with what was written and typed under it, as the
+// last screen of a match (Console::lastMatchScreen). Nothing without a shown screen.
+void keepMatchScreen(Console& console);
 
 // Hands the terminal its own colours back; called on every way out of the program.
 void restoreColours(Console& console);

@@ -180,6 +180,15 @@ std::string languageText()
              "e' l'italiano.\n");
 }
 
+std::string licenceText()
+{
+    return tr("Licenza GPL-3.0-or-later: GNU GPL versione 3 o successiva\n"
+              "<https://www.gnu.org/licenses/gpl-3.0.html>, il testo nel file COPYING.\n"
+              "Questo e' software libero: lo si puo' cambiare e ridistribuire.\n"
+              "Non c'e' ALCUNA GARANZIA, nei limiti permessi dalla legge.\n"
+              "Scritto da Travolinde Team.\n");
+}
+
 void chooseLanguage(const std::string& fallback)
 {
     const std::vector<std::string> folders = catalogueFolders(fallback);

@@ -43,6 +43,9 @@ bool useCatalogue(const std::string& language, const std::string& directory);
 // The usage texts' lines on how the language is chosen, after a blank line.
 std::string languageText();
 
+// The --version texts' lines on the licence and the authors, after the copyright line.
+std::string licenceText();
+
 // At start-up, before any text is made: the language the environment asks for, from the
 // catalogues beside the program (a build tree), under its install prefix, or `fallback`.
 void chooseLanguage(const std::string& fallback = "");

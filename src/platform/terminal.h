@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/threads.h"
+
 #include <exception>
 #include <functional>
 #include <string>
@@ -35,6 +37,18 @@ void deferFatalSignals();
 int pendingFatalSignal();
 // Ends the process as the signal pendingFatalSignal() names says; returns when there is none.
 void endOnFatalSignal();
+// Raised together with pendingFatalSignal(): long work on the main flow (MAESTRO's search,
+// the analysis of a match) is handed it, so that the signal ends it within milliseconds and
+// the main flow can go on to write the record and end.
+const StopRequest& fatalSignalStop();
+
+// The terminal's alternate screen, where full-screen programs draw so that the shell's lines
+// come back as they were: entered once the game has started at a terminal, left on every way
+// out (its end, a signal, a fault, output that cannot be written) and while Ctrl-Z hands the
+// terminal back, entered again on `fg`. What is buffered for standard output must be flushed
+// first. Never on a pipe: only the caller's choice enters it.
+void enterAlternateScreen();
+void leaveAlternateScreen();
 
 // Size of the window in characters; zero when it cannot be known.
 struct WindowSize {

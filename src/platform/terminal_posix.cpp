@@ -32,6 +32,9 @@ volatile sig_atomic_t colourOutput = 0;
 volatile sig_atomic_t inKeyWait = 0;
 // The window shows a notice in place of the question: keys are taken without echo and dropped.
 volatile sig_atomic_t droppingKeys = 0;
+// The game asked for the alternate screen, and the terminal shows it now.
+volatile sig_atomic_t alternateWanted = 0;
+volatile sig_atomic_t alternateShown = 0;
 // Set by a resize or a return from a stop; the main flow draws the window again.
 volatile sig_atomic_t redrawWanted = 0;
 // A signal wakes a wait through this pipe: the handler writes a byte, poll sees it.
@@ -42,6 +45,10 @@ int wakeWrite = -1;
 volatile sig_atomic_t deferring = 0;
 // The signal the main flow has yet to end on, or 0.
 volatile sig_atomic_t pendingSignal = 0;
+// Raised with pendingSignal for the searches the main flow waits on; a lock-free atomic, so
+// the handler may raise it.
+StopRequest signalStop;
+static_assert(std::atomic<bool>::is_always_lock_free);
 // Put in place of standard input once such a signal came, so that no read waits any more.
 int nullInput = -1;
 pthread_t mainThread;
@@ -50,6 +57,8 @@ pthread_t mainThread;
 std::string keptInput;
 
 constexpr char kResetColours[] = "\x1b[0m";
+constexpr char kEnterAlternate[] = "\x1b[?1049h";
+constexpr char kLeaveAlternate[] = "\x1b[?1049l";
 constexpr char kEscape = 0x1b;
 
 // The terminal's mode and colours are only touched while the game's process group owns the
@@ -83,6 +92,26 @@ void resetColours()
     if (colourOutput && ownsTerminal(STDOUT_FILENO)) {
         ssize_t ignored = ::write(STDOUT_FILENO, kResetColours, sizeof kResetColours - 1);
         (void)ignored;
+    }
+}
+
+// Back to the shell's own screen, from a handler too.
+void showNormalScreen()
+{
+    if (alternateShown && ownsTerminal(STDOUT_FILENO)) {
+        ssize_t ignored = ::write(STDOUT_FILENO, kLeaveAlternate, sizeof kLeaveAlternate - 1);
+        (void)ignored;
+        alternateShown = 0;
+    }
+}
+
+// The game's screen again after `fg`; the window is drawn again after it.
+void showAlternateScreen()
+{
+    if (alternateWanted && !alternateShown && ownsTerminal(STDOUT_FILENO)) {
+        ssize_t ignored = ::write(STDOUT_FILENO, kEnterAlternate, sizeof kEnterAlternate - 1);
+        (void)ignored;
+        alternateShown = 1;
     }
 }
 
@@ -131,10 +160,13 @@ extern "C" void onFatalSignal(int signal)
         return;
     }
     restoreLineMode();
+    alternateWanted = 0;
+    showNormalScreen();
     resetColours();
     // Ctrl-\ asks for an end on the spot; a second Ctrl-C for one that does not wait either.
     if (deferring && signal != SIGQUIT && pendingSignal == 0) {
         pendingSignal = signal;
+        signalStop.request();
         if (nullInput >= 0)
             dup2(nullInput, STDIN_FILENO);
         wakeMainFlow();
@@ -150,6 +182,7 @@ extern "C" void onFatalSignal(int signal)
 [[noreturn]] void onTerminate()
 {
     restoreLineMode();
+    showNormalScreen();
     resetColours();
     const std::string line = faultLine(std::current_exception());
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
@@ -165,6 +198,7 @@ extern "C" void onStop(int)
 {
     const int savedErrno = errno;
     restoreLineMode();
+    showNormalScreen();
     resetColours();
     setHandler(SIGTSTP, SIG_DFL, 0);
     sigset_t stop;
@@ -177,6 +211,7 @@ extern "C" void onStop(int)
     noteStoppedTime(monotonicNanoseconds() - stopped);
     sigprocmask(SIG_SETMASK, &before, nullptr);
     setHandler(SIGTSTP, onStop, SA_RESTART);
+    showAlternateScreen();
     if (inKeyWait || droppingKeys)
         setKeyMode();
     redrawWanted = 1;
@@ -189,6 +224,7 @@ extern "C" void onStop(int)
 extern "C" void onContinue(int)
 {
     const int savedErrno = errno;
+    showAlternateScreen();
     if (inKeyWait || droppingKeys)
         setKeyMode();
     redrawWanted = 1;
@@ -402,6 +438,18 @@ void guardTerminal(bool outputIsTerminal, bool inputIsTerminal)
     }
 }
 
+void enterAlternateScreen()
+{
+    alternateWanted = 1;
+    showAlternateScreen();
+}
+
+void leaveAlternateScreen()
+{
+    alternateWanted = 0;
+    showNormalScreen();
+}
+
 WindowSize windowSize()
 {
     struct winsize size { };
@@ -469,6 +517,11 @@ int pendingFatalSignal()
     return pendingSignal;
 }
 
+const StopRequest& fatalSignalStop()
+{
+    return signalStop;
+}
+
 void endOnFatalSignal()
 {
     const int signal = pendingSignal;
@@ -529,6 +582,7 @@ void stopOnOutputError()
     ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
     restoreLineMode();
+    leaveAlternateScreen();
     std::_Exit(kOutputErrorStatus);
 }
 

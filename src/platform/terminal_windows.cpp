@@ -166,6 +166,17 @@ int pendingFatalSignal()
 
 void endOnFatalSignal() { }
 
+// A console window has no alternate screen of its own here: the game draws on the window.
+void enterAlternateScreen() { }
+void leaveAlternateScreen() { }
+
+// Never raised: Ctrl-C ends the program at once, the search with it.
+const StopRequest& fatalSignalStop()
+{
+    static const StopRequest never;
+    return never;
+}
+
 // A console keeps what was typed ahead in its own line editor, and shows it.
 std::string takeTypedAhead()
 {

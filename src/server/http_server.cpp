@@ -3,6 +3,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -10,8 +11,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <deque>
 #include <fstream>
+#include <list>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -48,7 +52,137 @@ const char* mimeType(const std::filesystem::path& path)
     return "application/octet-stream";
 }
 
+std::string trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string htmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A line on standard error for an event that may repeat many times a second: at most one a
+// second, with the count of those left out since the last.
+class ThrottledLog {
+public:
+    void write(const std::string& event)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (written_ && now - last_ < std::chrono::seconds(1)) {
+            ++skipped_;
+            return;
+        }
+        logLine(skipped_ == 0
+                ? event
+                : event + " (" + std::to_string(skipped_) + " more since the last line)");
+        written_ = true;
+        last_ = now;
+        skipped_ = 0;
+    }
+
+private:
+    bool written_ = false;
+    std::chrono::steady_clock::time_point last_ {};
+    long skipped_ = 0;
+};
+
 } // namespace
+
+std::string pageLanguage(const std::string& acceptLanguage)
+{
+    // "fr-CH, fr;q=0.9, en;q=0.8": each language with its weight, 1 when none is given.
+    double italian = 0;
+    double english = 0;
+    std::string_view rest = acceptLanguage;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string item = trimmed(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t semicolon = item.find(';');
+        std::string tag = lower(trimmed(std::string_view(item).substr(0, semicolon)));
+        tag = tag.substr(0, tag.find('-'));
+        double weight = 1;
+        if (semicolon != std::string::npos) {
+            const std::string parameter
+                = lower(trimmed(std::string_view(item).substr(semicolon + 1)));
+            if (!parameter.starts_with("q="))
+                continue;
+            const char* end = parameter.data() + parameter.size();
+            const auto [at, ec] = std::from_chars(parameter.data() + 2, end, weight);
+            if (ec != std::errc() || at != end || weight < 0 || weight > 1)
+                continue;
+        }
+        if (tag == "it")
+            italian = std::max(italian, weight);
+        else if (tag == "en")
+            english = std::max(english, weight);
+    }
+    return english > italian ? "en" : "it";
+}
+
+std::string missingSitePage(const std::string& language, const std::filesystem::path& site)
+{
+    const bool english = language == "en";
+    const std::string where = site.empty()
+        ? (english ? "No folder was given with <code>--site</code>, and none was found beside "
+                     "the program."
+                   : "Nessuna cartella data con <code>--site</code>, e nessuna trovata accanto "
+                     "al programma.")
+        : (english ? "The folder <code>" + htmlEscaped(site.string())
+                    + "</code> holds no <code>index.html</code>."
+                   : "La cartella <code>" + htmlEscaped(site.string())
+                    + "</code> non ha <code>index.html</code>.");
+    std::string page = std::string("<!doctype html>\n<html lang=\"") + (english ? "en" : "it")
+        + "\">\n<meta charset=\"utf-8\">\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    if (english)
+        page += "<title>TRAVOLINDE: the page is missing</title>\n"
+                "<h1>TRAVOLINDE</h1>\n"
+                "<p>The server is running, but it has no files of the game's page to serve. "
+            + where
+            + "</p>\n"
+              "<p>From the sources, with Debian's emscripten (<code>apt-get install emscripten "
+              "librsvg2-bin</code>), the page is built by:</p>\n"
+              "<pre>cmake --preset web &amp;&amp; cmake --build --preset web</pre>\n"
+              "<p>Then start the server again: it finds <code>build/web/site</code> by itself, "
+              "or give it <code>--site build/web/site</code>.</p>\n";
+    else
+        page += "<title>TRAVOLINDE: manca la pagina</title>\n"
+                "<h1>TRAVOLINDE</h1>\n"
+                "<p>Il server e' in funzione, ma non ha i file della pagina del gioco. "
+            + where
+            + "</p>\n"
+              "<p>Dai sorgenti, con emscripten di Debian (<code>apt-get install emscripten "
+              "librsvg2-bin</code>), la pagina si costruisce con:</p>\n"
+              "<pre>cmake --preset web &amp;&amp; cmake --build --preset web</pre>\n"
+              "<p>Poi si riavvia il server: trova <code>build/web/site</code> da solo, "
+              "oppure gliela si indica con <code>--site build/web/site</code>.</p>\n";
+    return page;
+}
 
 bool originAllowed(
     const std::string& origin, const std::string& host, const std::vector<std::string>& allowed)
@@ -75,6 +209,7 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
         , lobby(lobby)
         , metrics(metrics)
         , acceptor(io)
+        , acceptTimer(io)
         , abandonTimer(io)
         , stopTimer(io)
         , changes(io)
@@ -87,15 +222,22 @@ struct HttpServer::State : std::enable_shared_from_this<HttpServer::State> {
     Lobby& lobby;
     Metrics& metrics;
     tcp::acceptor acceptor;
+    net::steady_timer acceptTimer;
     net::steady_timer abandonTimer;
     net::steady_timer stopTimer;
     net::posix::stream_descriptor changes;
     std::set<WsSession*> sockets;
-    std::set<std::weak_ptr<HttpSession>, std::owner_less<std::weak_ptr<HttpSession>>> pending;
+    // The connections not yet WebSocket, the oldest first; each takes itself out when it ends
+    // or becomes a WebSocket.
+    std::list<HttpSession*> pending;
+    ThrottledLog acceptLog;
+    ThrottledLog evictLog;
     bool stopping = false;
     std::chrono::steady_clock::time_point stopAsked {};
 
     void accept();
+    void acceptFailed(const beast::error_code& ec);
+    void makeRoom();
     void watchChanges();
     void checkAbandoned();
     void waitForClosed();
@@ -255,9 +397,11 @@ public:
     {
     }
 
+    ~HttpSession() { finish(); }
+
     void run()
     {
-        server_->pending.insert(weak_from_this());
+        place_ = server_->pending.insert(server_->pending.end(), this);
         read();
     }
 
@@ -266,6 +410,13 @@ public:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.close();
+    }
+
+    // Closed to make room for a newer connection: no longer counted from now on.
+    void evict()
+    {
+        finish();
+        cancel();
     }
 
 private:
@@ -333,6 +484,16 @@ private:
     {
         if (path.empty() || path.back() == '/')
             path += "index.html";
+        std::error_code ec;
+        const std::filesystem::path& site = server_->options.site;
+        if (path == "/index.html"
+            && (site.empty() || !std::filesystem::is_regular_file(site / "index.html", ec))) {
+            // A first start from the sources before the page was built: say what to do.
+            return respond(request, http::status::not_found, "text/html; charset=utf-8",
+                missingSitePage(
+                    pageLanguage(std::string(request[http::field::accept_language])), site),
+                true);
+        }
         // Only plain names below the site: no "..", no hidden files, no backslashes.
         bool plain = path.front() == '/' && server_->options.site != std::filesystem::path();
         for (std::size_t at = 1; plain && at < path.size(); ++at) {
@@ -344,7 +505,6 @@ private:
         std::string body;
         const std::filesystem::path file = server_->options.site / path.substr(1);
         std::ifstream in(file, std::ios::binary);
-        std::error_code ec;
         if (!plain || !in || std::filesystem::is_directory(file, ec))
             return respond(request, http::status::not_found, "text/plain", "not found\n");
         std::ostringstream content;
@@ -353,11 +513,13 @@ private:
     }
 
     void respond(const http::request<http::string_body>& request, http::status status,
-        const char* type, std::string body)
+        const char* type, std::string body, bool byLanguage = false)
     {
         auto response
             = std::make_shared<http::response<http::string_body>>(status, request.version());
         response->set(http::field::server, "travolinde-server");
+        if (byLanguage)
+            response->set(http::field::vary, "Accept-Language");
         response->set(http::field::content_type, type);
         response->set(http::field::cache_control, "no-cache");
         response->set("X-Content-Type-Options", "nosniff");
@@ -379,12 +541,19 @@ private:
             });
     }
 
-    void finish() { server_->pending.erase(weak_from_this()); }
+    void finish()
+    {
+        if (place_) {
+            server_->pending.erase(*place_);
+            place_.reset();
+        }
+    }
 
     beast::tcp_stream stream_;
     std::shared_ptr<HttpServer::State> server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::optional<std::list<HttpSession*>::iterator> place_;
 };
 
 void HttpServer::State::accept()
@@ -392,10 +561,53 @@ void HttpServer::State::accept()
     acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
         if (self->stopping)
             return;
-        if (!ec)
-            std::make_shared<HttpSession>(std::move(socket), self)->run();
+        if (ec) {
+            self->acceptFailed(ec);
+            return;
+        }
+        // Each letter's news is one small write: without this the kernel holds it back until
+        // the page acknowledges the one before, up to the peer's delayed ACK.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        self->makeRoom();
+        std::make_shared<HttpSession>(std::move(socket), self)->run();
         self->accept();
     });
+}
+
+void HttpServer::State::acceptFailed(const beast::error_code& ec)
+{
+    // Out of descriptors the connection stays in the kernel's queue and the next accept fails
+    // at once: trying again straight away would spin on one core. A pause lets the sessions
+    // that end give their descriptors back; /health is served as soon as one is free.
+    // accept's errors are the system's errno values: read as such, without a call through
+    // Boost's error categories.
+    const int code = ec.value();
+    const bool outOfDescriptors
+        = code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+    acceptLog.write("accept failed: " + std::generic_category().message(code)
+        + (outOfDescriptors
+                ? "; accepting again in " + std::to_string(options.acceptPause.count()) + " ms"
+                : ""));
+    acceptTimer.expires_after(
+        outOfDescriptors ? options.acceptPause : std::chrono::milliseconds(1));
+    acceptTimer.async_wait([self = shared_from_this()](beast::error_code waited) {
+        if (!waited && !self->stopping)
+            self->accept();
+    });
+}
+
+void HttpServer::State::makeRoom()
+{
+    // Connections that never become WebSockets are held to the same count as those that do:
+    // the oldest of them gives its place to the newcomer, so that idle sockets cannot keep
+    // /health or a new page out.
+    while (!pending.empty() && pending.size() >= options.maxConnections) {
+        // Its read under way holds it until the closed socket ends that read.
+        pending.front()->evict();
+        evictLog.write("connections not yet WebSocket at the limit of "
+            + std::to_string(options.maxConnections) + ": the oldest closed");
+    }
 }
 
 void HttpServer::State::watchChanges()
@@ -458,7 +670,12 @@ void HttpServer::start()
         s.changes.assign(::dup(fd));
         s.watchChanges();
     }
-    s.checkAbandoned();
+    // Once the loop runs, after the line that says where the server listens and keeps its
+    // matches: that line comes first in the log.
+    net::post(s.io, [self = state_] {
+        if (!self->stopping)
+            self->checkAbandoned();
+    });
 }
 
 void HttpServer::stop()
@@ -470,11 +687,11 @@ void HttpServer::stop()
     s.stopAsked = std::chrono::steady_clock::now();
     beast::error_code ignored;
     s.acceptor.close(ignored);
+    s.acceptTimer.cancel();
     s.abandonTimer.cancel();
     s.changes.cancel(ignored);
-    for (const auto& weak : std::set(s.pending))
-        if (const auto session = weak.lock())
-            session->cancel();
+    for (HttpSession* session : std::list(s.pending))
+        session->cancel();
     for (WsSession* session : std::set(s.sockets))
         session->close();
     s.waitForClosed();

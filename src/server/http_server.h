@@ -7,6 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -20,7 +21,11 @@ struct ServerOptions {
     std::uint16_t port = 8080;
     std::filesystem::path site; // the page's files; empty serves none
     std::vector<std::string> origins; // allowed besides the page's own host
+    // WebSocket connections at most, and as many connections not yet upgraded (a new one
+    // past that closes the oldest of those).
     std::size_t maxConnections = 10000;
+    // After accept fails for want of a descriptor, the pause before trying again.
+    std::chrono::milliseconds acceptPause {50};
     int abandonCheckSeconds = 3600;
 };
 
@@ -49,5 +54,13 @@ private:
 // host as the Host header gives it, or one of `allowed` (whole origins, "https://host:port").
 bool originAllowed(
     const std::string& origin, const std::string& host, const std::vector<std::string>& allowed);
+
+// The language of the page that stands in for a missing site: "en" where the Accept-Language
+// header weighs English above Italian, else "it".
+std::string pageLanguage(const std::string& acceptLanguage);
+
+// That page: what is missing (the page's files, looked for in `site` when one was given) and
+// the command that builds them, in `language`.
+std::string missingSitePage(const std::string& language, const std::filesystem::path& site);
 
 } // namespace travolinde::server

@@ -1,88 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "server/lobby.h"
 
-#include "engine/match_record.h"
-#include "engine/replay.h"
-#include "engine/result.h"
 #include "engine/rules.h"
-#include "platform/seeds.h"
 #include "server/secrets.h"
 #include "server/sha256.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <ctime>
-#include <stdexcept>
 
 namespace travolinde::server {
-
-namespace {
-
-using Json = nlohmann::json;
-
-const char* seatName(Side side)
-{
-    return sideName(side);
-}
-
-Json totalsOf(const Match& match)
-{
-    return Json {{"player", match.player().total}, {"computer", match.computer().total}};
-}
-
-// The result of a closed match, or null while it is open.
-Json resultJson(const StoredMatch& stored, const Match& match)
-{
-    if (stored.state == "abandoned")
-        return "abandoned";
-    if (stored.state != "over")
-        return nullptr;
-    switch (matchResult(match)) {
-    case Result::PlayerWins:
-        return "player";
-    case Result::ComputerWins:
-        return "computer";
-    case Result::Draw:
-        break;
-    }
-    return "draw";
-}
-
-// The seat asked for the next letter, or null once the match is closed.
-Json nextJson(const StoredMatch& stored, const Match& match)
-{
-    const NextMove next = nextMove(match);
-    if (stored.state != "open" || next.ended)
-        return nullptr;
-    return seatName(next.side);
-}
-
-} // namespace
-
-Match replayStored(const StoredMatch& stored)
-{
-    try {
-        return replayLetters(stored.cells, 0, stored.opener, stored.letters);
-    } catch (const std::invalid_argument& refused) {
-        throw StoreError(
-            "match " + stored.id + " holds letters the rules refuse: " + refused.what());
-    }
-}
-
-std::string friendRecordLine(const Match& match, bool abandoned)
-{
-    MatchRecord record = recordOf(match, abandoned);
-    record.level = 0;
-    record.opponent = "person";
-    return recordLine(record);
-}
 
 Lobby::Lobby(Store& store, Metrics& metrics, LobbyOptions options)
     : store_(store)
     , metrics_(metrics)
     , options_(std::move(options))
 {
+    store_.forgetWaiting();
+    if (options_.after && store_.changesDescriptor() >= 0)
+        options_.after(beatSeconds(), [this] { presenceBeat(); });
 }
 
 std::int64_t Lobby::now() const
@@ -90,35 +25,25 @@ std::int64_t Lobby::now() const
     return options_.clock ? options_.clock() : static_cast<std::int64_t>(std::time(nullptr));
 }
 
-bool Lobby::allowed(Client& client)
-{
-    const auto at = std::chrono::steady_clock::now();
-    if (client.tokens < 0) {
-        client.tokens = options_.burst;
-    } else {
-        const double elapsed = std::chrono::duration<double>(at - client.refilled).count();
-        client.tokens = std::min(options_.burst, client.tokens + elapsed * options_.rate);
-    }
-    client.refilled = at;
-    if (client.tokens < 1)
-        return false;
-    client.tokens -= 1;
-    return true;
-}
-
-void Lobby::refuse(Client& client, const char* code, const char* message)
+void Lobby::refuse(Client& client, const char* code, const char* text)
 {
     ++metrics_.refused;
-    Json error = {{"type", "error"}, {"code", code}, {"message", message}};
-    if (!ref_.empty())
-        error["ref"] = Json::parse(ref_);
-    client.send(error.dump());
+    client.send(errorMessage(code, text, ref_));
+}
+
+bool Lobby::judgedByStore(const char* what)
+{
+    ++metrics_.storeErrors;
+    logLine(std::string("store error: ") + what);
+    return false;
 }
 
 void Lobby::refuseBinary(Client& client)
 {
     ref_.clear();
-    if (!allowed(client))
+    if (!client.rate)
+        client.rate.emplace(options_.rate, options_.burst);
+    if (!client.rate->allow(std::chrono::steady_clock::now()))
         return refuse(client, "rate_limited", "troppi messaggi: rallenta");
     refuse(client, "malformed",
         "messaggio non valido: serve un oggetto JSON in un messaggio di testo");
@@ -126,117 +51,178 @@ void Lobby::refuseBinary(Client& client)
 
 void Lobby::receive(Client& client, std::string_view message)
 {
-    ref_.clear();
-    if (!allowed(client))
-        return refuse(client, "rate_limited", "troppi messaggi: rallenta");
-    if (message.size() > options_.maxMessage)
-        return refuse(client, "too_large", "messaggio troppo lungo");
-    Json parsed = Json::parse(message.begin(), message.end(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return refuse(client, "malformed", "messaggio non valido: serve un oggetto JSON");
-    // A page's own tag for the message, a short string or a number, echoed in an error.
-    if (const auto ref = parsed.find("ref"); ref != parsed.end()) {
-        if ((ref->is_string() && ref->get_ref<const std::string&>().size() <= 64)
-            || ref->is_number_integer())
-            ref_ = ref->dump();
-        else
-            return refuse(client, "bad_field", "campo \"ref\" non valido");
-    }
-    const auto type = parsed.find("type");
-    if (type == parsed.end() || !type->is_string())
-        return refuse(client, "malformed", "messaggio senza \"type\"");
-    const std::string& kind = type->get_ref<const std::string&>();
-    auto text = [&](const char* name) -> const std::string* {
-        const auto field = parsed.find(name);
-        return field != parsed.end() && field->is_string() ? &field->get_ref<const std::string&>()
-                                                           : nullptr;
-    };
-    auto given = [&](const char* name) { return parsed.contains(name); };
+    if (!client.rate)
+        client.rate.emplace(options_.rate, options_.burst);
+    const bool overRate = !client.rate->allow(std::chrono::steady_clock::now());
+    const Incoming in = readMessage(message, message.size() > options_.maxMessage, overRate);
+    ref_ = in.ref;
+    if (in.errorCode != nullptr)
+        return refuse(client, in.errorCode, in.errorText);
     try {
-        if (kind == "create") {
-            const std::string* starts = text("starts");
-            if (starts == nullptr
-                || (*starts != "me" && *starts != "friend" && *starts != "random"))
-                return refuse(client, "bad_field",
-                    "campo \"starts\" mancante o non valido (me, friend o random)");
-            return create(client, *starts);
-        }
-        if (kind == "join") {
-            const std::string* secret = text("secret");
-            if (secret == nullptr)
-                return refuse(client, "bad_field", "campo \"secret\" mancante");
-            return join(client, *secret);
-        }
-        if (kind == "take") {
-            const std::string* letter = text("letter");
-            if (letter == nullptr)
-                return refuse(client, "bad_field", "campo \"letter\" mancante");
-            if ((given("match") && text("match") == nullptr)
-                || (given("seat") && text("seat") == nullptr))
-                return refuse(client, "bad_field", "campo \"match\" o \"seat\" non valido");
-            return take(client, *letter, text("match"), text("seat"), 0);
-        }
+        dispatch(client, in);
     } catch (const StoreError& failure) {
-        ++metrics_.storeErrors;
-        logLine(std::string("store error: ") + failure.what());
-        return refuse(client, "store_unavailable", "archivio non disponibile: riprova");
+        judgedByStore(failure.what());
+        refuse(client, "store_unavailable", "archivio non disponibile: riprova");
     }
+}
+
+std::optional<std::string> Lobby::nameField(const Incoming& in)
+{
+    if (!in.has("name"))
+        return std::string();
+    const std::string* name = in.text("name");
+    if (name == nullptr || !validName(*name))
+        return std::nullopt;
+    return *name;
+}
+
+void Lobby::dispatch(Client& client, const Incoming& in)
+{
+    const std::string& kind = in.type;
+    const bool named = kind == "create" || kind == "join" || kind == "pair";
+    const auto name = named ? nameField(in) : std::optional<std::string>(std::string());
+    if (!name)
+        return refuse(
+            client, "bad_field", "campo \"name\" non valido: un testo di al massimo 20 caratteri");
+    if (kind == "create") {
+        const std::string* starts = in.text("starts");
+        if (starts == nullptr || (*starts != "me" && *starts != "friend" && *starts != "random"))
+            return refuse(client, "bad_field",
+                "campo \"starts\" mancante o non valido (me, friend o random)");
+        return create(client, *starts, *name);
+    }
+    if (kind == "join") {
+        const std::string* secret = in.text("secret");
+        if (secret == nullptr)
+            return refuse(client, "bad_field", "campo \"secret\" mancante");
+        const std::string* own = in.text("seat_secret");
+        if (in.has("seat_secret") && (own == nullptr || !isSecretForm(*own)))
+            return refuse(client, "bad_field",
+                "campo \"seat_secret\" non valido: 32 cifre esadecimali minuscole");
+        return join(client, *secret, *name, own != nullptr ? *own : std::string());
+    }
+    if (kind == "take") {
+        const std::string* letter = in.text("letter");
+        if (letter == nullptr)
+            return refuse(client, "bad_field", "campo \"letter\" mancante");
+        if (fromSeat(client, in))
+            take(client, *letter, 0);
+        return;
+    }
+    if ((kind == "resign" || kind == "claim" || kind == "rematch") && fromSeat(client, in)) {
+        if (kind == "resign")
+            return resign(client);
+        if (kind == "claim")
+            return claim(client);
+        return rematch(client);
+    }
+    if (kind == "resign" || kind == "claim" || kind == "rematch")
+        return;
+    if (kind == "list") {
+        const auto secrets = in.body.find("secrets");
+        if (secrets == in.body.end() || !secrets->is_array() || secrets->size() > 32
+            || !std::all_of(
+                secrets->begin(), secrets->end(), [](const Json& one) { return one.is_string(); }))
+            return refuse(client, "bad_field",
+                "campo \"secrets\" non valido: un elenco di al massimo 32 segreti");
+        return list(client, *secrets);
+    }
+    if (kind == "pair")
+        return pair(client, *name);
+    if (kind == "cancel_pair")
+        return cancelPair(client);
     refuse(client, "unknown_type", "tipo di messaggio sconosciuto");
 }
 
-void Lobby::create(Client& client, const std::string& starts)
+bool Lobby::fromSeat(Client& client, const Incoming& in)
+{
+    const std::string* match = in.text("match");
+    const std::string* seat = in.text("seat");
+    if ((in.has("match") && match == nullptr) || (in.has("seat") && seat == nullptr))
+        refuse(client, "bad_field", "campo \"match\" o \"seat\" non valido");
+    else if (client.matchId.empty())
+        refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
+    else if (match != nullptr && *match != client.matchId)
+        refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
+    else if (client.role != Client::Role::Seat)
+        refuse(client, "watching", "guardi la partita: il posto e' gia' preso");
+    else if (seat != nullptr && *seat != seatName(client.seat))
+        refuse(client, "wrong_seat", "il posto indicato non e' il tuo");
+    else
+        return true;
+    return false;
+}
+
+void Lobby::create(Client& client, const std::string& starts, const std::string& name)
 {
     const Side opener = starts == "me" ? Side::Player
         : starts == "friend"           ? Side::Computer
         : (randomNumber() & 1) == 0    ? Side::Player
                                        : Side::Computer;
-    // The deal as the arena makes one: the engine's draw on a seeded generator, the seed from
-    // the system's random source.
-    SeededRandom random(randomNumber());
-    const Match match = dealMatch(random, 0, opener);
-    StoredMatch stored;
-    stored.id = randomHex(8);
-    stored.cells = letterCells(match);
-    stored.opener = opener;
-    stored.touched = now();
+    StoredMatch stored = freshMatch(opener, now());
+    stored.names[0] = name;
     const std::string mine = newSecret();
-    const std::string friendSecret = newSecret();
-    store_.create(stored, sha256Hex(mine), sha256Hex(friendSecret));
+    const std::string link = newSecret();
+    store_.create(stored, sha256Hex(mine), sha256Hex(link), true);
     ++metrics_.matchesCreated;
     logLine("match created id=" + stored.id + " opener=" + seatName(opener) + " starts=" + starts);
-    client.send(Json {{"type", "created"}, {"match", stored.id}, {"seat", "player"},
-        {"secret", mine}, {"friend_secret", friendSecret}}
-                    .dump());
-    Live& live = live_[stored.id];
-    live.stored = stored;
-    live.match = match;
-    attach(client, live, Side::Player);
+    client.send(createdMessage(stored.id, mine, link));
+    unseat(client);
+    const Match match = dealtMatch(stored);
+    const std::string id = stored.id;
+    Room& room = rooms_.try_emplace(id, std::move(stored), match).first->second;
+    sit(client, room, Client::Role::Seat, Side::Player, "joined", "");
 }
 
-void Lobby::join(Client& client, const std::string& secret)
+void Lobby::join(
+    Client& client, const std::string& secret, const std::string& name, const std::string& own)
 {
     if (!isSecretForm(secret))
         return refuse(client, "unknown_match", "partita sconosciuta o link non valido");
-    const auto place = store_.seatOf(sha256Hex(secret));
-    Live* live = place ? find(place->matchId) : nullptr;
-    if (live == nullptr)
+    const std::string hash = sha256Hex(secret);
+    auto place = store_.seatOf(hash);
+    Room* room = place ? find(place->matchId) : nullptr;
+    if (room == nullptr)
         return refuse(client, "unknown_match", "partita sconosciuta o link non valido");
+    const std::string id = place->matchId;
     // Another server may have taken letters since this one last looked.
-    refresh(*live);
-    logLine("seat joined id=" + place->matchId + " seat=" + seatName(place->seat));
-    attach(client, *live, place->seat);
-}
-
-void Lobby::attach(Client& client, Live& live, Side seat)
-{
-    if (!client.matchId.empty() && (client.matchId != live.stored.id || client.seat != seat))
-        leave(client);
-    if (client.matchId.empty()) {
-        client.matchId = live.stored.id;
-        client.seat = seat;
-        live.clients.push_back(&client);
+    refresh(*room);
+    const char* event = "back";
+    const std::string ownSecret = own.empty() ? newSecret() : own;
+    const auto tellSeat = [&] { client.send(seatMessage("seat", id, place->seat, ownSecret)); };
+    if (place->kind == SeatPlace::Kind::Link) {
+        // The friend's link gives its seat once: this page takes it, with a secret of its own
+        // (the page's, when it sent one, so that asking again after a lost answer finds it).
+        if (store_.takeLink(hash, sha256Hex(ownSecret))) {
+            tellSeat();
+            event = "joined";
+            logLine("link taken id=" + id + " seat=" + seatName(place->seat));
+        } else {
+            place->kind = SeatPlace::Kind::Taken;
+        }
     }
-    client.send(position(live, seat));
+    if (place->kind == SeatPlace::Kind::Taken && !own.empty()) {
+        const auto mine = store_.seatOf(sha256Hex(own));
+        if (mine && mine->kind == SeatPlace::Kind::Seat && mine->matchId == id
+            && mine->seat == place->seat) {
+            tellSeat();
+            place->kind = SeatPlace::Kind::Seat;
+        }
+    }
+    room = find(id);
+    if (room == nullptr)
+        return refuse(client, "unknown_match", "partita sconosciuta o link non valido");
+    unseat(client);
+    room = find(id);
+    if (room == nullptr)
+        return refuse(client, "unknown_match", "partita sconosciuta o link non valido");
+    if (place->kind == SeatPlace::Kind::Taken) {
+        client.send(watchMessage(id));
+        logLine("watching id=" + id);
+        return sit(client, *room, Client::Role::Watcher, place->seat, event, "");
+    }
+    logLine("seat joined id=" + id + " seat=" + seatName(place->seat));
+    sit(client, *room, Client::Role::Seat, place->seat, event, name);
 }
 
 void Lobby::leave(Client& client)
@@ -244,75 +230,119 @@ void Lobby::leave(Client& client)
     for (Pending& one : pending_)
         if (one.sender == &client)
             one.sender = nullptr;
-    if (client.matchId.empty())
-        return;
-    const auto found = live_.find(client.matchId);
-    client.matchId.clear();
-    if (found == live_.end())
-        return;
-    auto& clients = found->second.clients;
-    clients.erase(std::remove(clients.begin(), clients.end(), &client), clients.end());
-    // A match nobody watches here lives in the store only, until a page comes back.
-    if (clients.empty() && !found->second.pending)
-        live_.erase(found);
+    if (!client.ticket.empty()) {
+        waiting_.erase(client.ticket);
+        try {
+            store_.cancelWaiting(client.ticket);
+        } catch (const StoreError& failure) {
+            judgedByStore(failure.what());
+        }
+        client.ticket.clear();
+    }
+    unseat(client);
 }
 
-Lobby::Live* Lobby::find(const std::string& id)
+Room* Lobby::loaded(const std::string& id)
 {
-    if (const auto found = live_.find(id); found != live_.end())
-        return &found->second;
+    const auto found = rooms_.find(id);
+    return found == rooms_.end() ? nullptr : &found->second;
+}
+
+Room* Lobby::find(const std::string& id)
+{
+    if (Room* room = loaded(id))
+        return room;
     auto stored = store_.load(id);
     if (!stored)
         return nullptr;
     Match match = replayStored(*stored);
-    Live& live = live_[id];
-    live.stored = std::move(*stored);
-    live.match = match;
-    return &live;
+    Room& room = rooms_.try_emplace(id, std::move(*stored), std::move(match)).first->second;
+    // The servers with a page on this match say so.
+    try {
+        store_.publish("hello " + id);
+    } catch (const StoreError& failure) {
+        judgedByStore(failure.what());
+    }
+    return &room;
 }
 
-void Lobby::take(Client& client, const std::string& letter, const std::string* matchNamed,
-    const std::string* seatNamed, int attempt)
+void Lobby::refresh(Room& room)
+{
+    if (auto stored = store_.load(room.stored().id))
+        room.reload(std::move(*stored));
+}
+
+void Lobby::take(Client& client, const std::string& letter, int attempt)
 {
     const auto started = std::chrono::steady_clock::now();
-    if (client.matchId.empty())
-        return refuse(client, "not_joined", "nessuna partita: creane una o entra con il link");
-    if (matchNamed != nullptr && *matchNamed != client.matchId)
-        return refuse(client, "wrong_match", "il messaggio nomina un'altra partita");
-    if (seatNamed != nullptr && *seatNamed != seatName(client.seat))
-        return refuse(client, "wrong_seat", "il posto indicato non e' il tuo");
-    const int index = letter.size() == 1 ? letterIndex(letter[0]) : -1;
-    if (index < 0)
-        return refuse(client, "bad_letter", "lettera non valida: serve una maiuscola da A a Z");
-    Live* live = find(client.matchId);
-    if (live == nullptr)
+    Room* room = find(client.matchId);
+    if (room == nullptr)
         return refuse(client, "unknown_match", "partita sconosciuta");
-    if (live->stored.state != "open")
+    if (!room->open())
         return refuse(client, "match_over", "la partita e' finita");
-    const NextMove next = nextMove(live->match);
-    if (next.ended)
-        return refuse(client, "match_over", "la partita e' finita");
-    if (next.side != client.seat)
-        return refuse(client, "not_your_turn", "non e' il tuo turno");
-    if (!isLegal(live->match, index))
-        return refuse(client, "letter_taken", "lettera gia' presa");
-
-    if (live->pending)
+    const Judgement judged = judgeLetter(room->match(), client.seat, letter);
+    if (judged.code != nullptr)
+        return refuse(client, judged.code, judged.text);
+    if (room->pending)
         return refuse(client, "not_your_turn", "la tua lettera e' gia' in arrivo");
-    Match after = live->match;
-    playLetter(after, index);
-    const bool over = nextMove(after).ended;
-    Pending waiting {{live->stored.id, live->stored.letters, live->stored.letters + letter,
-                         over ? "over" : "open", over ? friendRecordLine(after, false) : "", now()},
-        after, &client, client.seat, letter, attempt, started};
-    live->pending = true;
-    pending_.push_back(std::move(waiting));
+    const StoredMatch& stored = room->stored();
+    const MatchState state = judged.last ? MatchState::Over : MatchState::Open;
+    queue(Pending {{stored.id, stored.letters, stored.letters + letter, state,
+                       judged.last ? friendRecordLine(judged.after, state, std::nullopt) : "",
+                       now(), std::nullopt},
+        judged.after, &client, client.seat, letter, attempt, started});
+}
+
+void Lobby::queue(Pending pending)
+{
+    if (Room* room = loaded(pending.step.id))
+        room->pending = true;
+    pending_.push_back(std::move(pending));
     if (!options_.defer) {
         flush();
     } else if (!flushAsked_) {
         flushAsked_ = true;
         options_.defer([this] { flush(); });
     }
+}
+
+void Lobby::resign(Client& client, int attempt)
+{
+    Room* room = find(client.matchId);
+    if (room == nullptr)
+        return refuse(client, "unknown_match", "partita sconosciuta");
+    if (!room->open())
+        return refuse(client, "match_over", "la partita e' finita");
+    const StoredMatch& stored = room->stored();
+    const Side winner = otherSide(client.seat);
+    queue(
+        Pending {{stored.id, stored.letters, stored.letters, MatchState::Resigned,
+                     friendRecordLine(room->match(), MatchState::Resigned, winner), now(), winner},
+            room->match(), &client, client.seat, "", attempt, std::chrono::steady_clock::now()});
+}
+
+void Lobby::claim(Client& client, int attempt)
+{
+    Room* room = find(client.matchId);
+    if (room == nullptr)
+        return refuse(client, "unknown_match", "partita sconosciuta");
+    refresh(*room);
+    room = loaded(client.matchId);
+    if (room == nullptr || !room->open())
+        return refuse(client, "match_over", "la partita e' finita");
+    const Side other = otherSide(client.seat);
+    const NextMove next = nextMove(room->match());
+    const std::int64_t away = now() - room->stored().seen[Room::index(other)];
+    // Only the side whose turn it is can hold the match up, and only while no page of it is
+    // there: a page on this server, or one another server said was on.
+    if (next.ended || next.side != other || room->here(other) || away < options_.claimAfter)
+        return refuse(client, "not_claimable",
+            "non puoi ancora chiedere la vittoria: l'altro non e' assente da abbastanza tempo");
+    const StoredMatch& stored = room->stored();
+    queue(Pending {
+        {stored.id, stored.letters, stored.letters, MatchState::Claimed,
+            friendRecordLine(room->match(), MatchState::Claimed, client.seat), now(), client.seat},
+        room->match(), &client, client.seat, "", attempt, std::chrono::steady_clock::now()});
 }
 
 void Lobby::flush()
@@ -330,11 +360,10 @@ void Lobby::flush()
         // one to its match first.
         kept = store_.advanceAll(steps);
     } catch (const StoreError& failure) {
-        ++metrics_.storeErrors;
-        logLine(std::string("store error: ") + failure.what());
+        judgedByStore(failure.what());
         for (const Pending& one : batch) {
-            if (const auto found = live_.find(one.step.id); found != live_.end())
-                found->second.pending = false;
+            if (Room* room = loaded(one.step.id))
+                room->pending = false;
             if (one.sender != nullptr) {
                 ref_.clear();
                 refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
@@ -344,100 +373,126 @@ void Lobby::flush()
     }
     for (std::size_t i = 0; i < batch.size(); ++i) {
         Pending& one = batch[i];
-        const auto found = live_.find(one.step.id);
-        if (found == live_.end())
+        Room* room = loaded(one.step.id);
+        if (room == nullptr)
             continue; // both pages gone: the letter is kept, nobody to tell
-        Live& live = found->second;
-        live.pending = false;
+        room->pending = false;
         if (!kept[i]) {
-            ref_.clear();
-            try {
-                refresh(live);
-                if (one.sender != nullptr && one.attempt == 0)
-                    take(*one.sender, one.letter, nullptr, nullptr, 1);
-                else if (one.sender != nullptr)
-                    refuse(*one.sender, "not_your_turn", "la partita e' cambiata: riprova");
-            } catch (const StoreError& failure) {
-                ++metrics_.storeErrors;
-                logLine(std::string("store error: ") + failure.what());
-                if (one.sender != nullptr)
-                    refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
-            }
+            notKept(one, *room);
             continue;
         }
-        const int pick = static_cast<int>(live.stored.letters.size());
-        live.match = one.after;
-        live.stored.letters = one.step.after;
-        live.stored.state = one.step.state;
-        live.stored.touched = one.step.now;
+        const int pick = static_cast<int>(room->stored().letters.size());
+        room->kept(one.step, one.after);
+        if (one.letter.empty()) {
+            logLine(std::string("match ") + stateName(one.step.state) + " id=" + one.step.id
+                + " by=" + seatName(one.seat));
+            continue;
+        }
         ++metrics_.letters;
-        broadcast(live, letterNews(live, pick));
         metrics_.observeRoundTrip(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - one.started).count());
-        logLine("letter id=" + live.stored.id + " pick=" + std::to_string(pick + 1)
+        logLine("letter id=" + one.step.id + " pick=" + std::to_string(pick + 1)
             + " letter=" + one.letter + " seat=" + seatName(one.seat));
-        if (one.step.state == "over")
-            logLine("match over id=" + live.stored.id
-                + " result=" + resultJson(live.stored, live.match).get<std::string>());
+        if (one.step.state == MatchState::Over)
+            logLine("match over id=" + one.step.id
+                + " result=" + resultOf(room->stored(), room->match()).get<std::string>());
     }
     // Matches whose pages all left while their letter was on its way.
     for (const Pending& one : batch)
-        if (const auto found = live_.find(one.step.id);
-            found != live_.end() && found->second.clients.empty() && !found->second.pending)
-            live_.erase(found);
+        dropIfIdle(one.step.id);
 }
 
-bool Lobby::catchUp(Live& live, const std::string& letters, const std::string& state)
+void Lobby::notKept(const Pending& one, Room& room)
 {
-    const std::string known = live.stored.letters;
-    if (letters.size() < known.size() || !letters.starts_with(known))
-        return false;
-    const bool wasOpen = live.stored.state == "open";
-    for (std::size_t pick = known.size(); pick < letters.size(); ++pick) {
-        const int index = letterIndex(letters[pick]);
-        if (!isLegal(live.match, index))
-            throw StoreError("match " + live.stored.id + " holds a letter the rules refuse");
-        playLetter(live.match, index);
-        live.stored.letters += letters[pick];
-        if (pick + 1 == letters.size())
-            live.stored.state = state;
-        broadcast(live, letterNews(live, static_cast<int>(pick)));
+    ref_.clear();
+    try {
+        // The store had a change of the match this server had not seen: read it, and ask
+        // once more on the match as it now stands.
+        refresh(room);
+        if (one.sender == nullptr)
+            return;
+        if (one.attempt > 0)
+            return refuse(*one.sender, room.open() ? "not_your_turn" : "match_over",
+                room.open() ? "la partita e' cambiata: riprova" : "la partita e' finita");
+        if (!one.letter.empty())
+            return take(*one.sender, one.letter, 1);
+        if (one.step.state == MatchState::Resigned)
+            return resign(*one.sender, 1);
+        claim(*one.sender, 1);
+    } catch (const StoreError& failure) {
+        judgedByStore(failure.what());
+        if (one.sender != nullptr)
+            refuse(*one.sender, "store_unavailable", "archivio non disponibile: riprova");
     }
-    live.stored.state = state;
-    if (wasOpen && state == "abandoned")
-        for (Client* client : live.clients)
-            client->send(position(live, client->seat));
-    return true;
 }
 
-void Lobby::refresh(Live& live)
+void Lobby::rematch(Client& client)
 {
-    auto stored = store_.load(live.stored.id);
-    if (!stored)
-        return;
-    if (catchUp(live, stored->letters, stored->state)) {
-        live.stored.touched = stored->touched;
-        return;
+    Room* room = find(client.matchId);
+    if (room == nullptr)
+        return refuse(client, "unknown_match", "partita sconosciuta");
+    refresh(*room);
+    room = loaded(client.matchId);
+    if (room == nullptr || room->open())
+        return refuse(client, "match_open", "la rivincita si chiede a partita finita");
+    // The rematch's opener is the seat that did not open this one.
+    const StoredMatch fresh = freshMatch(otherSide(room->stored().opener), now());
+    const auto asked = store_.askRematch(room->stored().id, client.seat, fresh);
+    if (!asked)
+        return refuse(client, "match_open", "la rivincita si chiede a partita finita");
+    const std::string id = room->stored().id;
+    room->reload(*asked);
+    store_.publish("rematch " + id);
+    if (!asked->next.empty()) {
+        logLine("rematch id=" + id + " next=" + asked->next);
+        return moveToRematch(*room, asked->next);
     }
-    // Letters that do not continue ours: only a store rewritten by hand does that.
-    live.match = replayStored(*stored);
-    live.stored = *stored;
-    for (Client* client : live.clients)
-        client->send(position(live, client->seat));
+    room->broadcast(rematchMessage(id, asked->rematch, ""));
+}
+
+void Lobby::list(Client& client, const Json& secrets)
+{
+    Json found = Json::array();
+    for (const Json& one : secrets) {
+        const std::string& secret = one.get_ref<const std::string&>();
+        Json entry {{"secret", secret}, {"match", nullptr}};
+        const auto place = isSecretForm(secret) ? store_.seatOf(sha256Hex(secret)) : std::nullopt;
+        const auto stored = place ? store_.load(place->matchId) : std::nullopt;
+        if (stored) {
+            const Match match = replayStored(*stored);
+            const NextMove next = nextMove(match);
+            const bool open = stored->state == MatchState::Open && !next.ended;
+            entry["match"] = stored->id;
+            entry["seat"] = place->kind == SeatPlace::Kind::Seat ? Json(seatName(place->seat))
+                                                                 : Json(nullptr);
+            entry["state"] = stateName(stored->state);
+            entry["next"] = open ? Json(seatName(next.side)) : Json(nullptr);
+            entry["your_turn"]
+                = open && place->kind == SeatPlace::Kind::Seat && next.side == place->seat;
+            entry["letters"] = stored->letters.size();
+            entry["names"] = {{"player", stored->names[0]}, {"computer", stored->names[1]}};
+            entry["result"] = resultOf(*stored, match);
+            entry["touched"] = stored->touched;
+        }
+        found.push_back(std::move(entry));
+    }
+    client.send(Json {{"type", "matches"}, {"matches", std::move(found)}}.dump());
 }
 
 void Lobby::storeChanged(const Store::Change& change)
 {
-    const auto found = live_.find(change.id);
-    if (found == live_.end())
-        return;
     try {
+        if (!change.event.empty())
+            return tableEvent(change.event);
+        Room* room = loaded(change.id);
+        if (room == nullptr)
+            return;
+        const auto state = stateNamed(change.state);
         // A letter of ours on its way may meet this one in the store: the store decides.
-        if (found->second.pending || !catchUp(found->second, change.letters, change.state))
-            refresh(found->second);
+        if (room->pending || !state || !room->catchUp(change.letters, *state))
+            refresh(*room);
     } catch (const StoreError& failure) {
-        ++metrics_.storeErrors;
-        logLine(std::string("store error: ") + failure.what());
+        judgedByStore(failure.what());
     }
 }
 
@@ -446,51 +501,27 @@ int Lobby::closeAbandoned()
     int closed = 0;
     try {
         const std::int64_t at = now();
+        // The seats with a page here are seen: an absence counts from a page's last leave.
+        std::vector<std::pair<std::string, Side>> seen;
+        for (const auto& [id, room] : rooms_)
+            for (const Side one : {Side::Player, Side::Computer})
+                if (room.pagesOf(one) > 0)
+                    seen.emplace_back(id, one);
+        if (!seen.empty())
+            store_.seatsSeen(seen, at);
         for (const StoredMatch& stale : store_.staleOpen(at - options_.abandonAfter)) {
             const Match match = replayStored(stale);
-            if (!store_.advance(stale.id, stale.letters, stale.letters, "abandoned",
-                    friendRecordLine(match, true), at))
+            if (!store_.advance(stale.id, stale.letters, stale.letters, MatchState::Abandoned,
+                    friendRecordLine(match, MatchState::Abandoned, std::nullopt), at))
                 continue;
             ++closed;
             logLine("match abandoned id=" + stale.id);
-            storeChanged(Store::Change {stale.id, "abandoned", stale.letters});
+            storeChanged(Store::Change {stale.id, "abandoned", stale.letters, ""});
         }
     } catch (const StoreError& failure) {
-        ++metrics_.storeErrors;
-        logLine(std::string("store error: ") + failure.what());
+        judgedByStore(failure.what());
     }
     return closed;
-}
-
-void Lobby::broadcast(Live& live, const std::string& message)
-{
-    for (Client* client : live.clients)
-        client->send(message);
-}
-
-std::string Lobby::position(const Live& live, Side seat) const
-{
-    Json cells = Json::array();
-    for (const Cell& cell : live.stored.cells)
-        cells.push_back({cell.row, cell.col});
-    return Json {{"type", "position"}, {"match", live.stored.id}, {"seat", seatName(seat)},
-        {"opener", seatName(live.stored.opener)}, {"cells", std::move(cells)},
-        {"letters", live.stored.letters}, {"totals", totalsOf(live.match)},
-        {"next", nextJson(live.stored, live.match)}, {"state", live.stored.state},
-        {"result", resultJson(live.stored, live.match)}}
-        .dump();
-}
-
-std::string Lobby::letterNews(const Live& live, int pick) const
-{
-    const std::string letters = live.stored.letters;
-    const Side side = pick % 2 == 0 ? live.stored.opener : otherSide(live.stored.opener);
-    return Json {{"type", "letter"}, {"match", live.stored.id}, {"pick", pick},
-        {"letter", std::string(1, letters[static_cast<std::size_t>(pick)])},
-        {"side", seatName(side)}, {"totals", totalsOf(live.match)},
-        {"next", nextJson(live.stored, live.match)}, {"state", live.stored.state},
-        {"result", resultJson(live.stored, live.match)}}
-        .dump();
 }
 
 } // namespace travolinde::server

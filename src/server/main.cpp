@@ -10,8 +10,10 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -63,6 +65,25 @@ int main(int argc, char** argv)
     if (line.version)
         return writeOut(versionText());
 
+    if (!line.storeGiven) {
+        // Never in the folder the server is started from, which may be the source tree.
+        const std::filesystem::path file = defaultStore(&std::getenv);
+        if (file.empty()) {
+            std::fprintf(stderr,
+                "travolinde-server: nessuna cartella di stato (HOME, XDG_STATE_HOME): "
+                "serve --store\n");
+            return kStartStatus;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (ec) {
+            std::fprintf(stderr, "travolinde-server: %s: %s\n", file.parent_path().c_str(),
+                ec.message().c_str());
+            return kStartStatus;
+        }
+        line.store = file.string();
+    }
+
     std::unique_ptr<Store> store;
     try {
         store = openStore(line.store);
@@ -83,6 +104,16 @@ int main(int argc, char** argv)
     // The letters read in one turn of the loop are kept in one transaction.
     line.lobby.defer
         = [&io](std::function<void()> task) { boost::asio::post(io, std::move(task)); };
+    // The lobby's timers (a seat's grace period, the waiting pages' heartbeat), each its own.
+    line.lobby.after = [&io](double seconds, std::function<void()> task) {
+        auto timer = std::make_shared<boost::asio::steady_timer>(io,
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(seconds)));
+        timer->async_wait([timer, task = std::move(task)](const boost::system::error_code& ec) {
+            if (!ec)
+                task();
+        });
+    };
     Metrics metrics;
     Lobby lobby(*store, metrics, line.lobby);
     HttpServer server(io, line.server, *store, lobby, metrics);
@@ -100,8 +131,14 @@ int main(int argc, char** argv)
         logLine(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
         server.stop();
     });
+    // The first line says where the matches are kept (a connection string may hold a
+    // password: only its kind is said).
+    std::error_code absoluteFailed;
+    const std::string storeShown = line.store.find("://") != std::string::npos
+        ? std::string("postgresql")
+        : std::filesystem::absolute(line.store, absoluteFailed).string();
     logLine("listening on http://" + line.server.bind + ":" + std::to_string(server.port())
-        + " store=" + (line.store.find("://") != std::string::npos ? "postgresql" : line.store)
+        + " store=" + storeShown
         + " site=" + (line.server.site.empty() ? "(none)" : line.server.site.string()));
     io.run();
     logLine("stopped");

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 
 #include <charconv>
+#include <functional>
 
 namespace travolinde::server {
 
@@ -33,7 +34,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
         const bool takesValue = name == "--port" || name == "--bind" || name == "--store"
             || name == "--site" || name == "--allow-origin" || name == "--abandon-days"
-            || name == "--rate" || name == "--max-connections";
+            || name == "--rate" || name == "--max-connections" || name == "--claim-days"
+            || name == "--presence-grace";
         if (takesValue && !inlineValue) {
             if (i + 1 >= arguments.size()) {
                 line.error = "l'opzione " + name + " vuole un valore";
@@ -45,7 +47,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             break;
         }
         long long number = 0;
-        if (name == "--help") {
+        if (name == "--help" || name == "-h") {
             line.help = true;
         } else if (name == "--version") {
             line.version = true;
@@ -61,6 +63,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (value.empty())
                 line.error = "--store vuole un file o una stringa di connessione postgresql://";
             line.store = value;
+            line.storeGiven = true;
         } else if (name == "--site") {
             line.server.site = value;
             line.siteGiven = true;
@@ -70,6 +73,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             if (!wholeNumber(value, 1, 3650, number))
                 line.error = "giorni non validi: '" + value + "' (da 1 a 3650)";
             line.lobby.abandonAfter = number * 24 * 3600;
+        } else if (name == "--claim-days") {
+            if (!wholeNumber(value, 1, 3650, number))
+                line.error = "giorni non validi: '" + value + "' (da 1 a 3650)";
+            line.lobby.claimAfter = number * 24 * 3600;
+        } else if (name == "--presence-grace") {
+            if (!wholeNumber(value, 0, 600, number))
+                line.error = "secondi non validi: '" + value + "' (da 0 a 600)";
+            line.lobby.presenceGrace = static_cast<double>(number);
         } else if (name == "--rate") {
             if (!wholeNumber(value, 1, 100000, number))
                 line.error
@@ -85,6 +96,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
     }
     return line;
+}
+
+std::filesystem::path defaultStore(const std::function<const char*(const char*)>& environment)
+{
+    const auto variable = [&](const char* name) {
+        const char* value = environment(name);
+        return std::string(value == nullptr ? "" : value);
+    };
+    // Under systemd's StateDirectory= (a list split by colons): the unit's own folder, and the
+    // name the package's service has always used there.
+    const std::string state = variable("STATE_DIRECTORY");
+    if (!state.empty() && state.front() == '/')
+        return std::filesystem::path(state.substr(0, state.find(':'))) / "matches.sqlite";
+    // The user's state folder; a relative XDG_STATE_HOME is to be ignored.
+    const std::string xdg = variable("XDG_STATE_HOME");
+    std::filesystem::path folder;
+    if (!xdg.empty() && xdg.front() == '/')
+        folder = xdg;
+    else if (const std::string home = variable("HOME"); !home.empty() && home.front() == '/')
+        folder = std::filesystem::path(home) / ".local" / "state";
+    else
+        return {};
+    return folder / "travolinde" / "travolinde-server.sqlite";
 }
 
 std::string helpText()
@@ -103,13 +137,17 @@ std::string helpText()
     text += "\n";
     text += tr("  --port N              la porta (predefinita 8080; 0 ne sceglie una libera)\n"
                "  --bind INDIRIZZO      l'indirizzo d'ascolto (predefinito 127.0.0.1)\n"
-               "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite)\n"
+               "  --store DOVE          un file SQLite (predefinito travolinde-server.sqlite\n"
+               "                        nella cartella di stato, ~/.local/state/travolinde)\n"
                "                        o una stringa postgresql://... per piu' server\n"
                "  --site CARTELLA       le pagine del gioco (predefinita: accanto al programma)\n"
                "  --allow-origin ORIG   un'origine ammessa oltre all'host della pagina\n"
                "                        (ripetibile)\n"
                "  --abandon-days N      chiude come abbandonate le partite ferme da N giorni\n"
                "                        (7)\n"
+               "  --claim-days N        chi aspetta chi e' assente da N giorni puo' chiedere\n"
+               "                        la vittoria (3)\n"
+               "  --presence-grace S    secondi prima di dire che l'altro se n'e' andato (5)\n"
                "  --rate N              messaggi al secondo per connessione (20)\n"
                "  --max-connections N   connessioni WebSocket aperte al massimo (10000)\n"
                "  --export-records      scrive i record delle partite chiuse ed esce\n"
@@ -124,9 +162,7 @@ std::string versionText()
 {
     return "travolinde-server " TRAVOLINDE_VERSION "\n"
            "Copyright (C) 2022-2026 Travolinde Team.\n"
-        + std::string(tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una "
-                         "licenza.\n"
-                         "Scritto da Travolinde Team.\n"));
+        + licenceText();
 }
 
 } // namespace travolinde::server

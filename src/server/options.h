@@ -4,6 +4,8 @@
 #include "server/http_server.h"
 #include "server/lobby.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,8 @@ namespace travolinde::server {
 struct CommandLine {
     ServerOptions server;
     LobbyOptions lobby;
-    std::string store = "travolinde-server.sqlite";
+    std::string store; // given with --store, else defaultStore()
+    bool storeGiven = false;
     bool siteGiven = false;
     bool help = false;
     bool version = false;
@@ -22,6 +25,10 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// The store when none is given, outside any source tree: $STATE_DIRECTORY/matches.sqlite under
+// systemd, else travolinde/travolinde-server.sqlite in $XDG_STATE_HOME or ~/.local/state.
+// Empty when the environment names no such folder. `environment` reads a variable (getenv).
+std::filesystem::path defaultStore(const std::function<const char*(const char*)>& environment);
 std::string helpText();
 std::string versionText();
 

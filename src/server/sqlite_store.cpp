@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <tuple>
 
 namespace travolinde::server {
 
@@ -54,6 +55,7 @@ public:
                 static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
     }
     std::int64_t integer(int column) { return sqlite3_column_int64(statement_, column); }
+    bool isNull(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
     void reset()
     {
         sqlite3_reset(statement_);
@@ -86,6 +88,22 @@ void execute(sqlite3* db, const char* sql)
     }
 }
 
+// A column added to a table of a store written before it, when missing.
+void addColumn(sqlite3* db, const char* table, const char* column, const char* definition)
+{
+    sqlite3_stmt* statement = nullptr;
+    const std::string ask = std::string("SELECT 1 FROM pragma_table_info('") + table
+        + "') WHERE name = '" + column + "'";
+    if (sqlite3_prepare_v2(db, ask.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        throw StoreError(std::string("sqlite: ") + sqlite3_errmsg(db));
+    const bool present = sqlite3_step(statement) == SQLITE_ROW;
+    sqlite3_finalize(statement);
+    if (!present)
+        execute(db,
+            (std::string("ALTER TABLE ") + table + " ADD COLUMN " + column + " " + definition)
+                .c_str());
+}
+
 sqlite3* openDatabase(const std::string& path)
 {
     sqlite3* db = nullptr;
@@ -109,13 +127,30 @@ sqlite3* openDatabase(const std::string& path)
             "CREATE TABLE IF NOT EXISTS seats ("
             " hash TEXT PRIMARY KEY, match_id TEXT NOT NULL REFERENCES matches(id),"
             " seat INTEGER NOT NULL);"
-            "CREATE INDEX IF NOT EXISTS matches_open ON matches(state, touched);");
+            "CREATE INDEX IF NOT EXISTS matches_open ON matches(state, touched);"
+            "CREATE TABLE IF NOT EXISTS waiting ("
+            " ticket TEXT PRIMARY KEY, server TEXT NOT NULL, hash TEXT NOT NULL,"
+            " name TEXT NOT NULL, since INTEGER NOT NULL, seen INTEGER NOT NULL);");
+        // The table's columns since the seats became a person's own: stores written before
+        // them gain them empty, and their seats stay seats.
+        addColumn(db, "matches", "winner", "INTEGER");
+        addColumn(db, "matches", "player_name", "TEXT NOT NULL DEFAULT ''");
+        addColumn(db, "matches", "computer_name", "TEXT NOT NULL DEFAULT ''");
+        addColumn(db, "matches", "player_seen", "INTEGER NOT NULL DEFAULT 0");
+        addColumn(db, "matches", "computer_seen", "INTEGER NOT NULL DEFAULT 0");
+        addColumn(db, "matches", "rematch", "INTEGER NOT NULL DEFAULT 0");
+        addColumn(db, "matches", "next_match", "TEXT NOT NULL DEFAULT ''");
+        addColumn(db, "seats", "kind", "INTEGER NOT NULL DEFAULT 0");
     } catch (...) {
         sqlite3_close(db);
         throw;
     }
     return db;
 }
+
+#define MATCH_COLUMNS                                                                              \
+    "id, cells, opener, letters, state, touched, winner, player_name, computer_name,"              \
+    " player_seen, computer_seen, rematch, next_match"
 
 class SqliteStore final : public Store {
 public:
@@ -126,41 +161,46 @@ public:
         , commit_(db_, "COMMIT")
         , rollback_(db_, "ROLLBACK")
         , insertMatch_(db_,
-              "INSERT INTO matches (id, cells, opener, letters, state, created, touched)"
-              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6)")
-        , insertSeat_(db_, "INSERT INTO seats (hash, match_id, seat) VALUES (?1, ?2, ?3)")
-        , load_(db_, "SELECT id, cells, opener, letters, state, touched FROM matches WHERE id = ?1")
-        , seat_(db_, "SELECT match_id, seat FROM seats WHERE hash = ?1")
+              "INSERT INTO matches (id, cells, opener, letters, state, created, touched,"
+              " player_name, computer_name, player_seen, computer_seen)"
+              " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, ?8, ?6, ?6)")
+        , insertSeat_(db_, "INSERT INTO seats (hash, match_id, seat, kind) VALUES (?1, ?2, ?3, ?4)")
+        , load_(db_, "SELECT " MATCH_COLUMNS " FROM matches WHERE id = ?1")
+        , seat_(db_, "SELECT match_id, seat, kind FROM seats WHERE hash = ?1")
+        , takeLink_(db_, "UPDATE seats SET kind = 2 WHERE hash = ?1 AND kind = 1")
         , advance_(db_,
               "UPDATE matches SET letters = ?3, state = ?4, record = ?5, touched = ?6,"
-              " closed = CASE WHEN ?4 = 'open' THEN NULL ELSE ?6 END"
+              " winner = ?7, closed = CASE WHEN ?4 = 'open' THEN NULL ELSE ?6 END"
               " WHERE id = ?1 AND letters = ?2 AND state = 'open'")
-        , stale_(db_,
-              "SELECT id, cells, opener, letters, state, touched FROM matches"
-              " WHERE state = 'open' AND touched < ?1")
+        , seen_(db_,
+              "UPDATE matches SET"
+              " player_seen = CASE WHEN ?2 = 0 THEN ?4 ELSE player_seen END,"
+              " computer_seen = CASE WHEN ?2 = 1 THEN ?4 ELSE computer_seen END,"
+              " player_name = CASE WHEN ?2 = 0 AND ?3 <> '' THEN ?3 ELSE player_name END,"
+              " computer_name = CASE WHEN ?2 = 1 AND ?3 <> '' THEN ?3 ELSE computer_name END"
+              " WHERE id = ?1")
+        , rematch_(db_, "UPDATE matches SET rematch = ?2, next_match = ?3 WHERE id = ?1")
+        , moveSeats_(db_, "UPDATE seats SET match_id = ?2 WHERE match_id = ?1")
+        , dropStale_(db_, "DELETE FROM waiting WHERE seen < ?1")
+        , firstWaiting_(db_,
+              "SELECT ticket, server, hash, name FROM waiting WHERE ticket <> ?1"
+              " ORDER BY since, ticket LIMIT 1")
+        , dropWaiting_(db_, "DELETE FROM waiting WHERE ticket = ?1")
+        , addWaiting_(db_,
+              "INSERT OR REPLACE INTO waiting (ticket, server, hash, name, since, seen)"
+              " VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
+        , waitingSeen_(db_, "UPDATE waiting SET seen = ?2 WHERE server = ?1")
+        , stale_(db_, "SELECT " MATCH_COLUMNS " FROM matches WHERE state = 'open' AND touched < ?1")
         , records_(db_, "SELECT record FROM matches WHERE record IS NOT NULL ORDER BY closed, id")
         , ping_(db_, "SELECT 1")
     {
     }
 
     void create(const StoredMatch& match, const std::string& playerHash,
-        const std::string& computerHash) override
+        const std::string& computerHash, bool computerIsLink) override
     {
         Transaction transaction(*this);
-        {
-            Using use {insertMatch_};
-            insertMatch_.bind(1, match.id)
-                .bind(2, cellsText(match.cells))
-                .bind(3, std::int64_t {static_cast<int>(match.opener)})
-                .bind(4, match.letters)
-                .bind(5, match.state)
-                .bind(6, match.touched)
-                .step();
-        }
-        for (const auto& [hash, seat] : {std::pair {playerHash, 0}, std::pair {computerHash, 1}}) {
-            Using use {insertSeat_};
-            insertSeat_.bind(1, hash).bind(2, match.id).bind(3, std::int64_t {seat}).step();
-        }
+        insert(match, playerHash, computerHash, computerIsLink);
         transaction.commit();
     }
 
@@ -179,7 +219,35 @@ public:
         seat_.bind(1, hash);
         if (!seat_.step())
             return std::nullopt;
-        return SeatPlace {seat_.text(0), seat_.integer(1) == 0 ? Side::Player : Side::Computer};
+        const std::int64_t kind = seat_.integer(2);
+        return SeatPlace {seat_.text(0), seat_.integer(1) == 0 ? Side::Player : Side::Computer,
+            kind == 1       ? SeatPlace::Kind::Link
+                : kind == 2 ? SeatPlace::Kind::Taken
+                            : SeatPlace::Kind::Seat};
+    }
+
+    bool takeLink(const std::string& linkHash, const std::string& seatHash) override
+    {
+        Transaction transaction(*this);
+        const auto place = seatOf(linkHash);
+        if (!place || place->kind != SeatPlace::Kind::Link)
+            return false;
+        {
+            Using use {takeLink_};
+            takeLink_.bind(1, linkHash).step();
+            if (sqlite3_changes(db_) != 1)
+                return false;
+        }
+        {
+            Using use {insertSeat_};
+            insertSeat_.bind(1, seatHash)
+                .bind(2, place->matchId)
+                .bind(3, std::int64_t {place->seat == Side::Player ? 0 : 1})
+                .bind(4, std::int64_t {0})
+                .step();
+        }
+        transaction.commit();
+        return true;
     }
 
     std::vector<bool> advanceAll(const std::vector<Step>& steps) override
@@ -191,16 +259,116 @@ public:
             advance_.bind(1, step.id)
                 .bind(2, step.before)
                 .bind(3, step.after)
-                .bind(4, step.state)
+                .bind(4, std::string(stateName(step.state)))
                 .bind(6, step.now);
             if (!step.record.empty())
                 advance_.bind(5, step.record);
+            if (step.winner)
+                advance_.bind(7, std::int64_t {*step.winner == Side::Player ? 0 : 1});
             advance_.step();
             kept.push_back(sqlite3_changes(db_) == 1);
         }
         // Committed and synced before anyone hears of these letters.
         transaction.commit();
         return kept;
+    }
+
+    void seatSeen(
+        const std::string& id, Side seat, const std::string& name, std::int64_t now) override
+    {
+        Using use {seen_};
+        seen_.bind(1, id)
+            .bind(2, std::int64_t {seat == Side::Player ? 0 : 1})
+            .bind(3, name)
+            .bind(4, now)
+            .step();
+    }
+
+    void seatsSeen(
+        const std::vector<std::pair<std::string, Side>>& seats, std::int64_t now) override
+    {
+        Transaction transaction(*this);
+        for (const auto& [id, seat] : seats)
+            seatSeen(id, seat, "", now);
+        transaction.commit();
+    }
+
+    std::optional<StoredMatch> askRematch(
+        const std::string& id, Side seat, const StoredMatch& fresh) override
+    {
+        Transaction transaction(*this);
+        auto match = load(id);
+        if (!match || match->state == MatchState::Open)
+            return std::nullopt;
+        if (match->next.empty()) {
+            match->rematch |= seat == Side::Player ? 1 : 2;
+            if (match->rematch == 3) {
+                StoredMatch next = fresh;
+                next.names = match->names;
+                insertMatchRow(next);
+                Using use {moveSeats_};
+                moveSeats_.bind(1, id).bind(2, next.id).step();
+                match->next = next.id;
+            }
+            Using use {rematch_};
+            rematch_.bind(1, id).bind(2, std::int64_t {match->rematch}).bind(3, match->next).step();
+        }
+        transaction.commit();
+        return match;
+    }
+
+    std::optional<Waiting> pair(const Waiting& me, const StoredMatch& fresh, std::int64_t now,
+        std::int64_t aliveSince) override
+    {
+        Transaction transaction(*this);
+        {
+            Using use {dropStale_};
+            dropStale_.bind(1, aliveSince).step();
+        }
+        std::optional<Waiting> partner;
+        {
+            Using use {firstWaiting_};
+            firstWaiting_.bind(1, me.ticket);
+            if (firstWaiting_.step())
+                partner = Waiting {firstWaiting_.text(0), firstWaiting_.text(1),
+                    firstWaiting_.text(2), firstWaiting_.text(3)};
+        }
+        if (partner) {
+            for (const std::string& ticket : {partner->ticket, me.ticket}) {
+                Using use {dropWaiting_};
+                dropWaiting_.bind(1, ticket).step();
+            }
+            StoredMatch match = fresh;
+            match.names = {partner->name, me.name};
+            insert(match, partner->hash, me.hash, false);
+        } else {
+            Using use {addWaiting_};
+            addWaiting_.bind(1, me.ticket)
+                .bind(2, me.server)
+                .bind(3, me.hash)
+                .bind(4, me.name)
+                .bind(5, now)
+                .step();
+        }
+        transaction.commit();
+        return partner;
+    }
+
+    bool cancelWaiting(const std::string& ticket) override
+    {
+        Using use {dropWaiting_};
+        dropWaiting_.bind(1, ticket).step();
+        return sqlite3_changes(db_) == 1;
+    }
+
+    // One server on a SQLite file: whoever waited there before it started is gone. (Not done
+    // on opening: --export-records opens the file beside a running server.)
+    void forgetWaiting() override { execute(db_, "DELETE FROM waiting"); }
+
+    void waitingSeen(const std::string& server, std::int64_t now) override
+    {
+        Using use {waitingSeen_};
+        waitingSeen_.bind(1, server).bind(2, now).step();
     }
 
     std::vector<StoredMatch> staleOpen(std::int64_t cutoff) override
@@ -226,6 +394,18 @@ public:
     {
         Using use {ping_};
         ping_.step();
+    }
+
+    std::vector<std::pair<std::string, std::string>> durability() override
+    {
+        std::vector<std::pair<std::string, std::string>> settings;
+        for (const char* name : {"journal_mode", "synchronous"}) {
+            Statement ask(db_, (std::string("PRAGMA ") + name).c_str());
+            Using use {ask};
+            if (ask.step())
+                settings.emplace_back(name, ask.text(0));
+        }
+        return settings;
     }
 
 private:
@@ -257,6 +437,35 @@ private:
         bool done = false;
     };
 
+    void insertMatchRow(const StoredMatch& match)
+    {
+        Using use {insertMatch_};
+        insertMatch_.bind(1, match.id)
+            .bind(2, cellsText(match.cells))
+            .bind(3, std::int64_t {static_cast<int>(match.opener)})
+            .bind(4, match.letters)
+            .bind(5, std::string(stateName(match.state)))
+            .bind(6, match.touched)
+            .bind(7, match.names[0])
+            .bind(8, match.names[1])
+            .step();
+    }
+
+    void insert(const StoredMatch& match, const std::string& playerHash,
+        const std::string& computerHash, bool computerIsLink)
+    {
+        insertMatchRow(match);
+        for (const auto& [hash, seat, kind] :
+            {std::tuple {playerHash, 0, 0}, std::tuple {computerHash, 1, computerIsLink ? 1 : 0}}) {
+            Using use {insertSeat_};
+            insertSeat_.bind(1, hash)
+                .bind(2, match.id)
+                .bind(3, std::int64_t {seat})
+                .bind(4, std::int64_t {kind})
+                .step();
+        }
+    }
+
     static StoredMatch row(Statement& statement)
     {
         StoredMatch match;
@@ -267,8 +476,17 @@ private:
         match.cells = *cells;
         match.opener = statement.integer(2) == 0 ? Side::Player : Side::Computer;
         match.letters = statement.text(3);
-        match.state = statement.text(4);
+        const auto state = stateNamed(statement.text(4));
+        if (!state)
+            throw StoreError("sqlite: match " + match.id + " has an unknown state");
+        match.state = *state;
         match.touched = statement.integer(5);
+        if (!statement.isNull(6))
+            match.winner = statement.integer(6) == 0 ? Side::Player : Side::Computer;
+        match.names = {statement.text(7), statement.text(8)};
+        match.seen = {statement.integer(9), statement.integer(10)};
+        match.rematch = static_cast<int>(statement.integer(11));
+        match.next = statement.text(12);
         return match;
     }
 
@@ -278,8 +496,9 @@ private:
         ~Handle() { sqlite3_close(db); }
     } handle_;
     sqlite3* db_;
-    Statement begin_, commit_, rollback_, insertMatch_, insertSeat_, load_, seat_, advance_, stale_,
-        records_, ping_;
+    Statement begin_, commit_, rollback_, insertMatch_, insertSeat_, load_, seat_, takeLink_,
+        advance_, seen_, rematch_, moveSeats_, dropStale_, firstWaiting_, dropWaiting_, addWaiting_,
+        waitingSeen_, stale_, records_, ping_;
 };
 
 } // namespace

@@ -407,7 +407,7 @@ std::string readValues(const json& object, BoardSolution& solution)
     if (object.contains("maestro")) {
         solution.maestro = letterNamed(object["maestro"], solution.letterCount);
         if (solution.maestro < 0)
-            return "\"maestro\" non è una lettera in gioco";
+            return "\"maestro\" non e' una lettera in gioco";
     }
     return {};
 }
@@ -445,9 +445,9 @@ ReadLine readSolutionLine(std::string_view line)
         line.remove_suffix(1);
     const json object = json::parse(line, nullptr, false);
     if (object.is_discarded())
-        return failed("non è una riga JSON intera");
+        return failed("non e' una riga JSON intera");
     if (!object.is_object() || object.value("kind", json()) != "solve")
-        return failed("non è una tavola di travolinde-solve");
+        return failed("non e' una tavola di travolinde-solve");
     if (object.value("format", json()) != 1)
         return failed("formato sconosciuto");
 

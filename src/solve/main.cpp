@@ -104,7 +104,7 @@ Earlier leaveOutWhatIsDone(const RunOptions& options, std::vector<int>& boards)
     const ExistingOutput existing = scanOutput(earlier, options);
     for (const std::string& complaint : existing.complaints)
         std::cerr << "travolinde-solve: " << options.output << ", " << complaint
-                  << " (lasciata com'è)\n";
+                  << " (lasciata com'e')\n";
     found.complained = !existing.complaints.empty();
     found.endsMidLine = existing.endsMidLine;
     std::erase_if(boards, [&](int board) { return existing.boards.count(board) > 0; });

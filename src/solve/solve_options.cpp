@@ -94,7 +94,7 @@ std::string setShard(RunOptions& run, const std::string& value)
     auto shards = slash == std::string::npos ? std::nullopt
                                              : wholeIn(value.substr(slash + 1), 1, kMostBoards);
     if (!shard || !shards || *shard > *shards)
-        return "parte non valida: '" + value + "' (K/N, con K da 1 a N)";
+        return format(tr("parte non valida: '%s' (K/N, con K da 1 a N)"), value.c_str());
     run.shard = static_cast<int>(*shard);
     run.shards = static_cast<int>(*shards);
     return {};
@@ -107,44 +107,46 @@ std::string setValue(ParsedArguments& parsed, const std::string& name, const std
     RunOptions& run = parsed.run;
     if (name == "--output" || name == "--summary") {
         if (value.empty())
-            return "l'opzione " + name + " vuole il nome di un file";
+            return format(tr("l'opzione '%s' vuole il nome di un file"), name.c_str());
         (name == "--output" ? run.output : parsed.summaryFile) = value;
     } else if (name == "--seed") {
         auto seed = wholeNumber(value);
         if (!seed)
-            return "seme non valido: '" + value
-                + "' (un numero intero da 0 a 18446744073709551615)";
+            return format(
+                tr("seme non valido: '%s' (un numero intero da 0 a 18446744073709551615)"),
+                value.c_str());
         run.seed = *seed;
     } else if (name == "--boards") {
         auto boards = wholeIn(value, 1, kMostBoards);
         if (!boards)
-            return "numero di tavole non valido: '" + value + "' (da 1 a 100000000)";
+            return format(
+                tr("numero di tavole non valido: '%s' (da 1 a 100000000)"), value.c_str());
         run.boards = static_cast<int>(*boards);
     } else if (name == "--shard") {
         return setShard(run, value);
     } else if (name == "--budget") {
         auto seconds = positiveSeconds(value);
         if (!seconds)
-            return "tempo non valido: '" + value + "' (secondi, più di zero)";
+            return format(tr("tempo non valido: '%s' (secondi, piu' di zero)"), value.c_str());
         run.budgetSeconds = *seconds;
     } else if (name == "--table-mib") {
         auto mib = wholeIn(value, 1, kMostTableMiB);
         if (!mib)
-            return "memoria non valida: '" + value + "' (MiB, da 1 a 1048576)";
+            return format(tr("memoria non valida: '%s' (MiB, da 1 a 1048576)"), value.c_str());
         run.tableMiB = static_cast<std::size_t>(*mib);
     } else if (name == "--threads") {
         auto threads = wholeIn(value, 1, kMostThreads);
         if (!threads)
-            return "numero di thread non valido: '" + value + "' (da 1 a 64)";
+            return format(tr("numero di thread non valido: '%s' (da 1 a 64)"), value.c_str());
         run.threads = static_cast<int>(*threads);
     } else if (name == "--values") {
         if (value != "best" && value != "all")
-            return "valori non validi: '" + value + "' (best o all)";
+            return format(tr("valori non validi: '%s' (best o all)"), value.c_str());
         run.values = value == "all" ? Values::all : Values::best;
     } else if (name == "--letters") {
         auto letters = wholeIn(value, 2, kLetters);
         if (!letters)
-            return "numero di lettere non valido: '" + value + "' (da 2 a 26)";
+            return format(tr("numero di lettere non valido: '%s' (da 2 a 26)"), value.c_str());
         run.letterCount = static_cast<int>(*letters);
     }
     return {};
@@ -168,13 +170,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
         const bool valued = takesValue(name);
         std::string complaint;
         if (valued && !value && a + 1 == arguments.size())
-            complaint = "l'opzione " + name + " vuole un valore";
+            complaint = format(tr("l'opzione '%s' vuole un valore"), name.c_str());
         else if (!valued && value)
-            complaint = "l'opzione " + name + " non vuole valori";
+            complaint = format(tr("l'opzione '%s' non vuole un valore"), name.c_str());
         else if (valued)
             complaint = setValue(parsed, name, value ? *value : arguments[++a]);
         else if (!setSwitch(parsed, name))
-            complaint = "opzione sconosciuta: '" + arguments[a] + "'";
+            complaint = format(tr("opzione sconosciuta: '%s'"), arguments[a].c_str());
         if (!complaint.empty()) {
             parsed.error = std::move(complaint);
             return parsed;
@@ -206,11 +208,11 @@ std::string helpText()
              "                   la corsa\n"
              "  --output FILE    aggiunge a FILE le righe delle sole tavole che mancano\n"
              "                   (senza: sull'uscita standard)\n"
-             "  --values best    esatti il margine, una lettera migliore e le lettere delle\n"
-             "                   regole del riassunto; delle altre, che non sono migliori\n"
-             "                   (se manca)\n"
-             "  --values all     esatto il valore di ogni lettera di partenza (più lento)\n"
-             "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola è scritta non\n"
+             "  --values best    (se manca) esatti il margine, una lettera migliore e quelle\n"
+             "                   delle regole del riassunto; delle altre, solo che non sono\n"
+             "                   migliori\n"
+             "  --values all     esatto il valore di ogni lettera di partenza (piu' lento)\n"
+             "  --budget SECONDI al massimo tanto per tavola; oltre, la tavola e' scritta non\n"
              "                   risolta, con i limiti trovati\n"
              "  --table-mib MIB  memoria della tabella del risolutore (se manca: 2048, meno\n"
              "                   con --letters, quanta ne serve alle lettere in gioco)\n"
@@ -230,8 +232,7 @@ std::string versionText()
 {
     return std::string("travolinde-solve " TRAVOLINDE_VERSION "\n"
                        "Copyright (C) 2022-2026 Travolinde Team.\n")
-        + tr("Tutti i diritti riservati: gli autori non hanno ancora scelto una licenza.\n"
-             "Scritto da Travolinde Team.\n");
+        + licenceText();
 }
 
 } // namespace travolinde::solve

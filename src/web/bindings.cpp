@@ -173,6 +173,14 @@ int tv_server(int letter)
     return guarded([&] { return verdictOf(game().serverLetter(static_cast<char>(letter))); }, -1);
 }
 
+// A verdict's name (see verdictName); "" for a number that is none.
+const char* tv_verdict_name(int verdict)
+{
+    if (verdict < 0 || verdict > static_cast<int>(Verdict::NoReplay))
+        return "";
+    return verdictName(static_cast<Verdict>(verdict));
+}
+
 // The computer's letter, taken; 0 when it is not the computer's turn, -1 a failure.
 int tv_computer()
 {

@@ -89,6 +89,8 @@ TEST_P(StoppedGame, ObeysTheShell)
     run.drain(100ms);
     EXPECT_TRUE(run.lineMode()) << "stopped with the terminal in key mode";
     EXPECT_TRUE(run.output.ends_with(kResetColours)) << "stopped in the game's colours";
+    EXPECT_TRUE(run.output.ends_with(std::string("\x1b[?1049l") + std::string(kResetColours)))
+        << "stopped on the game's own screen";
 
     const AfterStop after = GetParam();
     if (after.continued) {
@@ -139,6 +141,7 @@ TEST(StoppedGame, ForegroundDrawsTheScreenAgain)
     ASSERT_TRUE(run.waitForKeyMode(10s)) << "the key wait did not take the terminal again";
     ASSERT_TRUE(run.waitForOutput(kKeyPrompt, 10s, stoppedAt)) << "not drawn again";
     const std::string redrawn = run.output.substr(stoppedAt);
+    EXPECT_TRUE(redrawn.starts_with("\x1b[?1049h")) << "not back on the game's own screen";
     EXPECT_NE(redrawn.find("\x1b[46;93m"), std::string::npos) << "not in the game's colours";
     EXPECT_NE(redrawn.find("INTRODUZIONE AD TRAVOLINDE"), std::string::npos);
 
@@ -446,6 +449,48 @@ TEST(WindowSize, AWholeMatchFitsAWindowOf100By40)
     }
 }
 
+constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
+
+std::size_t occurrences(const std::string& text, std::string_view part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The game draws on the terminal's alternate screen from its first screen on and gives the
+// shell's screen back at its end, with the last match's result written there again, under the
+// shell's lines, so that it stays in sight.
+TEST(AlternateScreen, EnteredAtTheStartAndLeftAtTheEndWithTheResultOnTheShellsScreen)
+{
+    PtyRun run;
+    playToTheReplayQuestion(run);
+    const std::string result = lastScreen(run.output);
+    run.type("N\r");
+    int status = 0;
+    ASSERT_TRUE(run.waitForExit(10s, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(run.output.find(kEnterAlternate), 0u) << "not entered before the first screen";
+    EXPECT_EQ(occurrences(run.output, kEnterAlternate), 1u);
+    ASSERT_EQ(occurrences(run.output, kLeaveAlternate), 1u) << "not left at the end";
+    const std::size_t left = run.output.find(kLeaveAlternate);
+    EXPECT_GT(left, run.output.rfind(kClearWindow)) << "a screen was drawn after leaving";
+    // The shell's screen gets the result's screen as the game showed it, in its own colours.
+    const std::string after = run.output.substr(left + kLeaveAlternate.size());
+    EXPECT_EQ(after.find('\x1b'), std::string::npos) << after;
+    const std::size_t board = result.find(" DISTANZA TOTALE GIOCATORE");
+    ASSERT_NE(board, std::string::npos) << result;
+    const std::string totals = result.substr(board, result.find('\n', board) - board);
+    EXPECT_NE(after.find(totals), std::string::npos) << after;
+    EXPECT_TRUE(after.find("HA VINTO IL") != std::string::npos
+        || after.find("HANNO PAREGGIATO") != std::string::npos)
+        << after;
+    EXPECT_EQ(after.find("VUOI GIOCARE DI NUOVO?"), std::string::npos) << after;
+    EXPECT_TRUE(after.ends_with("\r\n")) << "the shell's prompt would follow on the last line";
+}
+
 // A resize makes the screen again for the new window: the help, re-flowed to 100 columns,
 // comes back with its own justified lines in a window wide enough for them.
 TEST(WindowSize, AResizeMakesTheScreenAgainForTheNewWindow)
@@ -549,6 +594,8 @@ TEST_P(BrokenMatch, IsRecordedAsAbandoned)
     EXPECT_TRUE(run.lineMode()) << "line mode and echo not restored";
     EXPECT_TRUE(run.output.ends_with(kResetColours))
         << "the terminal's own colours were not the last thing written";
+    EXPECT_EQ(run.output.rfind("\x1b[?1049l"), run.output.size() - 12)
+        << "the shell's screen was not given back before the colours";
     const std::string file = readFile(path);
     std::remove(path.c_str());
     expectAbandonedAfterOneTurn(file);

@@ -406,6 +406,14 @@ TEST(Analysis, ASideWithNoRatedMoveShowsNoFigures)
             side, 0, 1, "-", "-", "-");
         EXPECT_NE(out.str().find(line), std::string::npos) << line << out.str();
     }
+    // One match, in the singular; then one skipped beside it.
+    EXPECT_NE(out.str().find("ANALISI DI 1 PARTITA (0 SCARTATE)"), std::string::npos) << out.str();
+    std::istringstream withBroken(recordLine(handMade(letterCells(board), "ABCD")) + "\n{}\n");
+    std::ostringstream again;
+    arena::analyseRecords(
+        withBroken, again, err, false, std::chrono::nanoseconds(0), std::size_t {1} << 20);
+    EXPECT_NE(again.str().find("ANALISI DI 1 PARTITA (1 SCARTATA)"), std::string::npos)
+        << again.str();
 }
 
 TEST(Analysis, TheNearestLetterCanLoseAMetre)

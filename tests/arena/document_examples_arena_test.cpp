@@ -435,11 +435,16 @@ bool isTarget(const std::string& name)
 }
 
 // A program of the sources that this build was configured without (the server, when its
-// libraries were missing): its folder under the build has no CMakeFiles entry for it.
-bool leftOutOfThisBuild(const std::string& name)
+// libraries were missing; the benchmarks, bench/travolinde_bench, in a build without them):
+// its folder under the build has no CMakeFiles entry for it.
+bool leftOutOfThisBuild(const std::string& path)
 {
+    const fs::path named(path);
+    const std::string name = named.filename().string();
     if (!isTarget(name))
         return false;
+    if (named.has_parent_path())
+        return !fs::exists(kBuild / named.parent_path() / "CMakeFiles" / (name + ".dir"));
     for (const fs::directory_entry& layer : fs::directory_iterator(kBuild / "src")) {
         if (fs::exists(layer.path() / "CMakeFiles" / (name + ".dir")))
             return false;
@@ -604,6 +609,14 @@ std::optional<std::string> whyNotRun(const std::string& command)
             return "a task of a Slurm job array; .ci/slurm.sh runs it on a one-node cluster";
         if (piece[at].starts_with("old/") || piece[at].starts_with("../old/"))
             return "an older build of the reader's own";
+        // A program of build/dev or build/release that this build was configured without.
+        for (const char* build : {"build/dev/", "build/release/"}) {
+            if (piece[at].starts_with(build)
+                && leftOutOfThisBuild(piece[at].substr(std::string_view(build).size())))
+                return piece[at].find("/bench/") != std::string::npos
+                    ? "a benchmark, and this build was configured without the benchmarks"
+                    : "a program this build was configured without";
+        }
     }
     return std::nullopt;
 }

@@ -80,6 +80,22 @@ std::vector<std::string> play(const std::string& transcript, const std::string& 
     return lines;
 }
 
+// The widest line of `text` in characters: a UTF-8 sequence takes one column.
+std::size_t widestLine(const std::string& text)
+{
+    std::size_t most = 0;
+    std::size_t columns = 0;
+    for (const char c : text) {
+        if (c == '\n') {
+            most = std::max(most, columns);
+            columns = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++columns;
+        }
+    }
+    return std::max(most, columns);
+}
+
 } // namespace
 
 TEST(TranslatedPrograms, TheItalianBytesStayWhereverNoTranslationIsAskedFor)
@@ -169,15 +185,58 @@ TEST(TranslatedPrograms, EachProgramsUsageSaysHowTheLanguageIsChosenInThatLangua
             italian.find("Stato d'uscita:") != std::string::npos);
         for (const char* word : {"Uso:", "Stato", " il ", " la ", " per ", " se "})
             EXPECT_EQ(english.find(word), std::string::npos) << word << " in:\n" << english;
-        // A terminal's 80 columns, or no wider than the Italian text where that is wider.
-        const auto widest = [](const std::string& text) {
-            std::size_t most = 0;
-            std::size_t start = 0;
-            for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-                 start = end + 1)
-                most = std::max(most, end - start);
-            return most;
-        };
-        EXPECT_LE(widest(english), std::max<std::size_t>(widest(italian), 80)) << english;
+        // A terminal's 80 columns in either language, counted in characters: the Italian
+        // text's accents take two bytes and one column.
+        EXPECT_LE(widestLine(italian), 80u) << italian;
+        EXPECT_LE(widestLine(english), 80u) << english;
+        // The licence, named in the words of each.
+        const std::string version = run(c.program, "LANG=C", "", "--version", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(version.find("Licenza GPL-3.0-or-later"), std::string::npos) << version;
+        EXPECT_NE(version.find("COPYING"), std::string::npos) << version;
+        const std::string licence = run(c.program, "LANG=en_US.UTF-8", "", "--version", &status);
+        EXPECT_NE(licence.find("License GPL-3.0-or-later"), std::string::npos) << licence;
+        EXPECT_NE(licence.find("NO WARRANTY"), std::string::npos) << licence;
+        EXPECT_LE(widestLine(version), 80u) << version;
+        EXPECT_LE(widestLine(licence), 80u) << licence;
+    }
+}
+
+// A wrong command line is answered in the language asked for, its complaint included.
+TEST(TranslatedPrograms, TheCommandLinesComplaintsAreInTheLanguageAskedFor)
+{
+    struct Case {
+        const char* program;
+        const char* arguments;
+        const char* italian;
+        const char* english;
+    };
+    const Case cases[] = {
+        {TRAVOLINDE_BINARY, "--record", "l'opzione '--record' vuole un valore",
+            "option '--record' needs a value"},
+        {TRAVOLINDE_ARENA, "--matches 0", "numero di partite non valido: '0'",
+            "number of matches not valid: '0'"},
+        {TRAVOLINDE_ARENA, "--records=", "l'opzione '--records' vuole il nome di un file",
+            "option '--records' needs a file name"},
+        {TRAVOLINDE_ARENA, "--csv=1", "l'opzione '--csv' non vuole un valore",
+            "option '--csv' takes no value"},
+        {TRAVOLINDE_SOLVE, "--budget 0", "tempo non valido: '0' (secondi, piu' di zero)",
+            "time not valid: '0' (seconds, more than zero)"},
+        {TRAVOLINDE_SOLVE, "--nothing", "opzione sconosciuta: '--nothing'",
+            "unknown option: '--nothing'"},
+        // A value with a percent sign is said as it was typed.
+        {TRAVOLINDE_SOLVE, "--shard 100%s", "parte non valida: '100%s'",
+            "shard not valid: '100%s'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.arguments);
+        int status = -1;
+        const std::string italian = run(c.program, "LANG=C", "", c.arguments, &status);
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(italian.find(c.italian), std::string::npos) << italian;
+        const std::string english = run(c.program, "LANG=en_US.UTF-8", "", c.arguments, &status);
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(english.find(c.english), std::string::npos) << english;
+        EXPECT_NE(english.find("Try '"), std::string::npos) << english;
     }
 }

@@ -237,7 +237,7 @@ TEST(Maestro, ItsFirstProofIsTheFirstPositionItMeetsOnEachBoard)
         ASSERT_EQ(nextMove(match).side, Side::Computer);
         const int value = testing::referenceValue(match.position);
         const int first = margin(match, Side::Computer) + value;
-        const Answer answer = maestro.choose(match, Side::Computer, false, quiet);
+        const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
         ASSERT_TRUE(maestro.firstProvenMargin());
         EXPECT_EQ(*maestro.firstProvenMargin(), first) << "seed " << seed;
 
@@ -414,6 +414,62 @@ TEST(Maestro, TheAnswerStopsTheSearchAheadUnderWay)
     ASSERT_EQ(next.side, Side::Computer);
     ASSERT_EQ(maestro.choose(match, next.side, next.opening, quiet).kind, Answer::Kind::Letter);
     EXPECT_FALSE(maestro.firstProvenMargin()) << "the search ahead ran on to its proof";
+}
+
+// From turn 1 on MAESTRO first searches the position the other side is to move in, on its
+// time: at 24 free letters, from an empty table on one thread, a search seconds from its
+// proof. The answer stops it too, at once: the answer never waits on it.
+TEST(Maestro, FromTurnOneTheAnswerStopsTheSearchOfTheOtherSidesPosition)
+{
+    using Clock = std::chrono::steady_clock;
+    for (std::uint64_t seed : {5u, 11u}) {
+        Match match = testing::randomMatch(seed, kMaestroLevel, Side::Player);
+        playLetter(match, 12); // the other side's start letter
+        playLetter(match, likelyAnswers(match, -1).front()); // MAESTRO's
+        const NextMove next = nextMove(match);
+        ASSERT_EQ(next.side, Side::Player);
+        ASSERT_FALSE(next.opening);
+        MaestroSettings settings = ponderingMaestro();
+        settings.solver.threads = 1;
+        MaestroPlayer maestro(settings);
+        maestro.otherSideAsked(match, Side::Player);
+        // Time for the search to be well under way, far less than its proof takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto answered = Clock::now();
+        maestro.otherSideAnswered();
+        // Milliseconds; half a second is room for the sanitizers on a loaded machine.
+        EXPECT_LT(Clock::now() - answered, std::chrono::milliseconds(500))
+            << "seed " << seed << ": the answer waited on the search of its own position";
+    }
+}
+
+// The program ending (a signal) raises the stop MAESTRO was given: its search for a letter
+// ends at once with a letter, far within a budget of minutes.
+TEST(Maestro, ARaisedStopEndsTheSearchForALetterAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    MatchObserver quiet;
+    // MAESTRO's start letter answering the other side's: at 25 free letters on one thread,
+    // seconds from a proof.
+    Match match = testing::randomMatch(9, kMaestroLevel, Side::Player);
+    playLetter(match, 12);
+    StopRequest ending;
+    MaestroSettings settings = smallMaestro();
+    settings.solver.threads = 1;
+    settings.stop = &ending;
+    MaestroPlayer maestro(settings);
+    std::thread signal([&ending] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ending.request();
+    });
+    const auto asked = Clock::now();
+    const Answer answer = maestro.choose(match, Side::Computer, true, quiet);
+    const auto took = Clock::now() - asked;
+    signal.join();
+    ASSERT_EQ(answer.kind, Answer::Kind::Letter);
+    EXPECT_TRUE(match.isFree(answer.letter));
+    EXPECT_LT(took, std::chrono::seconds(2)) << "the search did not look at the stop";
+    EXPECT_FALSE(maestro.firstProvenMargin());
 }
 
 // Asked about a match it cannot answer, MAESTRO fails as a fault of the program, never as a

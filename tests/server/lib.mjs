@@ -76,9 +76,9 @@ export class Page {
     }
   }
 
-  // The next message of `type` (any type when null).
-  next(type = null, timeout = 5000) {
-    const match = (m) => type === null || m.type === type;
+  // The next message of `type` (any type when null) that `wanted` accepts.
+  next(type = null, timeout = 5000, wanted = () => true) {
+    const match = (m) => (type === null || m.type === type) && wanted(m);
     return new Promise((resolve, reject) => {
       const wait = { match, resolve, reject };
       wait.timer = setTimeout(() => {
@@ -131,5 +131,5 @@ export function freeLetters(letters) {
 
 // The store's rows as text, to see that a refused message changed nothing.
 export function sqliteDump(file) {
-  return execFileSync('sqlite3', [file, 'SELECT id, letters, state, record, touched FROM matches ORDER BY id; SELECT hash, match_id, seat FROM seats ORDER BY hash;'], { encoding: 'utf8' });
+  return execFileSync('sqlite3', [file, 'SELECT id, letters, state, record, touched, winner, player_name, computer_name, rematch, next_match FROM matches ORDER BY id; SELECT hash, match_id, seat, kind FROM seats ORDER BY hash; SELECT ticket, hash, name FROM waiting ORDER BY ticket;'], { encoding: 'utf8' });
 }

@@ -8,6 +8,10 @@
 //
 //   node load.mjs [--matches N] [--mode pace|fast] [--store sqlite|pg] [--kills K]
 //                 [--pace MIN,MAX (ms)] [--kill-every MS] [--limit SECONDS] [--servers 1|2]
+//                 [--resign-every N]
+// With --resign-every N, one match in N is resigned by its friend after a few letters, then
+// both pages ask for a rematch and play the rematch to its end; the resigned match must be
+// kept as resigned with every letter acknowledged, and the rematch finished as any other.
 // With --servers 2 (PostgreSQL only) each match's two pages are on two servers sharing the
 // database, so every round trip crosses from one server to the other.
 import { execFileSync } from 'node:child_process';
@@ -16,6 +20,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import WebSocket from 'ws';
+import { randomBytes } from 'node:crypto';
 import { startServer, stopServer, totalsOf, resultOf, freeLetters } from './lib.mjs';
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((pairs, arg, i, all) => {
@@ -30,6 +35,7 @@ const [paceMin, paceMax] = (args.pace ?? '300,1500').split(',').map(Number);
 const limit = Number(args.limit ?? 120) * 1000;
 const servers = Number(args.servers ?? 1);
 const killEvery = Number(args['kill-every'] ?? (mode === 'fast' ? 400 : 1500));
+const resignEvery = Number(args['resign-every'] ?? 0);
 if ((servers !== 1 && servers !== 2) || (servers === 2 && storeKind !== 'pg')
     || !(matches >= 1 && matches <= 5000) || !['pace', 'fast'].includes(mode) || !(kills >= 0 && kills <= 50)) {
   console.error('load.mjs: bad arguments (see the head of the file)');
@@ -92,7 +98,7 @@ class Seat {
     ws.on('open', () => {
       this.failures = 0;
       if (first) first(ws);
-      else ws.send(JSON.stringify({ type: 'join', secret: this.secret }));
+      else ws.send(JSON.stringify({ type: 'join', secret: this.secret, ...(this.own ? { seat_secret: this.own } : {}) }));
     });
     ws.on('message', (data) => this.receive(JSON.parse(String(data))));
     ws.on('error', () => {});
@@ -115,11 +121,24 @@ class Seat {
       this.secret = message.secret;
       this.game.match = message.match;
       this.game.friendSecret = message.friend_secret;
-      this.game.guest.secret = message.friend_secret;
-      this.game.guest.connect((ws) => ws.send(JSON.stringify({ type: 'join', secret: message.friend_secret })));
+      // The friend's link with a seat secret of the page's own, sent again (the same) after
+      // a lost answer, until the server's "seat" says the link is taken.
+      const guest = this.game.guest;
+      guest.secret = message.friend_secret;
+      guest.own = randomBytes(16).toString('hex');
+      guest.connect((ws) => ws.send(JSON.stringify({ type: 'join', secret: message.friend_secret, seat_secret: guest.own })));
+      return;
+    }
+    if (message.type === 'seat') {
+      this.secret = message.secret;
       return;
     }
     if (message.type === 'position') {
+      if (this.game.match !== null && message.match !== this.game.match) {
+        // The rematch: both seats' secrets lead to it now.
+        this.game.first ??= this.game.match;
+        this.game.match = message.match;
+      }
       this.letters = message.letters;
       this.next = message.next;
       this.state = message.state;
@@ -129,7 +148,7 @@ class Seat {
     } else if (message.type === 'letter') {
       if (message.pick !== this.letters.length) {
         // A gap: ask for the whole position.
-        this.ws.send(JSON.stringify({ type: 'join', secret: this.secret }));
+        this.ws.send(JSON.stringify({ type: 'join', secret: this.secret, ...(this.own ? { seat_secret: this.own } : {}) }));
         return;
       }
       this.letters += message.letter;
@@ -146,10 +165,18 @@ class Seat {
         roundTrips.push(now - sentAt.get(key));
         sentAt.delete(key);
       }
+    } else if (message.type === 'ended') {
+      this.state = message.state;
+      this.pending = null;
     } else if (message.type === 'error') {
       errors[message.code] = (errors[message.code] ?? 0) + 1;
       this.pending = null;
-      this.ws.send(JSON.stringify({ type: 'join', secret: this.secret }));
+      this.ws.send(JSON.stringify({ type: 'join', secret: this.secret, ...(this.own ? { seat_secret: this.own } : {}) }));
+      return;
+    }
+    if (this.state === 'resigned' && this.game.mix) {
+      // Both ask for the rematch (again after a lost connection: asking twice is harmless).
+      if (message.type === 'ended' || message.type === 'position') this.ws.send(JSON.stringify({ type: 'rematch' }));
       return;
     }
     if (this.state !== 'open') {
@@ -176,6 +203,10 @@ class Seat {
     clearTimeout(this.timer);
     this.timer = setTimeout(() => {
       if (this.pending !== pick || this.ws.readyState !== WebSocket.OPEN) return;
+      if (this.game.mix && !this.game.first && this.seat === 'computer' && pick >= 5) {
+        this.ws.send(JSON.stringify({ type: 'resign' }));
+        return;
+      }
       const free = freeLetters(this.letters);
       const letter = free[Math.floor(Math.random() * free.length)];
       sentAt.set(`${this.game.match}:${pick}`, performance.now());
@@ -186,7 +217,7 @@ class Seat {
 
 const games = [];
 for (let i = 0; i < matches; i++) {
-  const game = { match: null, joined: new Set() };
+  const game = { match: null, first: null, joined: new Set(), mix: resignEvery > 0 && i % resignEvery === 0 };
   game.host = new Seat(game, 'player');
   game.guest = new Seat(game, 'computer');
   games.push(game);
@@ -258,7 +289,19 @@ const stored = new Map(rows.trim().split('\n').filter(Boolean).map((line) => {
 }));
 const problems = [];
 let lettersInStore = 0;
+let resigned = 0;
 for (const game of games) {
+  if (game.mix) {
+    const first = stored.get(game.first);
+    if (!first) { problems.push(`match ${game.match}: no resigned match before its rematch`); continue; }
+    resigned += 1;
+    for (const [pick, letter] of acknowledged.get(game.first) ?? []) {
+      if (first.letters[pick] !== letter) problems.push(`${game.first}: acknowledged ${letter} at ${pick} lost`);
+    }
+    const record = JSON.parse(first.record);
+    if (first.state !== 'resigned' || record.ended !== 'resigned' || record.winner !== 'player' || record.letters !== first.letters)
+      problems.push(`${game.first}: not kept as resigned (${first.state}, ${first.record})`);
+  }
   const row = stored.get(game.match);
   if (!row) { problems.push(`match ${game.match} missing`); continue; }
   lettersInStore += row.letters.length;
@@ -277,7 +320,7 @@ roundTrips.sort((a, b) => a - b);
 const q = (p) => (roundTrips.length ? roundTrips[Math.min(roundTrips.length - 1, Math.floor(p * roundTrips.length))] : NaN);
 const summary = {
   store: storeKind, servers, mode, matches, connections: 2 * matches, kills: killed, killTimes,
-  finished, lettersTold, lettersInStore, reconnects, errors,
+  finished, resigned, lettersTold, lettersInStore, reconnects, errors,
   seconds: Number(playSeconds.toFixed(1)),
   lettersPerSecond: Number((lettersInStore / playSeconds).toFixed(0)),
   roundTripMs: { median: Number(q(0.5).toFixed(2)), p99: Number(q(0.99).toFixed(2)), max: Number(q(1).toFixed(2)), count: roundTrips.length },

@@ -138,6 +138,9 @@ describe('what the server refuses on SQLite', () => {
     host.send({ type: 'take', letter: 'A' });
     await host.next('letter');
     await guest.next('letter');
+    // What the join told besides (the friend's own seat secret, each side's presence).
+    host.inbox.length = 0;
+    guest.inbox.length = 0;
   });
   after(async () => {
     host.close();
@@ -151,7 +154,7 @@ describe('what the server refuses on SQLite', () => {
     ['not JSON', () => guest, '{"type":"take","letter":', 'malformed'],
     ['JSON but not an object', () => guest, '["take","B"]', 'malformed'],
     ['no type', () => guest, '{"letter":"B"}', 'malformed'],
-    ['unknown type', () => guest, '{"type":"resign"}', 'unknown_type'],
+    ['unknown type', () => guest, '{"type":"surrender"}', 'unknown_type'],
     ['oversized', () => guest, JSON.stringify({ type: 'take', letter: 'B', pad: 'x'.repeat(2000) }), 'too_large'],
     ['letter not a capital', () => guest, '{"type":"take","letter":"b"}', 'bad_letter'],
     ['two letters', () => guest, '{"type":"take","letter":"BC"}', 'bad_letter'],
@@ -208,11 +211,17 @@ describe('what the server refuses on SQLite', () => {
     assert.equal((await guest.next('error')).code, 'letter_taken');
   });
 
-  test('the friend\'s link gives the friend\'s seat only; the host\'s secret is not derivable', async () => {
+  test('the friend\'s link, opened again, shows the match to watch; the host\'s secret is not derivable', async () => {
+    const before = sqliteDump(store);
     const page = await Page.open(server.url);
     page.send({ type: 'join', secret: created.friend_secret });
+    assert.equal((await page.next('watch')).reason, 'seat_taken');
     const position = await page.next('position');
-    assert.equal(position.seat, 'computer');
+    assert.equal(position.seat, null);
+    assert.equal(position.watching, true);
+    page.send({ type: 'take', letter: 'B' });
+    assert.equal((await page.next('error')).code, 'watching');
+    assert.equal(sqliteDump(store), before);
     const hashes = execFileSync('sqlite3', [store, `SELECT hash FROM seats WHERE match_id='${created.match}'`], { encoding: 'utf8' });
     assert.ok(!hashes.includes(created.secret) && !hashes.includes(created.friend_secret));
     page.close();
@@ -251,6 +260,9 @@ describe('a page that comes back, and a server killed', () => {
       const first = await host.next('position');
       let guest = await Page.open(server.url);
       guest.send({ type: 'join', secret: created.friend_secret });
+      // The link taken: the friend comes back with the seat's own secret from now on.
+      const own = (await guest.next('seat')).secret;
+      assert.match(own, /^[0-9a-f]{32}$/);
       await guest.next('position');
       for (const [page, letter] of [[guest, 'C'], [host, 'D'], [guest, 'E']]) {
         page.send({ type: 'take', letter });
@@ -261,7 +273,7 @@ describe('a page that comes back, and a server killed', () => {
       host.send({ type: 'take', letter: 'F' });
       await host.next('letter');
       guest = await Page.open(server.url);
-      guest.send({ type: 'join', secret: created.friend_secret });
+      guest.send({ type: 'join', secret: own });
       let position = await guest.next('position');
       assert.equal(position.letters, 'CDEF');
       assert.equal(position.next, 'computer');
@@ -273,7 +285,7 @@ describe('a page that comes back, and a server killed', () => {
       await once(server.child, 'exit');
       server = await startServer(['--store', store]);
       const again = await Page.open(server.url);
-      again.send({ type: 'join', secret: created.friend_secret });
+      again.send({ type: 'join', secret: own });
       position = await again.next('position');
       assert.equal(position.letters, 'CDEF');
       assert.equal(position.seat, 'computer');
@@ -349,34 +361,37 @@ if (process.env.TRAVOLINDE_PG) describe('two servers on one PostgreSQL', () => {
     }
   });
 
-  test('a letter both servers are asked for at once is kept once', async () => {
+  test('a letter asked of both servers at once is acknowledged exactly once, and that one is the stored one', async () => {
     const pg = process.env.TRAVOLINDE_PG;
     const one = await startServer(['--store', pg]);
     const two = await startServer(['--store', pg]);
     try {
-      const host = await Page.open(one.url);
-      host.send({ type: 'create', starts: 'me' });
-      const created = await host.next('created');
-      await host.next('position');
-      // The same seat on both servers, each sending a different start letter at once.
-      const twin = await Page.open(two.url);
-      twin.send({ type: 'join', secret: created.secret });
-      await twin.next('position');
-      host.send({ type: 'take', letter: 'A' });
-      twin.send({ type: 'take', letter: 'B' });
-      const answers = await Promise.all([host.next(), twin.next()]);
-      const letters = answers.filter((m) => m.type === 'letter');
-      const errors = answers.filter((m) => m.type === 'error');
-      // One letter kept; the other page is told it is not its turn, or sees the kept one.
-      const check = await Page.open(one.url);
-      check.send({ type: 'join', secret: created.friend_secret });
-      const position = await check.next('position');
-      assert.equal(position.letters.length, 1);
-      assert.ok(letters.length >= 1);
-      for (const e of errors) assert.equal(e.code, 'not_your_turn');
-      host.close();
-      twin.close();
-      check.close();
+      // Several rounds: the two asks meet in the store in different orders.
+      for (let round = 0; round < 6; round++) {
+        const host = await Page.open(one.url);
+        host.send({ type: 'create', starts: 'me' });
+        const created = await host.next('created');
+        await host.next('position');
+        // The same seat on both servers, each sending a different start letter at once.
+        const twin = await Page.open(two.url);
+        twin.send({ type: 'join', secret: created.secret });
+        await twin.next('position');
+        host.inbox.length = 0;
+        twin.inbox.length = 0;
+        host.send({ type: 'take', letter: 'A' });
+        twin.send({ type: 'take', letter: 'B' });
+        await new Promise((r) => setTimeout(r, 600));
+        // An acknowledgement is a page of the seat told its own side took a letter at pick 0.
+        const told = [...host.inbox, ...twin.inbox];
+        const acknowledged = new Set(told.filter((m) => m.type === 'letter' && m.pick === 0).map((m) => m.letter));
+        for (const e of told.filter((m) => m.type === 'error')) assert.equal(e.code, 'not_your_turn');
+        const check = await Page.open(one.url);
+        check.send({ type: 'join', secret: created.secret });
+        const position = await check.next('position');
+        assert.equal(position.letters.length, 1, `round ${round}: ${position.letters}`);
+        assert.deepEqual([...acknowledged], [position.letters], `round ${round}: told ${JSON.stringify(told)}`);
+        for (const page of [host, twin, check]) page.close();
+      }
     } finally {
       await stopServer(one);
       await stopServer(two);

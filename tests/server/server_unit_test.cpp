@@ -7,14 +7,18 @@
 #include "platform/seeds.h"
 #include "server/http_server.h"
 #include "server/lobby.h"
+#include "server/options.h"
+#include "server/protocol.h"
 #include "server/secrets.h"
 #include "server/sha256.h"
 #include "server/store.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 namespace {
@@ -100,6 +104,15 @@ struct FakeClient final : Client {
     void send(std::string message) override { received.push_back(Json::parse(message)); }
 };
 
+// The last message of `type` a page was sent, or null.
+Json lastOf(const FakeClient& page, const char* type)
+{
+    for (auto it = page.received.rbegin(); it != page.received.rend(); ++it)
+        if ((*it)["type"] == type)
+            return *it;
+    return nullptr;
+}
+
 class LobbyOnSqlite : public testing::Test {
 protected:
     void SetUp() override
@@ -158,7 +171,7 @@ TEST_F(LobbyOnSqlite, UntouchedMatchesCloseAsAbandonedWithARecordTheArenaReads)
     EXPECT_EQ(host.received.back()["type"], "position");
     EXPECT_EQ(host.received.back()["state"], "abandoned");
     EXPECT_EQ(host.received.back()["result"], "abandoned");
-    EXPECT_EQ(stale.received.back()["state"], "open");
+    EXPECT_EQ(lastOf(stale, "position")["state"], "open");
     lobby->receive(host, R"({"type":"take","letter":"L"})");
     EXPECT_EQ(host.received.back()["code"], "match_over");
     const auto records = store->records();
@@ -178,7 +191,7 @@ TEST_F(LobbyOnSqlite, ALetterTheStoreRefusesIsToldToNobody)
     // Another writer changes the match behind this lobby's back: the letter it judged on an
     // old position must not be kept or told.
     const auto stored = store->load(made["match"]);
-    ASSERT_TRUE(store->advance(stored->id, "", "B", "open", "", clock));
+    ASSERT_TRUE(store->advance(stored->id, "", "B", MatchState::Open, "", clock));
     const std::size_t heard = guest.received.size();
     lobby->receive(host, R"({"type":"take","letter":"C"})");
     EXPECT_EQ(store->load(made["match"])->letters, "B");
@@ -186,6 +199,204 @@ TEST_F(LobbyOnSqlite, ALetterTheStoreRefusesIsToldToNobody)
     // The guest hears of the letter that was kept, and of nothing else.
     ASSERT_EQ(guest.received.size(), heard + 1);
     EXPECT_EQ(guest.received.back()["letter"], "B");
+}
+
+TEST(RateLimit, ABucketNeverHoldsMoreThanItsBurstHoweverLongTheQuiet)
+{
+    using namespace std::chrono_literals;
+    // 5 a second, 10 at once: after an hour of quiet a flood still passes 10 and no more, and
+    // then one more each fifth of a second.
+    RateLimit limit(5, 10);
+    RateLimit::Clock::time_point at {};
+    int passed = 0;
+    for (int i = 0; i < 30; ++i)
+        passed += limit.allow(at) ? 1 : 0;
+    EXPECT_EQ(passed, 10);
+    at += 1h;
+    passed = 0;
+    for (int i = 0; i < 100; ++i)
+        passed += limit.allow(at) ? 1 : 0;
+    EXPECT_EQ(passed, 10) << "after an hour's quiet";
+    EXPECT_FALSE(limit.allow(at + 100ms));
+    EXPECT_TRUE(limit.allow(at + 200ms));
+    EXPECT_FALSE(limit.allow(at + 200ms));
+}
+
+TEST(CommandLine, DaysAreCountedInDays)
+{
+    // Worked out by hand: 2 days are 172,800 seconds, 3 days 259,200.
+    const CommandLine line = parseCommandLine({"--abandon-days", "2", "--claim-days=1"});
+    ASSERT_EQ(line.error, "");
+    EXPECT_EQ(line.lobby.abandonAfter, 172800);
+    EXPECT_EQ(line.lobby.claimAfter, 86400);
+    const CommandLine defaults = parseCommandLine({});
+    EXPECT_EQ(defaults.lobby.abandonAfter, 7 * 86400);
+    EXPECT_EQ(defaults.lobby.claimAfter, 259200);
+    for (const char* wrong : {"0", "x", "3651", "-1"})
+        EXPECT_NE(parseCommandLine({"--claim-days", wrong}).error, "") << wrong;
+}
+
+TEST(Names, TextOfAtMostTwentyCharacters)
+{
+    const struct {
+        std::string name;
+        bool valid;
+    } cases[] = {
+        {"", true}, {"Lia", true}, {"<script>alert(1)</script>", false}, // 25 characters
+        {"<b>x</b>", true}, // markup is only text
+        {std::string(20, 'a'), true}, {std::string(21, 'a'), false},
+        {"\xc3\xa8" + std::string(19, 'a'), true}, // "e" with a grave accent: 20 characters
+        {"Zo\xc3\xab\xf0\x9f\x99\x82", true}, {"a\nb", false}, {"a\x7f", false},
+        {"\xc2\x85", false}, // a control character of the second range
+        {"\xc3", false}, // cut in the middle of a character
+        {"\xc0\xaf", false}, // an overlong "/"
+        {"\xed\xa0\x80", false}, // a surrogate
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(validName(c.name), c.valid) << c.name;
+}
+
+TEST(SqliteStore, EveryCommitSyncedInWriteAheadMode)
+{
+    const auto path = std::filesystem::temp_directory_path()
+        / ("travolinde-durable-" + randomHex(6) + ".sqlite");
+    {
+        const auto store = openSqliteStore(path.string());
+        const auto settings = store->durability();
+        const std::map<std::string, std::string> asked(settings.begin(), settings.end());
+        EXPECT_EQ(asked.at("journal_mode"), "wal");
+        // 2 is FULL: in WAL mode, NORMAL (1) may lose the last commits to a power cut.
+        EXPECT_EQ(asked.at("synchronous"), "2");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+}
+
+TEST(SqliteStore, AFileWrittenBeforeTheTablesColumnsKeepsItsMatchesAndSeats)
+{
+    // The tables as the server wrote them before the seats became a person's own: the
+    // friend's secret is the seat itself, and stays so.
+    const auto path
+        = std::filesystem::temp_directory_path() / ("travolinde-older-" + randomHex(6) + ".sqlite");
+    SeededRandom random(11);
+    const std::string cells = cellsText(letterCells(dealMatch(random, 0, Side::Player)));
+    const std::string friendSecret = newSecret();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string older
+        = "CREATE TABLE matches (id TEXT PRIMARY KEY, cells TEXT NOT NULL, opener INTEGER NOT "
+          "NULL, letters TEXT NOT NULL, state TEXT NOT NULL, record TEXT, created INTEGER NOT "
+          "NULL, touched INTEGER NOT NULL, closed INTEGER);"
+          "CREATE TABLE seats (hash TEXT PRIMARY KEY, match_id TEXT NOT NULL REFERENCES "
+          "matches(id), seat INTEGER NOT NULL);"
+          "INSERT INTO matches VALUES ('00000000000000aa', '"
+        + cells + "', 0, 'K', 'open', NULL, 1, 1, NULL);" + "INSERT INTO seats VALUES ('"
+        + sha256Hex(friendSecret) + "', '00000000000000aa', 1);";
+    ASSERT_EQ(sqlite3_exec(db, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    {
+        const auto store = openSqliteStore(path.string());
+        Metrics metrics;
+        Lobby lobby(*store, metrics, LobbyOptions {});
+        FakeClient page, again;
+        for (FakeClient* one : {&page, &again})
+            lobby.receive(*one, Json {{"type", "join"}, {"secret", friendSecret}}.dump());
+        for (FakeClient* one : {&page, &again}) {
+            const Json position = lastOf(*one, "position");
+            EXPECT_EQ(position["seat"], "computer");
+            EXPECT_EQ(position["letters"], "K");
+            EXPECT_EQ(lastOf(*one, "watch"), nullptr);
+        }
+        lobby.receive(page, R"({"type":"take","letter":"Q"})");
+        EXPECT_EQ(store->load("00000000000000aa")->letters, "KQ");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+}
+
+// The lobby with a clock of the test's own and its timers run by hand.
+class TableOnSqlite : public LobbyOnSqlite {
+protected:
+    void SetUp() override
+    {
+        LobbyOnSqlite::SetUp();
+        LobbyOptions options;
+        options.clock = [this] { return clock; };
+        options.after
+            = [this](double, std::function<void()> task) { timers.push_back(std::move(task)); };
+        lobby = std::make_unique<Lobby>(*store, metrics, options);
+    }
+    void runTimers()
+    {
+        for (auto& task : std::exchange(timers, {}))
+            task();
+    }
+    std::vector<std::function<void()>> timers;
+};
+
+TEST_F(TableOnSqlite, AWinClaimedOnlyAfterTheOtherToMoveIsAwayForTheSetDays)
+{
+    FakeClient host, guest;
+    const Json made = created(host, "friend"); // the friend opens
+    lobby->receive(guest, Json {{"type", "join"}, {"secret", made["friend_secret"]}}.dump());
+    clock += 24 * 3600; // the friend's page stays a day: the absence counts from its leave
+    lobby->leave(guest);
+    runTimers();
+    EXPECT_EQ(lastOf(host, "presence")["event"], "left");
+    const auto tryClaim = [&] {
+        lobby->receive(host, R"({"type":"claim"})");
+        return host.received.back();
+    };
+    clock += 3 * 24 * 3600 - 60; // a minute short of 3 days
+    EXPECT_EQ(tryClaim()["code"], "not_claimable");
+    clock += 60;
+    const Json ended = tryClaim();
+    EXPECT_EQ(ended["type"], "ended");
+    EXPECT_EQ(ended["state"], "claimed");
+    EXPECT_EQ(ended["result"], "player");
+    const auto records = store->records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find(R"("ended":"claimed","winner":"player")"), std::string::npos);
+    EXPECT_TRUE(arena::readRecord(records[0]).record) << records[0];
+}
+
+TEST_F(TableOnSqlite, NoClaimWhileItIsTheClaimersTurnOrTheOtherIsThere)
+{
+    FakeClient host, guest;
+    const Json made = created(host, "me"); // the host opens: its own turn
+    lobby->receive(guest, Json {{"type", "join"}, {"secret", made["friend_secret"]}}.dump());
+    lobby->leave(guest);
+    runTimers();
+    clock += 30 * 24 * 3600;
+    lobby->receive(host, R"({"type":"claim"})");
+    EXPECT_EQ(host.received.back()["code"], "not_claimable");
+    lobby->receive(host, R"({"type":"take","letter":"A"})");
+    FakeClient back;
+    const std::string own = lastOf(guest, "seat")["secret"];
+    lobby->receive(back, Json {{"type", "join"}, {"secret", own}}.dump());
+    clock += 30 * 24 * 3600;
+    lobby->receive(host, R"({"type":"claim"})");
+    EXPECT_EQ(host.received.back()["code"], "not_claimable") << "the friend's page is there";
+}
+
+TEST_F(TableOnSqlite, AReloadWithinTheGraceIsToldToNobody)
+{
+    FakeClient host, guest, again;
+    const Json made = created(host, "me");
+    lobby->receive(guest, Json {{"type", "join"}, {"secret", made["friend_secret"]}}.dump());
+    EXPECT_EQ(lastOf(host, "presence")["event"], "joined");
+    const std::string own = lastOf(guest, "seat")["secret"];
+    const std::size_t heard = host.received.size();
+    lobby->leave(guest);
+    lobby->receive(again, Json {{"type", "join"}, {"secret", own}}.dump());
+    runTimers();
+    EXPECT_EQ(host.received.size(), heard);
+    lobby->leave(again);
+    runTimers();
+    EXPECT_EQ(lastOf(host, "presence")["event"], "left");
+    EXPECT_EQ(lastOf(host, "presence")["here"], false);
+    lobby->receive(guest, Json {{"type", "join"}, {"secret", own}}.dump());
+    EXPECT_EQ(lastOf(host, "presence")["event"], "back");
 }
 
 } // namespace

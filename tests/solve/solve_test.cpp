@@ -471,9 +471,9 @@ TEST(SolveProgram, BrokenAndForeignLinesAreNamedAndLeftAlone)
 
     const Program program = solveProgram(kSmall + "--boards 3 --output " + path);
     EXPECT_EQ(program.status, 1);
-    for (const char* named : {"riga 2: non è una riga JSON", "riga 3: non è una tavola",
+    for (const char* named : {"riga 2: non e' una riga JSON", "riga 3: non e' una tavola",
              "riga 4: tavola di un'altra corsa (seme 12", "riga 5: le caselle non sono",
-             "riga 6: non è una riga JSON"})
+             "riga 6: non e' una riga JSON"})
         EXPECT_NE(program.err.find(named), std::string::npos) << named << "\n" << program.err;
     EXPECT_EQ(program.err.find("riga 1:"), std::string::npos) << program.err;
     // Every byte as it was, the cut line ended, then boards 2 and 3 solved again.

@@ -17,6 +17,7 @@
 #include "web/web_game.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -408,6 +409,173 @@ TEST(WebGame, AnalysisOfAMatchUnderWayLeavesTheComputerToAnswer)
         // Over, the analysis may take MAESTRO's room: the computer is asked nothing more.
         game.analyse(kSmallTable, limits);
         EXPECT_EQ(game.computerLetter(), ' ');
+    }
+}
+
+// A match under way, `letters` taken by the person's rule and the computer; its letters in
+// order.
+std::string playSome(WebGame& game, std::size_t letters)
+{
+    while (!game.finished() && game.driver().order().size() < letters) {
+        if (game.computerToMove()) {
+            EXPECT_NE(game.computerLetter(), ' ');
+        } else {
+            EXPECT_EQ(game.personLetter(personChoice(game.match())), Verdict::Taken);
+        }
+    }
+    return game.driver().order();
+}
+
+// A reload brings a match back from its code and its letters: the same state, and the level
+// plays on as it would have, its own draws and memory in step.
+TEST(WebGame, AResumeBringsBackTheSameMatchAndTheLevelPlaysOnAlike)
+{
+    for (int level = 1; level <= kMaestroLevel; ++level)
+        for (const std::size_t cut : {std::size_t {0}, std::size_t {5}, std::size_t {12}}) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", letters " + std::to_string(cut));
+            WebGame played(kSmallTable);
+            played.setMaestroNodes(kMaestroNodes);
+            played.startCode(level, OpenerChoice::Computer, 4242 + level);
+            const std::string letters = playSome(played, cut);
+            WebGame resumed(kSmallTable);
+            resumed.setMaestroNodes(kMaestroNodes);
+            resumed.startCode(level, OpenerChoice::Computer, 4242 + level);
+            ASSERT_EQ(resumed.resume(letters), Verdict::Taken);
+            EXPECT_EQ(resumed.stateJson(), played.stateJson());
+            if (level == kMaestroLevel)
+                continue; // its letters come from searches that the resume does not repeat
+            playSome(played, kLetters);
+            playSome(resumed, kLetters);
+            EXPECT_EQ(resumed.driver().order(), played.driver().order());
+        }
+}
+
+TEST(WebGame, AResumeThatDoesNotReplayLeavesTheMatchAsItWas)
+{
+    WebGame reference(kSmallTable);
+    reference.startCode(3, OpenerChoice::Player, 99);
+    const std::string letters = playSome(reference, 8);
+    ASSERT_EQ(letters.size(), 8u);
+    // A letter of the computer that it would not take, a letter twice, a stray character.
+    std::string notItsOwn = letters;
+    for (char other = 'A'; other <= 'Z'; ++other)
+        if (letters.find(other) == std::string::npos) {
+            notItsOwn[5] = other;
+            break;
+        }
+    const std::string twice = letters + letters[2];
+    for (const std::string& wrong : {notItsOwn, twice, letters.substr(0, 4) + "?"}) {
+        SCOPED_TRACE(wrong);
+        WebGame game(kSmallTable);
+        game.startCode(3, OpenerChoice::Player, 99);
+        ASSERT_EQ(game.resume(letters.substr(0, 3)), Verdict::Taken);
+        const std::string before = game.stateJson();
+        EXPECT_EQ(game.resume(wrong), Verdict::NoReplay);
+        EXPECT_EQ(game.stateJson(), before);
+        // The computer's memory is where it was too: the match goes on as the reference did.
+        ASSERT_EQ(game.resume(letters), Verdict::Taken);
+        playSome(game, kLetters);
+        WebGame whole(kSmallTable);
+        whole.startCode(3, OpenerChoice::Player, 99);
+        ASSERT_EQ(whole.resume(letters), Verdict::Taken);
+        playSome(whole, kLetters);
+        EXPECT_EQ(game.driver().order(), whole.driver().order());
+    }
+    // Two people on one screen and MAESTRO take the letters as given, all or none.
+    for (const int level : {1, kMaestroLevel}) {
+        WebGame game(kSmallTable);
+        game.startCode(level, OpenerChoice::Player, 99, level == 1);
+        ASSERT_EQ(game.resume("ABC"), Verdict::Taken);
+        const std::string before = game.stateJson();
+        EXPECT_EQ(game.resume("ABCDEB"), Verdict::NoReplay);
+        EXPECT_EQ(game.resume("ABD"), Verdict::NoReplay);
+        EXPECT_EQ(game.stateJson(), before);
+    }
+    WebGame none(kSmallTable);
+    EXPECT_EQ(none.resume("A"), Verdict::NoMatch);
+}
+
+// Two people on one screen: a person's letter for either side, no computer asked.
+TEST(WebGame, TwoPeopleOnOneScreenTakeTurnsAsPeople)
+{
+    WebGame game(kSmallTable);
+    game.startCode(1, OpenerChoice::Computer, 5, true);
+    EXPECT_FALSE(game.computerToMove());
+    EXPECT_EQ(game.computerLetter(), ' ');
+    for (const char letter : std::string("ZYXWVUTSRQPONMLKJIHGFEDCBA"))
+        ASSERT_EQ(game.personLetter(letter), Verdict::Taken) << letter;
+    EXPECT_TRUE(game.finished());
+    EXPECT_EQ(game.record().letters, "ZYXWVUTSRQPONMLKJIHGFEDCBA");
+    EXPECT_NE(game.stateJson().find("\"seats\":{\"player\":\"person\",\"computer\":\"person\"}"),
+        std::string::npos);
+}
+
+// The whole metres of a leg, read off the cells by counting: the largest whole number whose
+// square does not pass the squared distance.
+int countedMetres(Cell from, Cell to)
+{
+    const int squared
+        = (from.row - to.row) * (from.row - to.row) + (from.col - to.col) * (from.col - to.col);
+    int metres = 0;
+    while ((metres + 1) * (metres + 1) <= squared)
+        ++metres;
+    return metres;
+}
+
+// What the page is sent after every letter: its code, the letters in order, the totals, and
+// for every free letter the metres the side to move would add, the same as a count on the
+// cells gives.
+TEST(WebGame, TheStateAfterEveryLetterPricesEachFreeLetterForTheSideToMove)
+{
+    for (const OpenerChoice opener : {OpenerChoice::Player, OpenerChoice::Computer}) {
+        WebGame game(kSmallTable);
+        game.startCode(7, opener, 20270105);
+        std::string order;
+        std::array<std::optional<Cell>, 2> standing {};
+        std::array<int, 2> totals {};
+        for (;;) {
+            const nlohmann::json state = nlohmann::json::parse(game.stateJson());
+            ASSERT_EQ(state["code"], 20270105);
+            ASSERT_EQ(state["codeText"], "C2GIH");
+            ASSERT_EQ(state["order"], order);
+            ASSERT_EQ(state["player"]["total"], totals[0]);
+            ASSERT_EQ(state["computer"]["total"], totals[1]);
+            if (game.finished()) {
+                EXPECT_TRUE(state["next"].is_null());
+                EXPECT_EQ(state["result"],
+                    totals[0] < totals[1]       ? "player"
+                        : totals[0] > totals[1] ? "computer"
+                                                : "draw");
+                break;
+            }
+            EXPECT_TRUE(state["result"].is_null());
+            // The sides alternate from the opener.
+            const bool opensNow = order.size() % 2 == 0;
+            const Side mover
+                = opensNow == (opener == OpenerChoice::Player) ? Side::Player : Side::Computer;
+            ASSERT_EQ(state["next"]["side"], sideName(mover));
+            const auto& from = standing[static_cast<std::size_t>(mover)];
+            for (int i = 0; i < kLetters; ++i) {
+                const Cell cell {state["letters"][i][0], state["letters"][i][1]};
+                const bool taken = order.find(upperLetter(i)) != std::string::npos;
+                if (taken) {
+                    EXPECT_TRUE(state["free"][i].is_null()) << upperLetter(i);
+                } else {
+                    EXPECT_EQ(state["free"][i], from ? countedMetres(*from, cell) : 0)
+                        << upperLetter(i);
+                }
+            }
+            const char letter
+                = game.computerToMove() ? game.computerLetter() : personChoice(game.match());
+            if (mover == Side::Player) {
+                ASSERT_EQ(game.personLetter(letter), Verdict::Taken);
+            }
+            const int i = letterIndex(letter);
+            const Cell cell {state["letters"][i][0], state["letters"][i][1]};
+            totals[static_cast<std::size_t>(mover)] += from ? countedMetres(*from, cell) : 0;
+            standing[static_cast<std::size_t>(mover)] = cell;
+            order += letter;
+        }
     }
 }
 
