@@ -6,6 +6,8 @@
 import { codeText, dayBefore, dayCode, localDate, parseCode, randomCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
+import * as table from './table_view.js';
+import { OnlineClient } from './online.js';
 
 const ROWS = 25;
 const COLS = 40;
@@ -318,6 +320,8 @@ function offer(typed) {
   const current = app.engine;
   if (!current || !current.next || current.result || app.busy) return;
   if (!two() && current.next.side !== 'player') return;
+  // Watching another's seat, or a match resigned: no letter to give.
+  if (table.blocked()) return;
   app.message = '';
   if (!/^[A-Za-z]$/.test(typed)) {
     app.message = texts.errors.notALetter;
@@ -595,6 +599,7 @@ function render() {
   if (app.screen === 'menu') renderMenu();
   else renderGame();
   renderFriend();
+  table.render();
 }
 
 function renderMenu() {
@@ -1040,6 +1045,8 @@ function onKey(event) {
   }
   if (document.querySelector('dialog[open]')) return;
   const target = event.target;
+  // A name being typed: its letters are the field's, not the menu's keys.
+  if (target instanceof HTMLInputElement && target.type === 'text') return;
   if (app.screen === 'menu') {
     if (/^[1-8]$/.test(key)) {
       const input = document.querySelector(`input[name=level][value="${key}"]`);
@@ -1237,7 +1244,7 @@ async function main() {
   wire();
   newWorker();
   friend.initFriend({
-    app, render, post, texts: () => texts,
+    app, render, post, texts: () => texts, attach: table.attach, name: table.name,
     toGame: (match) => {
       app.match = match;
       resetBoardState();
@@ -1247,6 +1254,13 @@ async function main() {
     toMenu: (note) => {
       toMenu();
       app.linkMessage = note;
+      render();
+    },
+  });
+  table.initTable({
+    app, render, texts: () => texts, toMenu, pair: friend.pair,
+    resume: (secret) => {
+      friend.resume(OnlineClient.linkFor(secret));
       render();
     },
   });
