@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A deal's short code as a person reads and types it: a whole number below 2^32 written in
-// base 36. The board it stands for is the engine's to deal (the worker is handed the code).
-// The board of the day is the code made of the local date, the same for everyone on that date.
+// base 36. The board it stands for, a fresh code and the board of the day (the same for
+// everyone on one local date) are the engine's to deal: the worker is handed the code or the date.
 
 // Codes are whole numbers below 2^32, shown in capitals; anything else is no code.
 export function codeText(run) {
@@ -14,18 +14,10 @@ export function parseCode(text) {
   return run >= 0 && run < 2 ** 32 ? run : null;
 }
 
-export function randomCode() {
-  return crypto.getRandomValues(new Uint32Array(1))[0];
-}
-
-// The local calendar date as YYYY-MM-DD, and the day's code: the date's digits as a number.
+// The local calendar date as YYYY-MM-DD: the board of the day is the engine's for that date.
 export function localDate(now = new Date()) {
   const pad = (n) => String(n).padStart(2, '0');
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
-
-export function dayCode(date) {
-  return Number(date.replaceAll('-', ''));
 }
 
 // The day before a YYYY-MM-DD date, for the days of the board of the day played in a row.

@@ -3,7 +3,7 @@
 // the last state the worker handed back. Every rule and every choice of the computer is the
 // engine's, in the worker; the page only shows, asks and keeps the match in the browser.
 
-import { codeText, dayBefore, dayCode, localDate, parseCode, randomCode } from './deal.js';
+import { codeText, dayBefore, localDate, parseCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
 import * as table from './table_view.js';
@@ -174,8 +174,10 @@ function takeState(current, message) {
   }
   app.engine = current;
   shared.state = current;
-  // The opener the engine drew, for "the other opens" and for a link to the same match.
+  // The opener the engine drew, for "the other opens" and for a link to the same match; the
+  // code it dealt, for a reload, the same board and a link.
   match.opener = current.opener === 'player' ? 1 : 2;
+  if (Number.isInteger(current.code)) match.code = current.code;
   app.thinking = false;
   app.busy = Boolean(current.next && current.next.side === 'computer' && !two());
   const order = current.order;
@@ -244,7 +246,9 @@ function countResult(match, current) {
 
 // ---------------------------------------------------------------- starting and leaving
 
-function startMatch({ mode = 'computer', code = randomCode(), level = app.settings.level, asked = app.settings.opener, daily = null } = {}) {
+// A match on the board of `code`, of the day `daily`, or, with neither, of a fresh code: the
+// engine deals it and names its code in the first state.
+function startMatch({ mode = 'computer', code = null, level = app.settings.level, asked = app.settings.opener, daily = null } = {}) {
   if (app.busy || app.analysing || (app.engine && app.engine.level === 8) || level === 8) newWorker();
   app.match = { mode, level: mode === 'two' ? 1 : level, opener: asked, asked, code, daily, letters: '', analysis: null, result: null, counted: false };
   resetBoardState();
@@ -255,7 +259,7 @@ function startMatch({ mode = 'computer', code = randomCode(), level = app.settin
   keepMatch();
   sentAt = performance.now();
   app.busy = true;
-  post({ type: 'start', level: app.match.level, opener: asked, code, two: mode === 'two' });
+  post({ type: 'start', level: app.match.level, opener: asked, ...(code !== null ? { code } : {}), ...(daily ? { day: daily } : {}), two: mode === 'two' });
   render();
   // A new match from the end's buttons: the board, not the old result, in view.
   window.scrollTo(0, 0);
@@ -651,7 +655,7 @@ function renderGame() {
   const s = texts.screen;
   const p = labels();
   if (!match) return;
-  $('deal-code').textContent = match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, current && current.codeText ? current.codeText : codeText(match.code));
+  $('deal-code').textContent = !match.daily && match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, current && current.codeText ? current.codeText : codeText(match.code));
   $('message').textContent = messageText();
   if (!current) {
     $('prompt').textContent = texts.thinking;
@@ -1096,11 +1100,11 @@ function wire() {
   board.addEventListener('click', boardClick);
   $('setup').addEventListener('submit', (event) => {
     event.preventDefault();
-    startMatch({ code: app.linkCode !== null ? app.linkCode : randomCode() });
+    startMatch({ code: app.linkCode });
   });
   $('daily').addEventListener('click', () => {
     const date = localDate();
-    startMatch({ code: dayCode(date), daily: date });
+    startMatch({ daily: date });
   });
   $('two').addEventListener('click', () => startMatch({ mode: 'two', asked: 1 }));
   $('friend').addEventListener('click', friend.choose);
@@ -1135,7 +1139,7 @@ function wire() {
   });
   const again = (changes) => () => {
     const m = app.match;
-    startMatch({ mode: m.mode, level: m.level, asked: m.asked, code: randomCode(), ...changes(m) });
+    startMatch({ mode: m.mode, level: m.level, asked: m.asked, ...changes(m) });
   };
   $('rematch').addEventListener('click', again(() => ({})));
   $('same-board').addEventListener('click', again((m) => ({ code: m.code, daily: m.daily, asked: m.opener })));
