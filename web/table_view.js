@@ -29,7 +29,12 @@ const otherSeat = (seat) => (seat === 'player' ? 'computer' : 'player');
 // A name as the server takes it: no control characters, at most 20 characters.
 export function cleanName(text) {
   // eslint-disable-next-line no-control-regex
-  return [...String(text || '').replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim()].slice(0, NAME_LENGTH).join('');
+  const kept = String(text || '')
+    .replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g, '')
+    // A half of a surrogate pair alone is no character the server takes.
+    .replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '')
+    .trim();
+  return [...kept].slice(0, NAME_LENGTH).join('');
 }
 
 function storedName() {
