@@ -229,6 +229,47 @@ async function friendTable(label, storeArgs) {
   }
 }
 
+// The friend away past the server's time on its own turn: the creator is offered the win and
+// claims it. The absence is written into the store while the server is stopped (the shortest
+// the server allows is a day).
+async function claimAfterAbsence(label, file) {
+  let server = await startServer(['--store', file, '--site', site, '--presence-grace', '1']);
+  const host = await newPage(DESK);
+  const guest = await newPage(PHONE);
+  try {
+    await host.goto(`http://127.0.0.1:${server.port}/`, { waitUntil: 'load' });
+    await ready(host);
+    await host.click('#friend');
+    await host.waitForSelector('#friend-starts:not([hidden])', { timeout: 10000 });
+    await host.click('#friend-me');
+    await host.waitForFunction(() => document.querySelector('#friend-link').value.includes('#join='), { timeout: 15000 });
+    const link = await host.$eval('#friend-link', (input) => input.value);
+    await guest.goto(link, { waitUntil: 'load' });
+    await drawnAt(guest, 0, 'the friend\'s match');
+    await takeOne(host);
+    await drawnAt(guest, 1, 'the friend sees the letter');
+    await guest.close();
+    await waitFor(host, 'the friend gone', () => window.travolinde.app.table.presence.computer.event === 'left');
+    check(await host.$eval('#table-claim', (b) => b.hidden), `${label}: no claim offered just after the friend left`);
+    const match = await host.evaluate(() => window.travolinde.app.table.match);
+    await stopServer(server);
+    const days4 = Math.floor(Date.now() / 1000) - 4 * 24 * 3600;
+    execFileSync('sqlite3', [file, `update matches set computer_seen = ${days4} where id = '${match}'`]);
+    server = await startServer(['--store', file, '--site', site, '--presence-grace', '1', '--port', String(server.port)]);
+    await host.waitForSelector('#table-claim:not([hidden])', { timeout: 30000 });
+    await host.click('#table-claim');
+    await waitFor(host, 'the claim', () => window.travolinde.app.table.state === 'claimed');
+    const end = await text(host, 'table-end');
+    const line = JSON.parse(record([file], match) || '{}');
+    check(end === 'HAI RECLAMATO LA VITTORIA.' && line.ended === 'claimed' && line.winner === 'player',
+      `${label}: the friend away for days on its turn: the win offered and claimed ('${end}', record ${line.ended}/${line.winner})`);
+  } finally {
+    await host.close();
+    await guest.close().catch(() => {});
+    await stopServer(server);
+  }
+}
+
 // Two pages, each on its own server (or both on one), paired by "Gioca con chiunque".
 async function anyone(label, servers) {
   const pages = [await newPage(PHONE), await newPage(DESK)];
@@ -263,6 +304,7 @@ try {
   const dir = join(out, 'store');
   mkdirSync(dir, { recursive: true });
   await friendTable('sqlite', [join(dir, 'table.sqlite')]);
+  await claimAfterAbsence('sqlite', join(dir, 'claim.sqlite'));
   const one = await startServer(['--store', join(dir, 'anyone.sqlite'), '--site', site]);
   try {
     await anyone('sqlite, one server', [one]);
