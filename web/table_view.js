@@ -269,6 +269,11 @@ export function render() {
   const x = host.texts().table;
   const f = app.friend;
   if (app.screen === 'menu' && lastScreen !== 'menu') askList();
+  // Another match begun while waiting to be paired: the wait is given up.
+  if (t.waiting && app.screen === 'game' && !(app.match && app.match.mode === 'friend')) {
+    if (client) client.cancelPair();
+    t.waiting = false;
+  }
   lastScreen = app.screen;
   // The menu's parts.
   $('table-name-label').textContent = x.name;
