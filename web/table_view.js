@@ -28,7 +28,6 @@ const otherSeat = (seat) => (seat === 'player' ? 'computer' : 'player');
 
 // A name as the server takes it: no control characters, at most 20 characters.
 export function cleanName(text) {
-  // eslint-disable-next-line no-control-regex
   const kept = String(text || '')
     .replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g, '')
     // A half of a surrogate pair alone is no character the server takes.
@@ -204,8 +203,8 @@ export function initTable(lent) {
   $('table-claim').addEventListener('click', () => client && client.claim());
   $('leave-resign').addEventListener('click', () => {
     $('leave-dialog').close();
-    if (client) client.resign();
-    host.toMenu();
+    // Offline the resignation cannot go: the page stays, the error said under the board.
+    if (client && client.resign()) host.toMenu();
   });
 }
 
