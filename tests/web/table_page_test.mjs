@@ -12,6 +12,7 @@
 //   node tests/web/table_page_test.mjs SITE OUT NATIVE_BUILD
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
@@ -163,14 +164,18 @@ async function friendTable(label, storeArgs) {
     check(!sent && h2 === g2 && g2 === w2, `${label}: the watcher sees the letters as they come and takes none (${h2} / ${g2} / ${w2})`);
 
     // The friend leaves and comes back.
+    const closedAt = Date.now();
     await guest.close();
     await waitFor(host, 'the creator told the friend left', () => window.travolinde.app.table.presence.computer.event === 'left');
+    const leftAfter = Date.now() - closedAt;
     const left = await text(host, 'table-presence');
     guest = await newPage(PHONE, guestContext);
+    const backAt = Date.now();
     await guest.goto(origin, { waitUntil: 'load' });
     await drawnAt(guest, 2, 'the friend back');
     await waitFor(host, 'the creator told the friend is back', () => window.travolinde.app.table.presence.computer.event === 'back');
     const back = await text(host, 'table-presence');
+    console.log(`  ${label}: "left" seen ${leftAfter} ms after the close (grace 1 s); "back" ${Date.now() - backAt} ms after the page was opened again (its load included); load ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
     check(/^Bruno SE N'E' ANDATO/.test(left) && /^Bruno E' TORNATO/.test(back), `${label}: the friend leaves and comes back, the creator told: '${left}', '${back}'`);
 
     // The creator keeps the match for later, and finds it on the menu.
@@ -286,8 +291,10 @@ async function anyone(label, servers) {
     await pages[0].click('#anyone');
     await waitFor(pages[0], 'waiting again', () => window.travolinde.app.table.waiting);
     await pages[0].screenshot({ path: join(out, `${label}-waiting.png`) });
+    const askedAt = Date.now();
     await pages[1].click('#anyone');
     await Promise.all(pages.map((p) => drawnAt(p, 0, 'paired')));
+    console.log(`  ${label}: both pages drawn on the paired match ${Date.now() - askedAt} ms after the second asked; load ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
     const seen = await Promise.all(pages.map((p) => p.evaluate(() => ({ match: window.travolinde.app.table.match, seat: window.travolinde.app.table.seat }))));
     check(seen[0].match === seen[1].match && seen[0].seat === 'player' && seen[1].seat === 'computer', `${label}: two pages paired by "Gioca con chiunque" into one match (${JSON.stringify(seen)})`);
     // The one to open takes a letter; the other sees it.
