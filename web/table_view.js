@@ -308,6 +308,14 @@ export function render() {
   $('table-claim').hidden = !view.claim;
   if (on && view.hideLink) $('friend-box').hidden = true;
   if (on && (view.watching || view.end)) $('prompt').textContent = '';
+  // The other side by its name, where it gave one, in place of "your friend".
+  const theirName = on && t.seat && t.names[otherSeat(t.seat)];
+  const current = app.engine;
+  if (theirName && current) {
+    $('computer-total').textContent = `${fill(x.theirTotal, theirName)}${current.computer.total}${host.texts().screen.metres}`;
+    $('computer-path-name').textContent = fill(x.theirPath, theirName);
+    if ($('prompt').textContent === host.texts().friend.theirTurn) $('prompt').textContent = fill(x.theirTurnNamed, theirName);
+  }
   // Leaving a match in progress with a person: kept for later, or resigned.
   const asking = on && !view.over && !view.watching;
   const p = host.texts().page;

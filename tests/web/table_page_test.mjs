@@ -146,6 +146,9 @@ async function friendTable(label, storeArgs) {
       `${label}: each seat the same colour on both screens (${JSON.stringify(hc)} / ${JSON.stringify(gc)})`);
     const mine = await host.$eval('#table-sides .side.player', (s) => s.textContent);
     check(mine === `TU (${NAME})`, `${label}: "tu" marks one's own side: '${mine}'`);
+    const [waitLine, theirTotal] = await Promise.all([text(guest, 'prompt'), text(host, 'computer-total')]);
+    check(waitLine === `TOCCA A ${NAME}: ASPETTA LA SUA LETTERA.` && theirTotal === 'DISTANZA TOTALE DI Bruno> 0 METRI',
+      `${label}: the other side called by its name: '${waitLine}', '${theirTotal}'`);
 
     // The creator opens; the letter reaches the friend; a third browser with the link watches.
     await takeOne(host);
