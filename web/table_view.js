@@ -308,6 +308,8 @@ export function render() {
   $('table-claim').hidden = !view.claim;
   if (on && view.hideLink) $('friend-box').hidden = true;
   if (on && (view.watching || view.end)) $('prompt').textContent = '';
+  // Ended before its last letter: no turn to tell.
+  if (on && view.end) $('turn').hidden = true;
   // The other side by its name, where it gave one, in place of "your friend".
   const theirName = on && t.seat && t.names[otherSeat(t.seat)];
   const current = app.engine;
