@@ -10,10 +10,11 @@ import { OnlineClient } from './online.js';
 import { HeldMatches } from './table.js';
 
 const NAME = 'travolinde.name';
+const LINKS = 'travolinde.links'; // the friend's link of each match this browser created
 const NAME_LENGTH = 20;
 const LIST_WAIT = 10000; // ms: the menu's list is given up when no server answers by then
 
-let host = null; // what main.js lends: app, render, texts, resume(secret)
+let host = null; // what main.js lends: app, render, texts, toMenu, pair, resumeLink, resumeSeat
 let client = null; // the match's connection, made by friend.js
 let lister = null; // a connection of its own for the menu's list
 let listTimer = null;
@@ -49,6 +50,26 @@ function keepName(name) {
     localStorage.setItem(NAME, name);
   } catch {
     // A browser that keeps nothing sends the name while the page is open.
+  }
+}
+
+function links() {
+  try {
+    const value = JSON.parse(localStorage.getItem(LINKS));
+    return value && typeof value === 'object' ? value : {};
+  } catch {
+    return {};
+  }
+}
+
+function keepLink(secret, link) {
+  const value = links();
+  if (link) value[secret] = link;
+  else delete value[secret];
+  try {
+    localStorage.setItem(LINKS, JSON.stringify(value));
+  } catch {
+    // Without storage the link is offered only while the page stays open.
   }
 }
 
@@ -126,6 +147,7 @@ export function attach(connection) {
     handle(detail);
     host.render();
   });
+  on('created', (created) => keepLink(created.secret, OnlineClient.linkFor(created.friend_secret)));
   on('watch', () => {
     t().watching = true;
   });
@@ -186,8 +208,10 @@ export function initTable(lent) {
   });
   // A friend's link pasted into a page already open: the same document, a new hash.
   window.addEventListener('hashchange', () => {
-    const secret = OnlineClient.secretFromLink(location.href);
-    if (secret) resume(secret);
+    if (OnlineClient.secretFromLink(location.href)) {
+      host.app.table.list = null;
+      host.resumeLink(location.href);
+    }
   });
   $('anyone').addEventListener('click', () => {
     host.app.table.waiting = true;
@@ -226,8 +250,10 @@ function askList() {
     const held = lister.held;
     t.list = [];
     for (const m of detail.matches) {
-      if (m.match === null || m.seat === null || m.state !== 'open') held.release(m.secret);
-      else t.list.push(m);
+      if (m.match === null || m.seat === null || m.state !== 'open') {
+        held.release(m.secret);
+        keepLink(m.secret, null);
+      } else t.list.push(m);
     }
     done();
     host.render();
@@ -241,7 +267,7 @@ function askList() {
 
 function resume(secret) {
   host.app.table.list = null;
-  host.resume(secret);
+  host.resumeSeat(secret, links()[secret] || null);
 }
 
 function renderList(x) {

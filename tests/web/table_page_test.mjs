@@ -252,6 +252,15 @@ async function claimAfterAbsence(label, file) {
     await host.click('#friend-me');
     await host.waitForFunction(() => document.querySelector('#friend-link').value.includes('#join='), { timeout: 15000 });
     const link = await host.$eval('#friend-link', (input) => input.value);
+    // Kept for later before the friend came: back from the list, the link is still there to send.
+    await host.click('#leave');
+    await host.waitForSelector('#leave-dialog[open]');
+    await host.click('#leave-yes');
+    await host.waitForSelector('#table-list-items button.held', { timeout: 15000 });
+    await host.click('#table-list-items button.held');
+    await drawnAt(host, 0, 'the creator back from the list');
+    const again = await host.$eval('#friend-box', (box) => (box.hidden ? '' : document.getElementById('friend-link').value));
+    check(again === link, `${label}: the link offered again on a match kept before the friend came: ${again}`);
     await guest.goto(link, { waitUntil: 'load' });
     await drawnAt(guest, 0, 'the friend\'s match');
     await takeOne(host);
