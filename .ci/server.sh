@@ -52,6 +52,8 @@ elif ! (cd ../web && npm ci --no-audit --no-fund --silent); then
   echo "== browser match skipped: npm could not install the page's test tools (puppeteer-core)"
 else
   ./with_postgres.sh node ../web/friend_test.mjs ../../build/web/site ../../build/web/friend-test ../../build/dev
+  echo "== the table's manners in two pages: presence, watching, the menu's list, resignation, rematch, names, colours, Gioca con chiunque"
+  ./with_postgres.sh node ../web/table_page_test.mjs ../../build/web/site ../../build/web/table-test ../../build/dev
 fi
 
 if [ "${TRAVOLINDE_FULL_CHECKS:-0}" = 1 ]; then

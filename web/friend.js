@@ -37,6 +37,8 @@ export function initFriend(lent) {
   host.app.friend = { error: null, available: OnlineClient.available() ? null : false, checking: false, choosing: false, connected: false, everConnected: false, link: null, note: '', seat: null };
 }
 
+const name = () => (host.name ? host.name() : '');
+
 export const active = () => Boolean(host && host.app.match && host.app.match.mode === 'friend');
 
 // A link's seat or a kept one: the match it holds comes back. True when there was one.
@@ -48,13 +50,21 @@ export function resume(href) {
     // address bar so that it is not bookmarked or shared by mistake.
     keep({ secret, link: null });
     history.replaceState(null, '', location.pathname + location.search);
-    connect().join(secret);
+    connect().join(secret, name());
     return true;
   }
   if (!saved) return false;
   host.app.friend.link = saved.link || null;
-  connect().join(saved.secret);
+  connect().join(saved.secret, name());
   return true;
+}
+
+// A seat this browser holds, from the menu's list: its match again, and the friend's link
+// still to send when the creator kept it.
+export function resumeSeat(secret, link = null) {
+  keep({ secret, link });
+  host.app.friend.link = link;
+  connect().join(secret, name());
 }
 
 // The choice asked for. Whether a server answers beside the page is known only then, from
@@ -76,8 +86,16 @@ export function create(starts) {
   const f = host.app.friend;
   f.choosing = false;
   f.link = null;
-  (client || connect()).create(starts);
+  (client || connect()).create(starts, name());
   host.render();
+}
+
+// "Gioca con chiunque": this page waits to be paired; a match of its own follows.
+export function pair(asName) {
+  const f = host.app.friend;
+  f.choosing = false;
+  f.link = null;
+  (client || connect()).pair(asName);
 }
 
 // The person's letter, to the server; the board moves when the server has kept it.
@@ -123,6 +141,9 @@ function connect() {
   f.connected = false;
   f.everConnected = false;
   client = new OnlineClient({ url: OnlineClient.defaultUrl() });
+  if (host.attach) host.attach(client);
+  // A pairing's seat kept for a reload, as a created one is.
+  client.addEventListener('paired', ({ detail }) => keep({ secret: detail.secret, link: null }));
   client.addEventListener('status', ({ detail }) => {
     f.connected = detail.connected;
     if (detail.connected) {

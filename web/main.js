@@ -6,6 +6,7 @@
 import { codeText, dayBefore, localDate, parseCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
+import * as table from './table_view.js';
 
 const ROWS = 25;
 const COLS = 40;
@@ -322,6 +323,8 @@ function offer(typed) {
   const current = app.engine;
   if (!current || !current.next || current.result || app.busy) return;
   if (!two() && current.next.side !== 'player') return;
+  // Watching another's seat, or a match resigned: no letter to give.
+  if (table.blocked()) return;
   app.message = '';
   if (!/^[A-Za-z]$/.test(typed)) {
     app.message = texts.errors.notALetter;
@@ -599,6 +602,7 @@ function render() {
   if (app.screen === 'menu') renderMenu();
   else renderGame();
   renderFriend();
+  table.render();
 }
 
 function renderMenu() {
@@ -1044,6 +1048,8 @@ function onKey(event) {
   }
   if (document.querySelector('dialog[open]')) return;
   const target = event.target;
+  // A name being typed: its letters are the field's, not the menu's keys.
+  if (target instanceof HTMLInputElement && target.type === 'text' && !target.readOnly) return;
   if (app.screen === 'menu') {
     if (/^[1-8]$/.test(key)) {
       const input = document.querySelector(`input[name=level][value="${key}"]`);
@@ -1241,7 +1247,7 @@ async function main() {
   wire();
   newWorker();
   friend.initFriend({
-    app, render, post, texts: () => texts,
+    app, render, post, texts: () => texts, attach: table.attach, name: table.name,
     toGame: (match) => {
       app.match = match;
       resetBoardState();
@@ -1251,6 +1257,18 @@ async function main() {
     toMenu: (note) => {
       toMenu();
       app.linkMessage = note;
+      render();
+    },
+  });
+  table.initTable({
+    app, render, texts: () => texts, toMenu, pair: friend.pair,
+    // A link pasted into the open page; a seat from the menu's list, with its link to send.
+    resumeLink: (href) => {
+      friend.resume(href);
+      render();
+    },
+    resumeSeat: (secret, link) => {
+      friend.resumeSeat(secret, link);
       render();
     },
   });
