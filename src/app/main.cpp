@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/options.h"
 #include "app/program.h"
+#include "app/puzzle_screen.h"
 #include "engine/match_record.h"
 #include "engine/player.h"
 #include "platform/append_file.h"
@@ -11,6 +12,7 @@
 #include "platform/terminal.h"
 
 #include <csignal>
+#include <ctime>
 #include <iostream>
 #include <new>
 #include <string>
@@ -112,7 +114,12 @@ int main(int argc, char** argv)
     ClockRandom random;
     int status = 0;
     try {
-        status = runProgram(console, random, session);
+        if (options.puzzle)
+            status = runPuzzleOfTheDay(console,
+                options.puzzleDate.empty() ? puzzles::localDate(std::time(nullptr))
+                                           : *puzzles::parseDate(options.puzzleDate));
+        else
+            status = runProgram(console, random, session);
     } catch (const std::bad_alloc&) {
         endOnFatalSignal();
         // MAESTRO's table has already settled for less; below its floor there is no playing on.

@@ -4,6 +4,7 @@
 #include "levels/level_table.h"
 #include "platform/format.h"
 #include "platform/messages.h"
+#include "puzzles/day.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,7 @@ struct OptionRow {
     void (*apply)(CommandLine& line, const std::string& value);
 };
 
-constexpr std::array<OptionRow, 6> kOptions = {{
+constexpr std::array<OptionRow, 8> kOptions = {{
     {"--maestro", "", N_("aggiunge al menu il livello 8, MAESTRO, che gioca perfetto"),
         [](CommandLine& line, const std::string&) { line.options.topLevel = kMaestroLevel; }},
     {"--record", N_("FILE"), N_("aggiunge a FILE una riga JSON per ogni partita giocata"),
@@ -34,6 +35,16 @@ constexpr std::array<OptionRow, 6> kOptions = {{
         }},
     {"--analysis", "", N_("a fine partita, i metri persi da ogni mossa sul gioco perfetto"),
         [](CommandLine& line, const std::string&) { line.options.analysis = true; }},
+    {"--problema", "", N_("il problema del giorno al posto del menu"),
+        [](CommandLine& line, const std::string&) { line.options.puzzle = true; }},
+    {"--data", N_("AAAA-MM-GG"), N_("con --problema, il problema di quel giorno"),
+        [](CommandLine& line, const std::string& value) {
+            if (!puzzles::parseDate(value)) {
+                line.action = CommandLine::Action::Fail;
+                line.complaint = format(tr("data non valida: '%s'"), value.c_str());
+            }
+            line.options.puzzleDate = value;
+        }},
     {"--help", "", N_("mostra questo aiuto ed esce"),
         [](CommandLine& line, const std::string&) { line.action = CommandLine::Action::Help; }},
     {"--version", "", N_("mostra la versione ed esce"),

@@ -20,6 +20,9 @@ struct ProgramOptions {
     std::string recordFile;
     // --analysis: every move of the player weighed after the result.
     bool analysis = false;
+    // --problema: the puzzle of the day instead of the menu; --data: of that day, not today.
+    bool puzzle = false;
+    std::string puzzleDate;
 };
 
 struct CommandLine {

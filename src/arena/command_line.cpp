@@ -117,7 +117,7 @@ std::optional<ThinkTime> thinkTime(std::string_view text)
     return think;
 }
 
-const std::array<OptionRow, 15> kOptions = {{
+const std::array<OptionRow, 16> kOptions = {{
     {"--level", N_("LIVELLI"),
         N_("i livelli del computer, da 1 a 8: uno, un intervallo o un\n"
            "elenco (5, 1-7, 1,3,8); senza --level e --all-levels: 1-7"),
@@ -208,6 +208,13 @@ const std::array<OptionRow, 15> kOptions = {{
     {"--records", N_("FILE"), N_("aggiunge a FILE il record JSON di ogni partita giocata"),
         [](ParsedArguments& parsed, const std::string& value) {
             return setFile(parsed.recordsFile, "--records", value);
+        }},
+    {"--ratings", N_("FILE"),
+        N_("scrive in FILE, intero, il punteggio di ogni livello:\n"
+           "un adattamento di Bradley-Terry delle partite tra\n"
+           "livelli, con il suo errore"),
+        [](ParsedArguments& parsed, const std::string& value) {
+            return setFile(parsed.ratingsFile, "--ratings", value);
         }},
     {"--analyse", N_("FILE"),
         N_("non gioca: legge i record di FILE e misura ogni mossa contro\n"

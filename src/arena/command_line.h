@@ -21,6 +21,7 @@ struct ParsedArguments {
     bool levelsChosen = false; // --level or --all-levels was given
     std::string recordsFile; // --records FILE: every match played appended there
     std::string analyseFile; // --analyse FILE: read records and weigh their moves instead
+    std::string ratingsFile; // --ratings FILE: the levels' fit of the run written there whole
     std::string error; // the complaint about a wrong argument; empty when all is well
 };
 

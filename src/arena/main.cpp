@@ -3,6 +3,7 @@
 
 #include "arena/arena.h"
 #include "arena/command_line.h"
+#include "arena/ratings.h"
 #include "arena/record_analysis.h"
 #include "arena/signature.h"
 #include "arena/tables.h"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -108,6 +110,25 @@ int finishOutput(int status)
     return status;
 }
 
+// The file written beside its place, then renamed over it: whole or not at all.
+bool writeWhole(const std::string& path, const std::string& text)
+{
+    const std::string beside = path + ".part";
+    {
+        std::ofstream file(beside, std::ios::binary | std::ios::trunc);
+        file << text;
+        file.close();
+        if (!file)
+            return false;
+    }
+    std::error_code error;
+    std::filesystem::rename(beside, path, error);
+    if (!error)
+        return true;
+    std::filesystem::remove(beside, error);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,6 +197,26 @@ int main(int argc, char** argv)
 
     std::cout << (parsed.options.csv ? csvReport(report, parsed.options)
                                      : textReport(report, parsed.options));
+    if (!parsed.ratingsFile.empty()) {
+        // The command that made the file, without the file's own name.
+        std::string command(kProgram);
+        for (int a = 1; a < argc; ++a) {
+            const std::string_view argument = argv[a];
+            if (argument == "--ratings") {
+                ++a;
+                continue;
+            }
+            if (argument.starts_with("--ratings="))
+                continue;
+            command += ' ';
+            command += argument;
+        }
+        if (!writeWhole(
+                parsed.ratingsFile, ratingsJson(fitLevelRatings(report.pairings), command))) {
+            std::cerr << kProgram << ": non posso scrivere " << parsed.ratingsFile << "\n";
+            return kFileStatus;
+        }
+    }
     const int status = finishOutput(0);
     if (status != 0)
         return status;

@@ -5,6 +5,7 @@
 #include "platform/format.h"
 #include "platform/messages.h"
 #include "platform/terminal.h"
+#include "solve/puzzle_run.h"
 #include "solve/solve_options.h"
 #include "solve/summary.h"
 
@@ -179,6 +180,54 @@ int solveRun(const RunOptions& options)
     return complained ? 1 : 0;
 }
 
+// --puzzles: on standard output line by line, or into the output file written whole at the
+// end (a file beside it, renamed over it), so that a stopped run leaves no half a set.
+int puzzleRun(const ParsedArguments& parsed)
+{
+    PuzzleRunOptions options;
+    options.seed = parsed.run.seed;
+    options.count = parsed.puzzles;
+    options.threads = parsed.run.threads;
+    options.tableMiB = parsed.run.tableMiB;
+    const std::string& output = parsed.run.output;
+    std::string kept;
+    int writeErrno = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const bool finished = writePuzzles(options, [&](const std::string& line) {
+        if (!output.empty()) {
+            kept += line;
+            return true;
+        }
+        std::cout << line << std::flush;
+        if (!std::cout)
+            writeErrno = errno != 0 ? errno : EIO;
+        return writeErrno == 0;
+    });
+    if (!finished) {
+        std::cerr << travolinde::outputErrorLine(writeErrno, "travolinde-solve");
+        return kOutputError;
+    }
+    if (!output.empty()) {
+        const std::string beside = output + ".part";
+        std::ofstream file(beside, std::ios::binary | std::ios::trunc);
+        file << kept;
+        file.close();
+        std::error_code error;
+        if (!file || (std::filesystem::rename(beside, output, error), error)) {
+            std::filesystem::remove(beside, error);
+            std::cerr << "travolinde-solve: impossibile scrivere " << output << "\n";
+            return kOutputError;
+        }
+    }
+    if (parsed.run.stats)
+        std::cerr << "travolinde-solve: "
+                  << format("%d problemi in %.1f s, %d thread, picco %.0f MiB\n", parsed.puzzles,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                             .count(),
+                         options.threads, peakMiB());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -198,5 +247,7 @@ int main(int argc, char** argv)
         return writeOut(versionText());
     if (!parsed.summaryFile.empty())
         return summaryRun(parsed);
+    if (parsed.puzzles > 0)
+        return puzzleRun(parsed);
     return solveRun(parsed.run);
 }

@@ -21,6 +21,8 @@ constexpr int kMostThreads = 64;
 // 4 GiB worker.
 constexpr std::size_t kWholeBoardTableMiB = 2048;
 constexpr std::size_t kMostTableMiB = std::size_t {1} << 20;
+// A puzzle's position has at most 20 free letters: a small table a worker holds it.
+constexpr std::size_t kPuzzleTableMiB = 64;
 
 std::optional<std::uint64_t> wholeIn(std::string_view text, std::uint64_t low, std::uint64_t high)
 {
@@ -62,7 +64,7 @@ bool takesValue(const std::string& name)
 {
     return name == "--seed" || name == "--boards" || name == "--shard" || name == "--output"
         || name == "--budget" || name == "--table-mib" || name == "--threads" || name == "--summary"
-        || name == "--letters" || name == "--values";
+        || name == "--letters" || name == "--values" || name == "--puzzles";
 }
 
 // Sets an option that takes no value; false when `name` is none of them.
@@ -143,6 +145,11 @@ std::string setValue(ParsedArguments& parsed, const std::string& name, const std
         if (value != "best" && value != "all")
             return format(tr("valori non validi: '%s' (best o all)"), value.c_str());
         run.values = value == "all" ? Values::all : Values::best;
+    } else if (name == "--puzzles") {
+        auto count = wholeIn(value, 1, 1000000);
+        if (!count)
+            return "numero di problemi non valido: '" + value + "' (da 1 a 1000000)";
+        parsed.puzzles = static_cast<int>(*count);
     } else if (name == "--letters") {
         auto letters = wholeIn(value, 2, kLetters);
         if (!letters)
@@ -186,7 +193,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments)
     // The size given is kept as given; without one the table fits the letters in play,
     // whatever the order of the options.
     if (!tableGiven)
-        parsed.run.tableMiB = defaultTableMiB(parsed.run.letterCount);
+        parsed.run.tableMiB
+            = parsed.puzzles > 0 ? kPuzzleTableMiB : defaultTableMiB(parsed.run.letterCount);
     return parsed;
 }
 
@@ -198,6 +206,7 @@ std::string helpText()
                   "                      [--threads N] [--stats] [--plain-search] [--letters K]\n"
                   "       travolinde-solve --summary FILE [--csv] [--no-maestro]\n"
                   "       travolinde-solve --help | --version\n"))
+        + tr("       travolinde-solve --puzzles N [--seed S] [--threads N] [--output FILE]\n")
         + tr("Risolve le tavole della corsa con il gioco perfetto di entrambi: il margine di\n"
              "chi apre, la lettera di partenza migliore e il valore delle altre. Una riga\n"
              "JSON per tavola.\n")
@@ -225,6 +234,9 @@ std::string helpText()
              "  --no-maestro     senza la lettera di MAESTRO (un secondo per tavola)\n"
              "  --help           mostra questo aiuto ed esce\n"
              "  --version        mostra la versione ed esce\n")
+        + tr("  --puzzles N      N problemi del gioco perfetto, una riga JSON ciascuno,\n"
+             "                   dalle partite dei livelli sulle tavole della corsa\n"
+             "                   (--output scrive il file intero alla fine)\n")
         + languageText();
 }
 

@@ -18,6 +18,7 @@ struct ParsedArguments {
     std::string summaryFile; // --summary FILE: the table of FILE instead of a run
     bool csv = false;
     bool maestro = true; // --no-maestro leaves MAESTRO's start letter out of the summary
+    int puzzles = 0; // --puzzles N: N puzzles of perfect play instead of a run
     std::string error; // the complaint about a wrong argument; empty when all is well
 };
 

@@ -3,7 +3,11 @@
 // exception out: the worker hears of a failure as a value and tells the page, which says so
 // and offers to start again, instead of a worker that dies mid-match.
 
+#include "puzzles/day.h"
+#include "puzzles/own_matches.h"
 #include "web/web_game.h"
+
+#include <emscripten/emscripten.h>
 
 #include <chrono>
 #include <cstdint>
@@ -25,6 +29,14 @@ WebGame& game()
 {
     static WebGame instance(kTableBytes);
     return instance;
+}
+
+// A puzzle's own solver: one thread, a small table given back at the end of the call.
+solver::SolverOptions puzzleSolver()
+{
+    solver::SolverOptions options;
+    options.tableBytes = std::size_t {16} << 20;
+    return options;
 }
 
 // The text handed back; valid until the next call.
@@ -246,6 +258,47 @@ const char* tv_analyse(int milliseconds, int startMilliseconds)
     limits.budget = std::chrono::milliseconds(milliseconds);
     limits.startBudget = std::chrono::milliseconds(startMilliseconds);
     return guarded([&] { return hand(analysisJson(game().analyse(kTableBytes, limits))); }, "");
+}
+
+// The puzzle of the day of a calendar date, as one line of travolinde-solve --puzzles; "" for
+// a date that is none (or, never met so far, a day without a puzzle) and on a failure.
+// Exported by its own mark, beside the list the build gives the linker.
+EMSCRIPTEN_KEEPALIVE const char* tv_puzzle_day(int year, int month, int day)
+{
+    return guarded(
+        [&] {
+            const puzzles::Date date {year, month, day};
+            if (!puzzles::parseDate(puzzles::dateText(date)))
+                return static_cast<const char*>("");
+            solver::Solver solver(puzzleSolver());
+            const auto puzzle = puzzles::puzzleOfTheDay(date, solver);
+            return puzzle ? hand(puzzles::puzzleJson(*puzzle)) : static_cast<const char*>("");
+        },
+        "");
+}
+
+// After a match: up to `count` puzzles from the person's letters that cost the most, as a
+// JSON array of puzzle lines, by the analysis with `milliseconds` a position (the start
+// letters none).
+EMSCRIPTEN_KEEPALIVE const char* tv_own_puzzles(int count, int milliseconds)
+{
+    return guarded(
+        [&] {
+            WeighingLimits limits;
+            limits.budget = std::chrono::milliseconds(milliseconds);
+            limits.startBudget = std::chrono::milliseconds(1);
+            const MatchAnalysis analysis = game().analyse(kTableBytes, limits);
+            solver::Solver solver(puzzleSolver());
+            std::string json = "[";
+            for (const auto& puzzle :
+                puzzles::ownMatchPuzzles(game().record(), analysis, Side::Player, count, solver)) {
+                if (json.size() > 1)
+                    json += ',';
+                json += puzzles::puzzleJson(puzzle);
+            }
+            return hand(json + "]");
+        },
+        "");
 }
 
 } // extern "C"

@@ -221,7 +221,8 @@ for (const [kind, makeStore] of stores) describe(`the table on ${kind}`, () => {
   test('two pages waiting are paired into a match with a random opener; a waiting page can cancel', async () => {
     const openers = new Set();
     const times = [];
-    for (let round = 0; round < 8 && (openers.size < 2 || round < 3); round++) {
+    // Until both openers are seen: a fair draw gives the same one 40 times in a row once in 2^39.
+    for (let round = 0; round < 40 && (openers.size < 2 || round < 3); round++) {
       const one = await Page.open(server.url);
       one.send({ type: 'pair', name: 'Uno' });
       await one.next('waiting');
