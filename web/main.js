@@ -8,6 +8,7 @@ import * as store from './store.js';
 import * as friend from './friend.js';
 import * as table from './table_view.js';
 import { OnlineClient } from './online.js';
+import * as puzzles from './puzzle_view.js';
 
 const ROWS = 25;
 const COLS = 40;
@@ -142,6 +143,10 @@ function receive(message) {
       shared.record = message.line;
       saveRecord(message.line);
       break;
+    case 'puzzle':
+    case 'own_puzzles':
+      puzzles.receive(message);
+      break;
     case 'analysis':
       app.analysing = false;
       if (app.match) {
@@ -242,6 +247,7 @@ function countResult(match, current) {
     }
   }
   store.save('history', h);
+  puzzles.afterMatch(match, current);
 }
 
 // ---------------------------------------------------------------- starting and leaving
@@ -296,6 +302,7 @@ function resetBoardState() {
 
 function toMenu() {
   if (friend.active()) friend.leave();
+  puzzles.leave();
   if (app.busy || app.analysing || (app.engine && app.engine.level === 8 && !finished())) newWorker();
   store.save('match', null);
   app.match = null;
@@ -321,6 +328,10 @@ function askToLeave() {
 
 // A letter of the person: a click, a key, the confirm button or a second tap.
 function offer(typed) {
+  if (puzzles.active()) {
+    puzzles.offer(typed);
+    return;
+  }
   const current = app.engine;
   if (!current || !current.next || current.result || app.busy) return;
   if (!two() && current.next.side !== 'player') return;
@@ -540,6 +551,7 @@ function renderBoard(current) {
     if (app.shown && app.shown.letter === upper) classes.push('shown-taken');
     if (app.shown && app.shown.best === upper) classes.push('shown-best');
     if (app.match && app.match.worst === upper) classes.push('worst-letter');
+    classes.push(...puzzles.classesOf(upper));
     g.setAttribute('class', ['letter', ...classes].join(' '));
     const focused = disc.classList.contains('focused');
     disc.setAttribute('class', ['disc', ...classes, ...(focused ? ['focused'] : [])].join(' '));
@@ -647,6 +659,7 @@ function renderMenu() {
   const streak = d.last === today || d.last === dayBefore(today) ? d.streak : 0;
   parts.push(paragraph(fill(p.streak, streak, d.best)));
   body.replaceChildren(...parts);
+  puzzles.renderMenu();
 }
 
 function renderGame() {
@@ -655,6 +668,10 @@ function renderGame() {
   const s = texts.screen;
   const p = labels();
   if (!match) return;
+  if (puzzles.active()) {
+    puzzles.render();
+    return;
+  }
   $('deal-code').textContent = !match.daily && match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, current && current.codeText ? current.codeText : codeText(match.code));
   $('message').textContent = messageText();
   if (!current) {
@@ -737,7 +754,7 @@ function renderFriend() {
 
 function renderChoice(current) {
   const p = texts.page;
-  const open = !current.result && current.next && (two() || current.next.side === 'player') && (app.choice || app.candidates.length > 0);
+  const open = !current.result && current.next && (two() || puzzles.active() || current.next.side === 'player') && (app.choice || app.candidates.length > 0);
   $('choice').hidden = !open;
   if (!open) return;
   $('choice-among').textContent = app.candidates.length ? p.chooseAmong : '';
@@ -785,6 +802,7 @@ function renderResult(current) {
   $('same-board-other').textContent = p.sameBoardOther;
   $('share').textContent = p.share;
   $('download').hidden = two();
+  puzzles.renderResult(match);
   $('share-note').textContent = app.shareNote;
   const section = $('analysis');
   if (two()) {
@@ -1261,6 +1279,7 @@ async function main() {
       render();
     },
   });
+  puzzles.initPuzzles({ app, render, post, texts: () => texts, say, shared, renderBoard, renderChoice });
   table.initTable({
     app, render, texts: () => texts, toMenu, pair: friend.pair,
     resume: (secret) => {
