@@ -50,6 +50,7 @@ echo "load: $(uptime | sed 's/.*load average: //') (the timing budgets are print
 # Each test runs whatever the one before said, so that one run shows every failure.
 failed=()
 node tests/web/worker_test.mjs "$web/site" "$native/travolinde-arena" || failed+=(worker_test)
+node --test tests/web/table_view_test.mjs || failed+=(table_view_test)
 node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-arena" || failed+=(page_test)
 if [ -f tests/web/phone_test.mjs ]; then
   node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)

@@ -59,6 +59,14 @@ export function resume(href) {
   return true;
 }
 
+// A seat this browser holds, from the menu's list: its match again, and the friend's link
+// still to send when the creator kept it.
+export function resumeSeat(secret, link = null) {
+  keep({ secret, link });
+  host.app.friend.link = link;
+  connect().join(secret, name());
+}
+
 // The choice asked for. Whether a server answers beside the page is known only then, from
 // the WebSocket itself: a page from a plain static host makes no request of a server that is
 // not there (a refused one would be an error in its console) until a person asks to play one.

@@ -7,7 +7,6 @@ import { codeText, dayBefore, localDate, parseCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
 import * as table from './table_view.js';
-import { OnlineClient } from './online.js';
 import * as puzzles from './puzzle_view.js';
 
 const ROWS = 25;
@@ -1282,8 +1281,13 @@ async function main() {
   puzzles.initPuzzles({ app, render, post, texts: () => texts, say, shared, renderBoard, renderChoice });
   table.initTable({
     app, render, texts: () => texts, toMenu, pair: friend.pair,
-    resume: (secret) => {
-      friend.resume(OnlineClient.linkFor(secret));
+    // A link pasted into the open page; a seat from the menu's list, with its link to send.
+    resumeLink: (href) => {
+      friend.resume(href);
+      render();
+    },
+    resumeSeat: (secret, link) => {
+      friend.resumeSeat(secret, link);
       render();
     },
   });

@@ -10,10 +10,11 @@ import { OnlineClient } from './online.js';
 import { HeldMatches } from './table.js';
 
 const NAME = 'travolinde.name';
+const LINKS = 'travolinde.links'; // the friend's link of each match this browser created
 const NAME_LENGTH = 20;
 const LIST_WAIT = 10000; // ms: the menu's list is given up when no server answers by then
 
-let host = null; // what main.js lends: app, render, texts, resume(secret)
+let host = null; // what main.js lends: app, render, texts, toMenu, pair, resumeLink, resumeSeat
 let client = null; // the match's connection, made by friend.js
 let lister = null; // a connection of its own for the menu's list
 let listTimer = null;
@@ -28,8 +29,12 @@ const otherSeat = (seat) => (seat === 'player' ? 'computer' : 'player');
 
 // A name as the server takes it: no control characters, at most 20 characters.
 export function cleanName(text) {
-  // eslint-disable-next-line no-control-regex
-  return [...String(text || '').replace(/[\u0000-\u001f\u007f-\u009f]/g, '').trim()].slice(0, NAME_LENGTH).join('');
+  const kept = String(text || '')
+    .replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g, '')
+    // A half of a surrogate pair alone is no character the server takes.
+    .replace(/[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '')
+    .trim();
+  return [...kept].slice(0, NAME_LENGTH).join('');
 }
 
 function storedName() {
@@ -45,6 +50,26 @@ function keepName(name) {
     localStorage.setItem(NAME, name);
   } catch {
     // A browser that keeps nothing sends the name while the page is open.
+  }
+}
+
+function links() {
+  try {
+    const value = JSON.parse(localStorage.getItem(LINKS));
+    return value && typeof value === 'object' ? value : {};
+  } catch {
+    return {};
+  }
+}
+
+function keepLink(secret, link) {
+  const value = links();
+  if (link) value[secret] = link;
+  else delete value[secret];
+  try {
+    localStorage.setItem(LINKS, JSON.stringify(value));
+  } catch {
+    // Without storage the link is offered only while the page stays open.
   }
 }
 
@@ -122,6 +147,7 @@ export function attach(connection) {
     handle(detail);
     host.render();
   });
+  on('created', (created) => keepLink(created.secret, OnlineClient.linkFor(created.friend_secret)));
   on('watch', () => {
     t().watching = true;
   });
@@ -182,8 +208,10 @@ export function initTable(lent) {
   });
   // A friend's link pasted into a page already open: the same document, a new hash.
   window.addEventListener('hashchange', () => {
-    const secret = OnlineClient.secretFromLink(location.href);
-    if (secret) resume(secret);
+    if (OnlineClient.secretFromLink(location.href)) {
+      host.app.table.list = null;
+      host.resumeLink(location.href);
+    }
   });
   $('anyone').addEventListener('click', () => {
     host.app.table.waiting = true;
@@ -199,8 +227,8 @@ export function initTable(lent) {
   $('table-claim').addEventListener('click', () => client && client.claim());
   $('leave-resign').addEventListener('click', () => {
     $('leave-dialog').close();
-    if (client) client.resign();
-    host.toMenu();
+    // Offline the resignation cannot go: the page stays, the error said under the board.
+    if (client && client.resign()) host.toMenu();
   });
 }
 
@@ -222,8 +250,10 @@ function askList() {
     const held = lister.held;
     t.list = [];
     for (const m of detail.matches) {
-      if (m.match === null || m.seat === null || m.state !== 'open') held.release(m.secret);
-      else t.list.push(m);
+      if (m.match === null || m.seat === null || m.state !== 'open') {
+        held.release(m.secret);
+        keepLink(m.secret, null);
+      } else t.list.push(m);
     }
     done();
     host.render();
@@ -237,7 +267,7 @@ function askList() {
 
 function resume(secret) {
   host.app.table.list = null;
-  host.resume(secret);
+  host.resumeSeat(secret, links()[secret] || null);
 }
 
 function renderList(x) {
@@ -264,6 +294,11 @@ export function render() {
   const x = host.texts().table;
   const f = app.friend;
   if (app.screen === 'menu' && lastScreen !== 'menu') askList();
+  // Another match begun while waiting to be paired: the wait is given up.
+  if (t.waiting && app.screen === 'game' && !(app.match && app.match.mode === 'friend')) {
+    if (client) client.cancelPair();
+    t.waiting = false;
+  }
   lastScreen = app.screen;
   // The menu's parts.
   $('table-name-label').textContent = x.name;
@@ -299,6 +334,16 @@ export function render() {
   $('table-claim').hidden = !view.claim;
   if (on && view.hideLink) $('friend-box').hidden = true;
   if (on && (view.watching || view.end)) $('prompt').textContent = '';
+  // Ended before its last letter: no turn to tell.
+  if (on && view.end) $('turn').hidden = true;
+  // The other side by its name, where it gave one, in place of "your friend".
+  const theirName = on && t.seat && t.names[otherSeat(t.seat)];
+  const current = app.engine;
+  if (theirName && current) {
+    $('computer-total').textContent = `${fill(x.theirTotal, theirName)}${current.computer.total}${host.texts().screen.metres}`;
+    $('computer-path-name').textContent = fill(x.theirPath, theirName);
+    if ($('prompt').textContent === host.texts().friend.theirTurn) $('prompt').textContent = fill(x.theirTurnNamed, theirName);
+  }
   // Leaving a match in progress with a person: kept for later, or resigned.
   const asking = on && !view.over && !view.watching;
   const p = host.texts().page;

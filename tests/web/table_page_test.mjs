@@ -12,6 +12,7 @@
 //   node tests/web/table_page_test.mjs SITE OUT NATIVE_BUILD
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
@@ -145,6 +146,9 @@ async function friendTable(label, storeArgs) {
       `${label}: each seat the same colour on both screens (${JSON.stringify(hc)} / ${JSON.stringify(gc)})`);
     const mine = await host.$eval('#table-sides .side.player', (s) => s.textContent);
     check(mine === `TU (${NAME})`, `${label}: "tu" marks one's own side: '${mine}'`);
+    const [waitLine, theirTotal] = await Promise.all([text(guest, 'prompt'), text(host, 'computer-total')]);
+    check(waitLine === `TOCCA A ${NAME}: ASPETTA LA SUA LETTERA.` && theirTotal === 'DISTANZA TOTALE DI Bruno> 0 METRI',
+      `${label}: the other side called by its name: '${waitLine}', '${theirTotal}'`);
 
     // The creator opens; the letter reaches the friend; a third browser with the link watches.
     await takeOne(host);
@@ -163,14 +167,18 @@ async function friendTable(label, storeArgs) {
     check(!sent && h2 === g2 && g2 === w2, `${label}: the watcher sees the letters as they come and takes none (${h2} / ${g2} / ${w2})`);
 
     // The friend leaves and comes back.
+    const closedAt = Date.now();
     await guest.close();
     await waitFor(host, 'the creator told the friend left', () => window.travolinde.app.table.presence.computer.event === 'left');
+    const leftAfter = Date.now() - closedAt;
     const left = await text(host, 'table-presence');
     guest = await newPage(PHONE, guestContext);
+    const backAt = Date.now();
     await guest.goto(origin, { waitUntil: 'load' });
     await drawnAt(guest, 2, 'the friend back');
     await waitFor(host, 'the creator told the friend is back', () => window.travolinde.app.table.presence.computer.event === 'back');
     const back = await text(host, 'table-presence');
+    console.log(`  ${label}: "left" seen ${leftAfter} ms after the close (grace 1 s); "back" ${Date.now() - backAt} ms after the page was opened again (its load included); load ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
     check(/^Bruno SE N'E' ANDATO/.test(left) && /^Bruno E' TORNATO/.test(back), `${label}: the friend leaves and comes back, the creator told: '${left}', '${back}'`);
 
     // The creator keeps the match for later, and finds it on the menu.
@@ -229,6 +237,56 @@ async function friendTable(label, storeArgs) {
   }
 }
 
+// The friend away past the server's time on its own turn: the creator is offered the win and
+// claims it. The absence is written into the store while the server is stopped (the shortest
+// the server allows is a day).
+async function claimAfterAbsence(label, file) {
+  let server = await startServer(['--store', file, '--site', site, '--presence-grace', '1']);
+  const host = await newPage(DESK);
+  const guest = await newPage(PHONE);
+  try {
+    await host.goto(`http://127.0.0.1:${server.port}/`, { waitUntil: 'load' });
+    await ready(host);
+    await host.click('#friend');
+    await host.waitForSelector('#friend-starts:not([hidden])', { timeout: 10000 });
+    await host.click('#friend-me');
+    await host.waitForFunction(() => document.querySelector('#friend-link').value.includes('#join='), { timeout: 15000 });
+    const link = await host.$eval('#friend-link', (input) => input.value);
+    // Kept for later before the friend came: back from the list, the link is still there to send.
+    await host.click('#leave');
+    await host.waitForSelector('#leave-dialog[open]');
+    await host.click('#leave-yes');
+    await host.waitForSelector('#table-list-items button.held', { timeout: 15000 });
+    await host.click('#table-list-items button.held');
+    await drawnAt(host, 0, 'the creator back from the list');
+    const again = await host.$eval('#friend-box', (box) => (box.hidden ? '' : document.getElementById('friend-link').value));
+    check(again === link, `${label}: the link offered again on a match kept before the friend came: ${again}`);
+    await guest.goto(link, { waitUntil: 'load' });
+    await drawnAt(guest, 0, 'the friend\'s match');
+    await takeOne(host);
+    await drawnAt(guest, 1, 'the friend sees the letter');
+    await guest.close();
+    await waitFor(host, 'the friend gone', () => window.travolinde.app.table.presence.computer.event === 'left');
+    check(await host.$eval('#table-claim', (b) => b.hidden), `${label}: no claim offered just after the friend left`);
+    const match = await host.evaluate(() => window.travolinde.app.table.match);
+    await stopServer(server);
+    const days4 = Math.floor(Date.now() / 1000) - 4 * 24 * 3600;
+    execFileSync('sqlite3', [file, `update matches set computer_seen = ${days4} where id = '${match}'`]);
+    server = await startServer(['--store', file, '--site', site, '--presence-grace', '1', '--port', String(server.port)]);
+    await host.waitForSelector('#table-claim:not([hidden])', { timeout: 30000 });
+    await host.click('#table-claim');
+    await waitFor(host, 'the claim', () => window.travolinde.app.table.state === 'claimed');
+    const end = await text(host, 'table-end');
+    const line = JSON.parse(record([file], match) || '{}');
+    check(end === 'HAI RECLAMATO LA VITTORIA.' && line.ended === 'claimed' && line.winner === 'player',
+      `${label}: the friend away for days on its turn: the win offered and claimed ('${end}', record ${line.ended}/${line.winner})`);
+  } finally {
+    await host.close();
+    await guest.close().catch(() => {});
+    await stopServer(server);
+  }
+}
+
 // Two pages, each on its own server (or both on one), paired by "Gioca con chiunque".
 async function anyone(label, servers) {
   const pages = [await newPage(PHONE), await newPage(DESK)];
@@ -245,8 +303,10 @@ async function anyone(label, servers) {
     await pages[0].click('#anyone');
     await waitFor(pages[0], 'waiting again', () => window.travolinde.app.table.waiting);
     await pages[0].screenshot({ path: join(out, `${label}-waiting.png`) });
+    const askedAt = Date.now();
     await pages[1].click('#anyone');
     await Promise.all(pages.map((p) => drawnAt(p, 0, 'paired')));
+    console.log(`  ${label}: both pages drawn on the paired match ${Date.now() - askedAt} ms after the second asked; load ${loadavg().map((l) => l.toFixed(2)).join(' ')}`);
     const seen = await Promise.all(pages.map((p) => p.evaluate(() => ({ match: window.travolinde.app.table.match, seat: window.travolinde.app.table.seat }))));
     check(seen[0].match === seen[1].match && seen[0].seat === 'player' && seen[1].seat === 'computer', `${label}: two pages paired by "Gioca con chiunque" into one match (${JSON.stringify(seen)})`);
     // The one to open takes a letter; the other sees it.
@@ -263,6 +323,7 @@ try {
   const dir = join(out, 'store');
   mkdirSync(dir, { recursive: true });
   await friendTable('sqlite', [join(dir, 'table.sqlite')]);
+  await claimAfterAbsence('sqlite', join(dir, 'claim.sqlite'));
   const one = await startServer(['--store', join(dir, 'anyone.sqlite'), '--site', site]);
   try {
     await anyone('sqlite, one server', [one]);
