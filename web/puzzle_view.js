@@ -65,6 +65,7 @@ function enter(kind, extra) {
   const { app } = hooks;
   clearTimeout(view && view.timer);
   view = { kind, list: [], index: 0, attempt: null, shownStep: -1, timer: null, note: '', askedAt: performance.now(), ...extra };
+  hooks.shared.puzzle = null;
   app.match = { mode: 'puzzle', level: 0, code: null, daily: null, letters: '', result: 'puzzle' };
   app.engine = null;
   app.choice = null;
@@ -133,8 +134,15 @@ function show(index) {
   }
   view.attempt = puzzle.startAttempt(p);
   app.engine = p.state;
+  // The day's puzzle once answered stays answered that day: the letter, its cost, the line.
+  const kept = store.load('puzzle-answer', null);
+  if (view.kind === 'day' && kept && kept.date === view.date && p.losses[kept.letter.charCodeAt(0) - 65] !== null) {
+    view.attempt = puzzle.answer(view.attempt, kept.letter);
+    app.engine = { ...p.state, next: null };
+    view.shownStep = p.states.length - 1;
+  }
   hooks.render();
-  hooks.say(`${title()}. ${moverText(p)} ${words().prompt}.`);
+  hooks.say(view.attempt.done ? `${title()}. ${verdict()}` : `${title()}. ${moverText(p)} ${words().prompt}.`);
   // Timed when the board is on the screen: the frame after it was drawn.
   const askedAt = view.askedAt;
   requestAnimationFrame(() => {
@@ -164,6 +172,7 @@ export function offer(typed) {
   // The position stays, answered: no letter is offered any more.
   app.engine = { ...p.state, next: null };
   if (view.kind === 'day') {
+    store.save('puzzle-answer', { date: view.date, letter: after.letter });
     const before = puzzle.readStreak(storage);
     puzzle.recordDay(storage, view.date, after.solved);
     // The day's first answer only moves the puzzles' rating.

@@ -215,6 +215,13 @@ await part('a wrong answer told its exact cost, the best letters shown, the line
     }
   }
   await page.screenshot({ path: join(out, 'puzzle-solved-390x844.png') });
+  // The 7th again: answered that day, it shows the letter given and its cost, and asks none.
+  const given = await page.evaluate(() => window.travolinde.puzzle.attempt.letter);
+  await page.$eval('#leave', (b) => b.click());
+  await page.evaluate(async () => (await import('./puzzle_view.js')).askDay('2027-03-07'));
+  await page.waitForFunction(() => window.travolinde.puzzle && window.travolinde.puzzle.date === '2027-03-07', { timeout: 30000 });
+  const again = await page.evaluate(() => window.travolinde.puzzle.attempt);
+  check(again.done && again.letter === given && again.loss === 0, `the 7th opened again: ${JSON.stringify({ done: again.done, letter: again.letter, loss: again.loss })}`);
   await page.$eval('#leave', (b) => b.click());
   await page.waitForFunction(() => !document.getElementById('menu').hidden, { timeout: 5000 });
   const rating = await page.$eval('#puzzle-rating', (e) => e.textContent);
@@ -274,8 +281,7 @@ await part("a finished match moves the matches' rating; its costliest letters be
   await context.close();
 });
 
-const sorted = times.map((t) => t.ms).sort((a, b) => a - b);
-console.log(`time to a ready puzzle (ask -> drawn, 390x844): ${sorted.map((m) => m.toFixed(0)).join(', ')} ms; worker ${times.map((t) => (t.worker ?? 0).toFixed(0)).join(', ')} ms (budget 300 ms; load ${execFileSync('uptime', { encoding: 'utf8' }).replace(/.*load average: /, '').trim()})`);
+console.log(`time to a ready puzzle, three dates (ask -> drawn, 390x844): ${times.map((t) => t.ms.toFixed(0)).join(', ')} ms, of which the worker's ${times.map((t) => (t.worker ?? 0).toFixed(0)).join(', ')} ms (budget 300 ms; load ${execFileSync('uptime', { encoding: 'utf8' }).replace(/.*load average: /, '').trim()})`);
 check(errors.length === 0, `errors on the page: ${errors.join('; ')}`);
 await browser.close();
 server.close();
