@@ -1067,7 +1067,7 @@ function onKey(event) {
   if (document.querySelector('dialog[open]')) return;
   const target = event.target;
   // A name being typed: its letters are the field's, not the menu's keys.
-  if (target instanceof HTMLInputElement && target.type === 'text') return;
+  if (target instanceof HTMLInputElement && target.type === 'text' && !target.readOnly) return;
   if (app.screen === 'menu') {
     if (/^[1-8]$/.test(key)) {
       const input = document.querySelector(`input[name=level][value="${key}"]`);

@@ -77,7 +77,7 @@ export function freshTable(name = '') {
   return {
     name, match: null, seat: null, watching: false, colours: null, names: {}, claimAfter: null,
     presence: {}, joined: false, state: 'open', result: null, by: null, asked: [],
-    waiting: false, list: null, listing: false,
+    waiting: false, queued: false, pairError: null, list: null, listing: false,
   };
 }
 
@@ -185,14 +185,21 @@ export function attach(connection) {
     // The same secret leads to the new match: kept until it ends.
     if (rematch.next) connection.held.hold({ secret: connection.secret, match: rematch.next, seat: t().seat });
   });
+  // The server's word that the page is in its queue (`waiting` is the page's own ask).
   on('waiting', () => {
-    t().waiting = true;
+    Object.assign(t(), { waiting: true, queued: true });
+  });
+  // A pairing refused (the store down, too many messages): the wait is over, and said.
+  on('error', (error) => {
+    if (t().waiting && !(host.app.match && host.app.match.mode === 'friend') && error.code !== 'already_waiting') {
+      Object.assign(t(), { waiting: false, queued: false, pairError: error.code || 'other' });
+    }
   });
   on('pair_cancelled', () => {
-    t().waiting = false;
+    Object.assign(t(), { waiting: false, queued: false });
   });
   on('paired', () => {
-    t().waiting = false;
+    Object.assign(t(), { waiting: false, queued: false });
   });
 }
 
@@ -215,12 +222,15 @@ export function initTable(lent) {
   });
   $('anyone').addEventListener('click', () => {
     host.app.table.waiting = true;
+    host.app.table.pairError = null;
     host.pair(host.app.table.name);
     host.render();
   });
   $('anyone-cancel').addEventListener('click', () => {
-    if (client) client.cancelPair();
-    host.app.table.waiting = false;
+    // Offline, the ask has not gone yet: it is taken back from the connection's queue, so that
+    // the connection's return does not pair a page that no longer waits.
+    if (client && !client.cancelPair()) client.queue = client.queue.filter((m) => m.type !== 'pair');
+    Object.assign(host.app.table, { waiting: false, queued: false });
     host.render();
   });
   $('table-rematch').addEventListener('click', () => client && client.rematch());
@@ -308,6 +318,9 @@ export function render() {
   $('anyone-wait').hidden = !t.waiting;
   $('anyone-wait-text').textContent = x.waiting;
   $('anyone-cancel').textContent = x.cancel;
+  const errors = host.texts().friend.errors;
+  $('anyone-error').textContent = t.pairError ? errors[t.pairError] || errors.other : '';
+  $('anyone-error').hidden = !t.pairError || app.screen !== 'menu';
   renderList(x);
   // The match's parts.
   const on = app.match && app.match.mode === 'friend';

@@ -296,12 +296,12 @@ async function anyone(label, servers) {
       await ready(page);
     }
     await pages[0].click('#anyone');
-    await waitFor(pages[0], 'waiting', () => window.travolinde.app.table.waiting && !document.getElementById('anyone-wait').hidden);
+    await waitFor(pages[0], 'waiting', () => window.travolinde.app.table.queued && !document.getElementById('anyone-wait').hidden);
     // Cancelled, then asked again: the queue forgets the first.
     await pages[0].click('#anyone-cancel');
     await waitFor(pages[0], 'cancelled', () => !window.travolinde.app.table.waiting);
     await pages[0].click('#anyone');
-    await waitFor(pages[0], 'waiting again', () => window.travolinde.app.table.waiting);
+    await waitFor(pages[0], 'waiting again', () => window.travolinde.app.table.queued);
     await pages[0].screenshot({ path: join(out, `${label}-waiting.png`) });
     const askedAt = Date.now();
     await pages[1].click('#anyone');
@@ -319,11 +319,47 @@ async function anyone(label, servers) {
   }
 }
 
+// The server gone while a page waits to be paired: the cancel says so, and the page is not
+// paired when the server is back.
+async function pairOffline(label, file) {
+  let server = await startServer(['--store', file, '--site', site]);
+  const page = await newPage(PHONE);
+  const other = await newPage(DESK);
+  try {
+    await page.goto(`http://127.0.0.1:${server.port}/`, { waitUntil: 'load' });
+    await ready(page);
+    await page.click('#friend');
+    await waitFor(page, 'connected', () => window.travolinde.app.friend.connected);
+    await stopServer(server, 'SIGKILL');
+    await waitFor(page, 'disconnected', () => !window.travolinde.app.friend.connected);
+    await page.click('#anyone');
+    await waitFor(page, 'waiting offline', () => window.travolinde.app.table.waiting);
+    await page.click('#anyone-cancel');
+    await waitFor(page, 'the cancel said', () => !window.travolinde.app.table.waiting && window.travolinde.app.table.pairError === 'offline');
+    const said = await text(page, 'anyone-error');
+    server = await startServer(['--store', file, '--site', site, '--port', String(server.port)]);
+    await waitFor(page, 'connected again', () => window.travolinde.app.friend.connected, undefined, 30000);
+    await other.goto(`http://127.0.0.1:${server.port}/`, { waitUntil: 'load' });
+    await ready(other);
+    await other.click('#anyone');
+    // In the server's queue: had the first page's ask gone on the connection's return, the two
+    // would have been paired instead.
+    await waitFor(other, 'the other waits', () => window.travolinde.app.table.queued);
+    const paired = await page.evaluate(() => window.travolinde.app.screen);
+    check(/^Connessione assente/.test(said) && paired === 'menu', `${label}: a wait cancelled offline is said ('${said}') and not paired once the server is back (${paired})`);
+  } finally {
+    await page.close();
+    await other.close();
+    await stopServer(server);
+  }
+}
+
 try {
   const dir = join(out, 'store');
   mkdirSync(dir, { recursive: true });
   await friendTable('sqlite', [join(dir, 'table.sqlite')]);
   await claimAfterAbsence('sqlite', join(dir, 'claim.sqlite'));
+  await pairOffline('sqlite', join(dir, 'offline.sqlite'));
   const one = await startServer(['--store', join(dir, 'anyone.sqlite'), '--site', site]);
   try {
     await anyone('sqlite, one server', [one]);
