@@ -317,8 +317,9 @@ export function renderMenu() {
   const r = ratings();
   const shown = ratingText;
   $('puzzle-rating').textContent = `${fill(w.streak, streak, s.best)} ${fill(w.rating, shown(r.matches), shown(r.puzzles))}`;
-  const recent = r.matches.history.slice(-10).map((h) => Math.round(h.rating));
-  $('puzzle-rating-history').textContent = recent.length ? fill(w.history, recent.join(' → ')) : '';
+  const recent = (kept) => kept.history.slice(-10).map((h) => Math.round(h.rating)).join(' → ');
+  $('puzzle-rating-history').textContent = [r.matches.history.length ? fill(w.history, recent(r.matches)) : '',
+    r.puzzles.history.length ? fill(w.puzzleHistory, recent(r.puzzles)) : ''].filter(Boolean).join(' ');
 }
 
 // The result's button for the person's costliest letters, once the analysis is in.

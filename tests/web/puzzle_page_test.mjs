@@ -227,6 +227,8 @@ await part('a wrong answer told its exact cost, the best letters shown, the line
   const rating = await page.$eval('#puzzle-rating', (e) => e.textContent);
   // The clock says the 5th, the streak's last day is the 7th: the menu shows the record.
   check(/RECORD 2\b/.test(rating), `the menu's streak: '${rating}'`);
+  const history = await page.$eval('#puzzle-rating-history', (e) => e.textContent);
+  check((history.match(/\d+/g) || []).length === 3, `the puzzles' rating history on the menu: '${history}'`);
   const ratings = await page.evaluate(() => JSON.parse(localStorage.getItem('travolinde.ratings')));
   check(ratings && ratings.puzzles.history.length === 3 && ratings.matches.history.length === 0, `the ratings after three puzzles: ${JSON.stringify(ratings && { p: ratings.puzzles.history.length, m: ratings.matches.history.length })}`);
   await context.close();
