@@ -257,7 +257,7 @@ export function render() {
   $('puzzle-costs').textContent = a.done
     ? `${fill(w.best, p.answers.split('').join(', '))} ${fill(w.costs, puzzle.costs(p).map((c) => `${c.letter} ${c.loss}`).join(', '))}`
     : '';
-  $('puzzle-line').textContent = a.done ? fill(w.line, p.line.slice(0, view.shownStep + 1).split('').join(', ')) : '';
+  $('puzzle-line').textContent = a.done && view.shownStep >= 0 ? fill(w.line, p.line.slice(0, view.shownStep + 1).split('').join(', ')) : '';
   $('puzzle-share').hidden = !a.done || view.kind !== 'day';
   $('puzzle-share').textContent = w.share;
   $('puzzle-next').hidden = !a.done || view.kind !== 'own' || view.index + 1 >= view.list.length;
