@@ -269,7 +269,7 @@ function handle(message) {
       break;
     }
     case 'own_puzzles': {
-      const list = JSON.parse(api.UTF8ToString(api._tv_own_puzzles(message.count || 5, ANALYSIS_START_MS)) || '[]');
+      const list = JSON.parse(api.UTF8ToString(api._tv_own_puzzles(message.count || 5, ANALYSIS_MS)) || '[]');
       postMessage({ type: 'own_puzzles', puzzles: list.map(puzzleStates).filter(Boolean) });
       break;
     }
