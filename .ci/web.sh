@@ -55,6 +55,9 @@ node tests/web/page_test.mjs "$web/site" "$web/page-test" "$native/travolinde-ar
 if [ -f tests/web/phone_test.mjs ]; then
   node tests/web/phone_test.mjs "$web/site" "$web/phone-test" "$native" || failed+=(phone_test)
 fi
+# The puzzles: the puzzle of the day against the native program's, the streak, the share,
+# the puzzles of one's own match; the time to a ready puzzle printed.
+node tests/web/puzzle_page_test.mjs "$web/site" "$web/puzzle-test" "$native" || failed+=(puzzle_page_test)
 node tests/web/language_test.mjs "$web/site" "$web/language-test" || failed+=(language_test)
 # The layout upright, sideways and on a desktop; its screenshots beside the build.
 node tests/web/layout_test.mjs "$web/site" "$web/layout-test" "$native" "$web/screenshots" || failed+=(layout_test)

@@ -7,6 +7,7 @@ import { codeText, dayBefore, localDate, parseCode } from './deal.js';
 import * as store from './store.js';
 import * as friend from './friend.js';
 import * as table from './table_view.js';
+import * as puzzles from './puzzle_view.js';
 
 const ROWS = 25;
 const COLS = 40;
@@ -141,6 +142,10 @@ function receive(message) {
       shared.record = message.line;
       saveRecord(message.line);
       break;
+    case 'puzzle':
+    case 'own_puzzles':
+      puzzles.receive(message);
+      break;
     case 'analysis':
       app.analysing = false;
       if (app.match) {
@@ -241,6 +246,7 @@ function countResult(match, current) {
     }
   }
   store.save('history', h);
+  puzzles.afterMatch(match, current);
 }
 
 // ---------------------------------------------------------------- starting and leaving
@@ -295,6 +301,7 @@ function resetBoardState() {
 
 function toMenu() {
   if (friend.active()) friend.leave();
+  puzzles.leave();
   if (app.busy || app.analysing || (app.engine && app.engine.level === 8 && !finished())) newWorker();
   store.save('match', null);
   app.match = null;
@@ -320,6 +327,10 @@ function askToLeave() {
 
 // A letter of the person: a click, a key, the confirm button or a second tap.
 function offer(typed) {
+  if (puzzles.active()) {
+    puzzles.offer(typed);
+    return;
+  }
   const current = app.engine;
   if (!current || !current.next || current.result || app.busy) return;
   if (!two() && current.next.side !== 'player') return;
@@ -539,6 +550,7 @@ function renderBoard(current) {
     if (app.shown && app.shown.letter === upper) classes.push('shown-taken');
     if (app.shown && app.shown.best === upper) classes.push('shown-best');
     if (app.match && app.match.worst === upper) classes.push('worst-letter');
+    classes.push(...puzzles.classesOf(upper));
     g.setAttribute('class', ['letter', ...classes].join(' '));
     const focused = disc.classList.contains('focused');
     disc.setAttribute('class', ['disc', ...classes, ...(focused ? ['focused'] : [])].join(' '));
@@ -646,6 +658,7 @@ function renderMenu() {
   const streak = d.last === today || d.last === dayBefore(today) ? d.streak : 0;
   parts.push(paragraph(fill(p.streak, streak, d.best)));
   body.replaceChildren(...parts);
+  puzzles.renderMenu();
 }
 
 function renderGame() {
@@ -654,6 +667,10 @@ function renderGame() {
   const s = texts.screen;
   const p = labels();
   if (!match) return;
+  if (puzzles.active()) {
+    puzzles.render();
+    return;
+  }
   $('deal-code').textContent = !match.daily && match.code === null ? '' : match.daily ? fill(p.dailyCode, match.daily) : fill(p.code, current && current.codeText ? current.codeText : codeText(match.code));
   $('message').textContent = messageText();
   if (!current) {
@@ -736,7 +753,7 @@ function renderFriend() {
 
 function renderChoice(current) {
   const p = texts.page;
-  const open = !current.result && current.next && (two() || current.next.side === 'player') && (app.choice || app.candidates.length > 0);
+  const open = !current.result && current.next && (two() || puzzles.active() || current.next.side === 'player') && (app.choice || app.candidates.length > 0);
   $('choice').hidden = !open;
   if (!open) return;
   $('choice-among').textContent = app.candidates.length ? p.chooseAmong : '';
@@ -784,6 +801,7 @@ function renderResult(current) {
   $('same-board-other').textContent = p.sameBoardOther;
   $('share').textContent = p.share;
   $('download').hidden = two();
+  puzzles.renderResult(match);
   $('share-note').textContent = app.shareNote;
   const section = $('analysis');
   if (two()) {
@@ -1260,6 +1278,7 @@ async function main() {
       render();
     },
   });
+  puzzles.initPuzzles({ app, render, post, texts: () => texts, say, shared, renderBoard, renderChoice });
   table.initTable({
     app, render, texts: () => texts, toMenu, pair: friend.pair,
     // A link pasted into the open page; a seat from the menu's list, with its link to send.

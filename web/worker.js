@@ -30,6 +30,9 @@
 //   {type:'code', text}                          a code as typed or carried by a link
 //   {type:'randomCode'}                          a fresh code
 //   {type:'record'}, {type:'analyse'}
+//   {type:'puzzle', day:'YYYY-MM-DD'}             the puzzle of that day
+//   {type:'own_puzzles', count}                   up to `count` puzzles from the match just
+//                                                analysed, its costliest letters of the person
 // To the page:
 //   {type:'ready'}, {type:'thinking'} (the computer is choosing)
 //   {type:'state', state, personLetter?, computerLetter?, ms?, resumed?}
@@ -38,6 +41,10 @@
 //   {type:'refused', reason, verdict, letter, state}   an event not taken, the state unchanged
 //   {type:'code', code, text, asked}             code null (text null) when there is none
 //   {type:'record', line}, {type:'analysis', analysis}, {type:'failed', reason, detail}
+//   {type:'puzzle', day, puzzle, ms}, {type:'own_puzzles', puzzles}: each puzzle null for
+//        none, else the engine's puzzle line read, with `state` (the position as a state) and
+//        `states` (after each letter of the perfect line); the engine's match is then that
+//        position's
 // The state (MatchDriver::stateJson):
 //   begun, level (0 for a match through the server), opener 'player'|'computer', turn (0 the
 //   start letters, 1..12, 13 over), player and computer {total, path}, letters: 26 [row, col,
@@ -181,6 +188,21 @@ function answerCode(code, asked) {
   postMessage({ type: 'code', code: known ? code : null, text: known ? api.UTF8ToString(api._tv_code_text(code >>> 0)) : null, asked });
 }
 
+// A puzzle's position as the engine's states: its deal and letters taken, then each letter
+// of the perfect line in turn, every letter judged by the engine.
+function puzzleStates(puzzle) {
+  puzzle.cells.forEach(([row, col], i) => api._tv_cell(i, row, col));
+  if (api.UTF8ToString(api._tv_start_on(puzzle.opener === 'player' ? 1 : 2)) === '' || !resumed(puzzle.letters)) return null;
+  const start = state();
+  const states = [];
+  for (const letter of puzzle.line) {
+    const code = letter.charCodeAt(0);
+    if (api._tv_person(code) !== 0 && api._tv_server(code) !== 0) break;
+    states.push(state());
+  }
+  return { ...puzzle, state: start, states };
+}
+
 function handle(message) {
   switch (message.type) {
     case 'start': {
@@ -238,6 +260,19 @@ function handle(message) {
         analysis: JSON.parse(api.UTF8ToString(api._tv_analyse(ANALYSIS_MS, ANALYSIS_START_MS))),
       });
       break;
+    case 'puzzle': {
+      const began = performance.now();
+      const [year, month, day] = String(message.day).split('-').map(Number);
+      const line = api.UTF8ToString(api._tv_puzzle_day(year || 0, month || 0, day || 0));
+      const puzzle = line ? puzzleStates(JSON.parse(line)) : null;
+      postMessage({ type: 'puzzle', day: message.day, puzzle, ms: performance.now() - began });
+      break;
+    }
+    case 'own_puzzles': {
+      const list = JSON.parse(api.UTF8ToString(api._tv_own_puzzles(message.count || 5, ANALYSIS_MS)) || '[]');
+      postMessage({ type: 'own_puzzles', puzzles: list.map(puzzleStates).filter(Boolean) });
+      break;
+    }
     default:
       break;
   }
