@@ -126,8 +126,11 @@ TEST(ThinkingOnThePlayersTime, TimeStoppedIsNotThinkingTime)
     run.foreground();
     ASSERT_TRUE(run.nextStatus(status, 10s) && WIFCONTINUED(status)) << "status " << status;
     ASSERT_TRUE(run.waitForOutput(kNextLetter, 10s, from)) << run.output.substr(from);
-    // At most 0.6 s of it went before the stop.
-    EXPECT_GT(Clock::now() - resumed, 1500ms) << "the search ended at once after fg";
+    // Had the 3 s stopped counted as thinking, the budget would be spent and the letter would
+    // come at once after fg. At most 0.6 s of it went before the stop; the search may still end
+    // before the rest of its budget when it proves the position sooner (a fast machine, an easy
+    // deal), so the bound is the "at once", not the whole remaining budget.
+    EXPECT_GT(Clock::now() - resumed, 400ms) << "the search ended at once after fg";
     run.type("\x03");
     ASSERT_TRUE(run.nextStatus(status, 5s)) << "Ctrl-C did not end the game";
 }

@@ -387,7 +387,9 @@ TEST(Soak, TheAnalysisAndMaestroMatchAfterMatch)
     plan.arguments = {"--maestro", "--analysis"};
     plan.matches = testing::fullChecks() ? 200 : 8;
     plan.maestroMatches = testing::fullChecks() ? 30 : 2;
-    plan.memoryEarly = plan.matches / 10;
+    // Read after the first match at the earliest: MAESTRO's first match warms up what every
+    // later one reuses (its threads' allocator arenas), which is not growth match after match.
+    plan.memoryEarly = std::max(1, plan.matches / 10);
     plan.patience = std::chrono::seconds(kSanitized ? 600 : 180);
     plan.seed = 2;
     const std::string records = testing::tempPath("soak", "records.jsonl");
