@@ -39,6 +39,26 @@ void appendPath(std::string& text, const std::array<char, kPathLength>& path)
 
 } // namespace
 
+void appendTotalsAndPaths(std::string& text, const Match& match)
+{
+    const int playerTotal = match.player().total;
+    const int computerTotal = match.computer().total;
+    // TRANSLATORS: the totals in metres; the Italian screen says METRI even for 1.
+    text += format(trn("DISTANZA TOTALE GIOCATORE> %d METRI", "DISTANZA TOTALE GIOCATORE> %d METRI",
+                       static_cast<unsigned long>(playerTotal)),
+        playerTotal);
+    text += format(
+        trn(" - DISTANZA TOTALE COMPUTER> %d METRI", " - DISTANZA TOTALE COMPUTER> %d METRI",
+            static_cast<unsigned long>(computerTotal)),
+        computerTotal);
+    text += "\n ";
+    text += tr("PERCORSO GIOCATORE: ");
+    appendPath(text, match.player().path);
+    text += "\n ";
+    text += tr("PERCORSO COMPUTER: ");
+    appendPath(text, match.computer().path);
+}
+
 std::string renderGameScreen(const Match& match, int turn)
 {
 
@@ -62,23 +82,8 @@ std::string renderGameScreen(const Match& match, int turn)
     text += "\n\n " + format(tr("TURNO: %d"), turn);
     text += match.opener == Side::Player ? tr(" - IL GIOCATORE INIZIA PER PRIMO.")
                                          : tr(" - IL COMPUTER INIZIA PER PRIMO.");
-    const int playerTotal = match.player().total;
-    const int computerTotal = match.computer().total;
-    text += "\n "
-        // TRANSLATORS: the totals in metres; the Italian screen says METRI even for 1.
-        + format(trn("DISTANZA TOTALE GIOCATORE> %d METRI", "DISTANZA TOTALE GIOCATORE> %d METRI",
-                     static_cast<unsigned long>(playerTotal)),
-            playerTotal);
-    text += format(
-        trn(" - DISTANZA TOTALE COMPUTER> %d METRI", " - DISTANZA TOTALE COMPUTER> %d METRI",
-            static_cast<unsigned long>(computerTotal)),
-        computerTotal);
     text += "\n ";
-    text += tr("PERCORSO GIOCATORE: ");
-    appendPath(text, match.player().path);
-    text += "\n ";
-    text += tr("PERCORSO COMPUTER: ");
-    appendPath(text, match.computer().path);
+    appendTotalsAndPaths(text, match);
     text += "\n";
     return text;
 }

@@ -17,6 +17,11 @@ void drawGameScreen(const Match& match, int turn, Console& console);
 // The screen's text after the clear.
 std::string renderGameScreen(const Match& match, int turn);
 
+// Both totals on one line, then each side's path on a line of its own (lower case, a space
+// after each letter), indented by one space and with no line end after the last: the game's
+// screen and the puzzle's draw them alike.
+void appendTotalsAndPaths(std::string& text, const Match& match);
+
 // The end of a finished match, under its last screen: the end message and who won.
 std::string resultText(const Match& match);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/puzzle_screen.h"
 
+#include "app/game_screen.h"
 #include "engine/match.h"
 #include "platform/console.h"
 #include "platform/format.h"
@@ -12,15 +13,6 @@
 namespace travolinde {
 
 namespace {
-
-void appendPath(std::string& text, const SidePlay& side)
-{
-    for (const char letter : side.path)
-        if (letter >= 'A' && letter <= 'Z') {
-            text += static_cast<char>(letter - 'A' + 'a');
-            text += ' ';
-        }
-}
 
 std::string letters(const std::string& list)
 {
@@ -59,21 +51,7 @@ std::string puzzleScreen(
     }
     text += rule;
     text += "\n\n ";
-    const int playerTotal = match.player().total;
-    const int computerTotal = match.computer().total;
-    text += format(trn("DISTANZA TOTALE GIOCATORE> %d METRI", "DISTANZA TOTALE GIOCATORE> %d METRI",
-                       static_cast<unsigned long>(playerTotal)),
-        playerTotal);
-    text += format(
-        trn(" - DISTANZA TOTALE COMPUTER> %d METRI", " - DISTANZA TOTALE COMPUTER> %d METRI",
-            static_cast<unsigned long>(computerTotal)),
-        computerTotal);
-    text += "\n ";
-    text += tr("PERCORSO GIOCATORE: ");
-    appendPath(text, match.player());
-    text += "\n ";
-    text += tr("PERCORSO COMPUTER: ");
-    appendPath(text, match.computer());
+    appendTotalsAndPaths(text, match);
     text += "\n ";
     if (answered)
         return text;
